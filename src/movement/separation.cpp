@@ -1,0 +1,60 @@
+// Separation: an idle unit standing on another walks out ("kijon") to a random free spot of the
+// nearest ring that has one.
+#include "movement/separation.h"
+
+#include <array>
+
+#include "movement/spatial.h"
+
+namespace skirmish {
+
+void separateUnit(World& w, Host& host, int32_t i) {
+    const Tpuffancsok& u = w.units[static_cast<std::size_t>(i)];
+    const Size s = w.size(u.sprite);
+    const Rect mine = rectAround(u.x, u.y, s.w, s.h);
+    for (int32_t j = 0; j < w.unitCount; ++j) {
+        if (j == i) continue;
+        const Tpuffancsok& o = w.units[static_cast<std::size_t>(j)];
+        const Size os = w.size(o.sprite);
+        if (overlaps(mine, rectAround(o.x, o.y, os.w, os.h))) {
+            relocateUnit(w, host, i, u.x - half(s.w), u.y - half(s.h), s.w, s.h);
+            return;
+        }
+    }
+}
+
+void relocateUnit(World& w, Host& host, int32_t i, int32_t px, int32_t py, int32_t width,
+                  int32_t height) {
+    if (width <= 0 || height <= 0) return;
+    const int64_t mapW = w.mapSize().w;
+    const int64_t mapBottom = w.mapSize().h - w.size(Pic::panel).h;
+    // Ring k holds the eight points k sizes away; its order is fixed.
+    constexpr std::array<std::array<int, 2>, 8> kRing{
+        {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}}};
+    for (int64_t k = 1;; ++k) {
+        const int64_t kw = k * width, kh = k * height;
+        // Once the ring's square encloses the playable map, every point of it and of all later
+        // rings lies outside: there is no free spot.
+        if (px - kw <= 0 && px + kw >= mapW && py - kh <= 0 && py + kh >= mapBottom) return;
+        std::array<Point, 8> found{};
+        uint32_t n = 0;
+        for (const auto& d : kRing) {
+            const int64_t cx64 = px + d[0] * kw, cy64 = py + d[1] * kh;
+            if (cx64 < INT32_MIN || cx64 > INT32_MAX || cy64 < INT32_MIN || cy64 > INT32_MAX) continue;
+            const auto cx = static_cast<int32_t>(cx64), cy = static_cast<int32_t>(cy64);
+            if (!hitsUnit(w, cx, cy, width, height) && insideMap(w, cx, cy) &&
+                clearOfBuildings(w, cx, cy, width, height))
+                found[n++] = {cx, cy};
+        }
+        if (n > 0) {
+            Tpuffancsok& u = w.units[static_cast<std::size_t>(i)];
+            const Point p = found[host.random(n)];
+            u.destX = p.x;
+            u.destY = p.y;
+            u.order = Order::kijon;
+            return;
+        }
+    }
+}
+
+}  // namespace skirmish

@@ -1,0 +1,273 @@
+// Script parsing and delivery, the state hash and the JSON view of the world.
+#include "runner/runner.h"
+
+#include <bit>
+#include <charconv>
+#include <cstdio>
+#include <istream>
+#include <sstream>
+
+#include "runner/fields.h"
+#include "ui/input.h"
+#include "ui/keyboard.h"
+#include "world/create.h"
+
+namespace skirmish {
+namespace {
+
+bool toInt(const std::string& s, int64_t lo, int64_t hi, int64_t& out) {
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc{} && p == end && out >= lo && out <= hi;
+}
+
+int32_t i32(const std::string& s) {
+    int64_t v = 0;
+    toInt(s, INT32_MIN, INT32_MAX, v);
+    return static_cast<int32_t>(v);
+}
+
+// Checks one event's words; the message says what is wrong.
+bool checkEvent(const std::vector<std::string>& w, std::string& error) {
+    auto count = [&](std::size_t n) {
+        if (w.size() != n) return error = "\"" + w[0] + "\" takes " + std::to_string(n - 1) + " values", false;
+        return true;
+    };
+    auto number = [&](std::size_t k, int64_t lo, int64_t hi) {
+        int64_t v;
+        if (!toInt(w[k], lo, hi, v))
+            return error = "\"" + w[k] + "\" is not a whole number from " + std::to_string(lo) +
+                           " to " + std::to_string(hi),
+                   false;
+        return true;
+    };
+    auto coords = [&](std::size_t k) { return number(k, INT32_MIN, INT32_MAX) && number(k + 1, INT32_MIN, INT32_MAX); };
+    const std::string& verb = w[0];
+    if (verb == "move") return count(3) && coords(1);
+    if (verb == "down" || verb == "up") {
+        if (!count(4) || !coords(2)) return false;
+        if (w[1] != "left" && w[1] != "right") return error = "button must be left or right", false;
+        return true;
+    }
+    if (verb == "key") return count(2) && number(1, 0, 255);
+    if (verb == "confirm") {
+        if (!count(2)) return false;
+        if (w[1] != "yes" && w[1] != "no") return error = "answer must be yes or no", false;
+        return true;
+    }
+    if (verb == "unit") {
+        if (!count(5) || !coords(2) || !number(4, 0, 255)) return false;
+        if (!unitKindFrom(w[1])) return error = "unknown unit kind \"" + w[1] + "\"", false;
+        return true;
+    }
+    if (verb == "building") {
+        if (!count(6) || !coords(2) || !number(4, 0, 255) || !number(5, 0, 255)) return false;
+        if (!buildingKindFrom(w[1])) return error = "unknown building kind \"" + w[1] + "\"", false;
+        return true;
+    }
+    if (verb == "set") {
+        if (w.size() >= 2 && w[1] == "world") return count(4) && checkField(FieldOwner::world, w[2], w[3], error);
+        if (!count(5)) return false;
+        if (w[1] != "unit" && w[1] != "building") return error = "set takes unit, building or world", false;
+        return number(2, 0, INT32_MAX) &&
+               checkField(w[1] == "unit" ? FieldOwner::unit : FieldOwner::building, w[3], w[4], error);
+    }
+    if (verb == "clear") return count(1);
+    return error = "unknown event \"" + verb + "\"", false;
+}
+
+class Hasher {
+public:
+    void add(uint64_t v) {
+        for (int k = 0; k < 8; ++k) {
+            h_ ^= (v >> (8 * k)) & 0xFF;
+            h_ *= 0x100000001b3ULL;
+        }
+    }
+    void add(int64_t v) { add(static_cast<uint64_t>(v)); }
+    void add(int32_t v) { add(static_cast<uint64_t>(static_cast<int64_t>(v))); }
+    void add(uint8_t v) { add(uint64_t{v}); }
+    void add(bool v) { add(uint64_t{v ? 1u : 0u}); }
+    void add(double v) { add(std::bit_cast<uint64_t>(v)); }
+    template <typename E>
+        requires std::is_enum_v<E>
+    void add(E v) { add(static_cast<uint64_t>(v)); }
+    void add(const std::string& s) {
+        add(uint64_t{s.size()});
+        for (char c : s) add(static_cast<uint8_t>(c));
+    }
+    uint64_t value() const { return h_; }
+
+private:
+    uint64_t h_ = 0xcbf29ce484222325ULL;
+};
+
+
+}  // namespace
+
+bool parseScript(std::istream& in, std::vector<ScriptEvent>& out, std::string& error) {
+    std::string text;
+    for (int line = 1; std::getline(in, text); ++line) {
+        if (const auto hash = text.find('#'); hash != std::string::npos) text.resize(hash);
+        std::istringstream words(text);
+        ScriptEvent e;
+        e.line = line;
+        std::string tick;
+        if (!(words >> tick)) continue;
+        int64_t t;
+        if (!toInt(tick, 0, INT64_MAX, t)) {
+            error = "line " + std::to_string(line) + ": \"" + tick + "\" is not a tick number";
+            return false;
+        }
+        e.tick = static_cast<uint64_t>(t);
+        for (std::string word; words >> word;) e.words.push_back(word);
+        std::string what;
+        if (e.words.empty()) {
+            error = "line " + std::to_string(line) + ": no event after the tick number";
+            return false;
+        }
+        if (!checkEvent(e.words, what)) {
+            error = "line " + std::to_string(line) + ": " + what;
+            return false;
+        }
+        if (!out.empty() && e.tick < out.back().tick) {
+            error = "line " + std::to_string(line) + ": tick " + tick + " comes before the line above";
+            return false;
+        }
+        out.push_back(std::move(e));
+    }
+    return true;
+}
+
+bool applyEvent(World& w, ScriptHost& host, const ScriptEvent& e, std::string& error) {
+    const auto& a = e.words;
+    const std::string& verb = a[0];
+    if (verb == "move") {
+        host.movePointer({i32(a[1]), i32(a[2])});
+        onMouseMove(w, i32(a[1]), i32(a[2]));
+    } else if (verb == "down" || verb == "up") {
+        const MouseButton b = a[1] == "left" ? MouseButton::left : MouseButton::right;
+        const int32_t x = i32(a[2]), y = i32(a[3]);
+        host.movePointer({x, y});
+        onMouseMove(w, x, y);
+        if (verb == "down")
+            onMouseDown(w, host, b, x, y);
+        else
+            onMouseUp(w, host, b, x, y);
+    } else if (verb == "key") {
+        onKeyDown(w, host, i32(a[1]));
+    } else if (verb == "confirm") {
+        answerExit(w, host, a[1] == "yes");
+    } else if (verb == "unit") {
+        addUnit(w, *unitKindFrom(a[1]), i32(a[2]), i32(a[3]), static_cast<uint8_t>(i32(a[4])));
+    } else if (verb == "building") {
+        addBuilding(w, *buildingKindFrom(a[1]), i32(a[2]), i32(a[3]), static_cast<uint8_t>(i32(a[4])),
+                    static_cast<uint8_t>(i32(a[5])));
+    } else if (verb == "set") {
+        if (a[1] == "world") {
+            setField(w, FieldOwner::world, 0, a[2], a[3]);
+            return true;
+        }
+        const bool unit = a[1] == "unit";
+        const int32_t index = i32(a[2]);
+        if (index >= (unit ? w.unitCount : w.buildingCount)) {
+            error = "line " + std::to_string(e.line) + ": there is no " + a[1] + " " + a[2];
+            return false;
+        }
+        setField(w, unit ? FieldOwner::unit : FieldOwner::building, index, a[3], a[4]);
+    } else if (verb == "clear") {
+        w.units.clear();
+        w.buildings.clear();
+        w.unitCount = w.buildingCount = 0;
+        w.buttonCount = 0;
+        w.builderIndex = -1;
+        w.placement.reset();
+    }
+    return true;
+}
+
+uint64_t stateHash(const World& w) {
+    Hasher h;
+    h.add(w.screenW), h.add(w.screenH);
+    for (const Size& s : w.pictures) h.add(s.w), h.add(s.h);
+    h.add(w.unitCount), h.add(w.buildingCount), h.add(w.buttonCount);
+    for (const Tpuffancsok& u : w.units) {
+        h.add(u.x), h.add(u.y), h.add(u.destX), h.add(u.destY), h.add(u.target);
+        h.add(u.detourX), h.add(u.detourY), h.add(u.reach), h.add(u.heading), h.add(u.sprite);
+        h.add(u.order), h.add(u.kind), h.add(u.speed), h.add(u.detourTurns), h.add(u.detourDir);
+        h.add(u.hp), h.add(u.maxHp), h.add(u.side), h.add(u.damage), h.add(u.selected), h.add(u.alive);
+    }
+    for (const Tepuletek& b : w.buildings) {
+        h.add(b.x), h.add(b.y), h.add(b.range), h.add(b.sprite), h.add(b.side), h.add(b.hp);
+        h.add(b.maxHp), h.add(b.workerQueue), h.add(b.privateQueue), h.add(b.progress);
+        h.add(b.cooldown), h.add(b.selected), h.add(b.complete), h.add(b.firing), h.add(b.alive);
+        h.add(b.kind), h.add(b.production);
+    }
+    for (uint8_t k = 0; k < w.buttonCount; ++k) {
+        const Tgombok& b = w.buttons[k];
+        h.add(b.x), h.add(b.y), h.add(b.owner), h.add(b.icon), h.add(b.command);
+    }
+    h.add(w.placement.has_value());
+    if (w.placement) h.add(w.placement->x), h.add(w.placement->y), h.add(w.placement->sprite), h.add(w.placement->kind);
+    h.add(w.camX), h.add(w.camY), h.add(w.dragX1), h.add(w.dragY1), h.add(w.dragX2), h.add(w.dragY2);
+    h.add(w.builderIndex), h.add(w.language), h.add(w.aiActive), h.add(w.mode);
+    h.add(w.endButton.has_value());
+    if (w.endButton) h.add(w.endButton->caption);
+    h.add(w.exitPrompt.has_value());
+    h.add(w.tick);
+    return h.value();
+}
+
+std::string hex16(uint64_t v) {
+    char buf[17];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(v));
+    return buf;
+}
+
+nlohmann::json toJson(const World& w, bool closed) {
+    using nlohmann::json;
+    auto sprite = [&](Pic p) { return json{{"w", w.size(p).w}, {"h", w.size(p).h}}; };
+    json units = json::array();
+    for (const Tpuffancsok& u : w.units) {
+        json s = sprite(u.sprite);
+        s["frame"] = (static_cast<int>(u.sprite) - static_cast<int>(firstFrame(u.kind)));
+        units.push_back({{"x", u.x}, {"y", u.y}, {"destX", u.destX}, {"destY", u.destY},
+                         {"target", u.target}, {"detourX", u.detourX}, {"detourY", u.detourY},
+                         {"reach", u.reach}, {"heading", u.heading}, {"sprite", s},
+                         {"order", toString(u.order)}, {"kind", toString(u.kind)},
+                         {"speed", u.speed}, {"detourTurns", u.detourTurns},
+                         {"detourDir", u.detourDir}, {"hp", u.hp}, {"maxHp", u.maxHp},
+                         {"side", u.side}, {"damage", u.damage}, {"selected", u.selected},
+                         {"alive", u.alive}});
+    }
+    json buildings = json::array();
+    for (const Tepuletek& b : w.buildings)
+        buildings.push_back({{"x", b.x}, {"y", b.y}, {"range", b.range}, {"sprite", sprite(b.sprite)},
+                             {"side", b.side}, {"hp", b.hp}, {"maxHp", b.maxHp},
+                             {"workerQueue", b.workerQueue}, {"privateQueue", b.privateQueue},
+                             {"progress", b.progress}, {"cooldown", b.cooldown},
+                             {"selected", b.selected}, {"complete", b.complete},
+                             {"firing", b.firing}, {"alive", b.alive}, {"kind", toString(b.kind)},
+                             {"production", toString(b.production)}});
+    json buttons = json::array();
+    for (uint8_t k = 0; k < w.buttonCount; ++k)
+        buttons.push_back({{"x", w.buttons[k].x}, {"y", w.buttons[k].y}, {"owner", w.buttons[k].owner},
+                           {"command", toString(w.buttons[k].command)}});
+    json placement = nullptr;
+    if (w.placement)
+        placement = {{"x", w.placement->x}, {"y", w.placement->y}, {"kind", toString(w.placement->kind)}};
+    json ends = json::array();
+    if (w.endButton)
+        ends.push_back({{"left", w.endButton->left}, {"top", w.endButton->top}, {"caption", w.endButton->caption}});
+    json prompt = nullptr;
+    if (w.exitPrompt) prompt = {{"caption", w.exitPrompt->caption}, {"text", w.exitPrompt->text}};
+    return {{"tick", w.tick}, {"camX", w.camX}, {"camY", w.camY}, {"language", w.language},
+            {"aiActive", w.aiActive}, {"mode", toString(w.mode)}, {"builderIndex", w.builderIndex},
+            {"dragX1", w.dragX1}, {"dragY1", w.dragY1}, {"dragX2", w.dragX2}, {"dragY2", w.dragY2},
+            {"unitCount", w.unitCount}, {"buildingCount", w.buildingCount},
+            {"buttonCount", w.buttonCount}, {"units", units}, {"buildings", buildings},
+            {"buttons", buttons}, {"placement", placement}, {"endButtons", ends},
+            {"exitPrompt", prompt}, {"closed", closed}, {"hash", hex16(stateHash(w))}};
+}
+
+}  // namespace skirmish

@@ -1,0 +1,100 @@
+// Unit actions and combat. Construction adds 1 hit point per worker per tick, demolition takes
+// 1 per tick whatever the damage, a fight takes the attacker's damage every tick.
+#include "sim/actions.h"
+
+#include "movement/spatial.h"
+#include "sim/opponent.h"
+#include "sim/outcome.h"
+#include "ui/panel.h"
+
+namespace skirmish {
+
+void resetTargeting(World& w, TargetList list, int32_t index) {
+    for (Tpuffancsok& u : w.units)
+        if (u.target == index && targetListOf(u.order) == list) u.order = Order::semmit;
+}
+
+void addBeam(World& w, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    w.beams.push_back({x1 + w.camX, y1 + w.camY, x2 + w.camX, y2 + w.camY});
+    w.beamPen = true;
+}
+
+void removeDeadUnit(World& w, int32_t i) {
+    if (w.builderIndex == i) {
+        clearButtons(w);
+        w.placement.reset();
+        w.builderIndex = -1;
+    }
+    removeUnit(w, i);
+    checkOutcome(w);
+}
+
+void idleStep(World& w, Host& host, int32_t i) {
+    {
+        Tpuffancsok& u = w.units[static_cast<std::size_t>(i)];
+        // The last enemy in reach wins; dead ones still in the list count.
+        for (int32_t j = 0; j < w.unitCount; ++j) {
+            const Tpuffancsok& e = w.units[static_cast<std::size_t>(j)];
+            if (e.side == u.side) continue;
+            if (distance(u.x, u.y, e.x, e.y) <= u.reach) {
+                u.destX = e.x;
+                u.destY = e.y;
+                u.target = j;
+                u.order = Order::visszalo;
+            }
+        }
+    }
+    if (w.units[static_cast<std::size_t>(i)].side != 0) initiativeRule(w, host, i);
+}
+
+bool constructStep(World& w, int32_t i) {
+    Tpuffancsok& u = w.units[static_cast<std::size_t>(i)];
+    if (!inReach(w, i, 0)) {
+        u.order = Order::megyepiteni;
+        return false;
+    }
+    const int32_t bi = u.target;
+    Tepuletek& b = w.buildings[static_cast<std::size_t>(bi)];
+    if (b.hp < b.maxHp) {
+        ++b.hp;
+        addBeam(w, u.x, u.y, u.destX, u.destY);
+        return false;
+    }
+    resetTargeting(w, TargetList::buildings, bi);
+    if (!b.complete) b.complete = true;
+    return true;
+}
+
+void demolishStep(World& w, int32_t i) {
+    if (!inReach(w, i, 0)) return;  // stands and waits
+    const Tpuffancsok& u = w.units[static_cast<std::size_t>(i)];
+    const int32_t bi = u.target;
+    Tepuletek& b = w.buildings[static_cast<std::size_t>(bi)];
+    if (b.hp > 0) {
+        --b.hp;
+        addBeam(w, u.x, u.y, u.destX, u.destY);
+        return;
+    }
+    resetTargeting(w, TargetList::buildings, bi);
+    b.alive = false;
+}
+
+bool fightStep(World& w, int32_t i) {
+    Tpuffancsok& u = w.units[static_cast<std::size_t>(i)];
+    if (!inReach(w, i, 1)) {
+        if (u.order == Order::harcol) u.order = Order::uldoz;
+        return false;
+    }
+    const int32_t ti = u.target;
+    Tpuffancsok& t = w.units[static_cast<std::size_t>(ti)];
+    if (t.hp > 0) {
+        t.hp = t.hp > u.damage ? static_cast<uint8_t>(t.hp - u.damage) : uint8_t{0};
+        addBeam(w, u.x, u.y, t.x, t.y);
+        return false;
+    }
+    resetTargeting(w, TargetList::units, ti);
+    t.alive = false;
+    return true;
+}
+
+}  // namespace skirmish

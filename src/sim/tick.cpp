@@ -1,0 +1,125 @@
+// palyafrissites: buildings in list order (removal, tower, production), then units in list order
+// (removal or their order), then the frame shows the result.
+#include "sim/tick.h"
+
+#include "movement/spatial.h"
+#include "movement/walk.h"
+#include "sim/actions.h"
+#include "sim/opponent.h"
+#include "sim/outcome.h"
+#include "world/spawn.h"
+
+namespace skirmish {
+namespace {
+
+void buildingPhase(World& w, Host& host) {
+    int32_t i = 0;
+    while (i < w.buildingCount) {
+        if (!w.buildings[static_cast<std::size_t>(i)].alive) {
+            removeBuilding(w, i);
+            checkOutcome(w);
+            continue;
+        }
+        const BuildingKind kind = w.buildings[static_cast<std::size_t>(i)].kind;
+        if (kind == BuildingKind::lezertorony || kind == BuildingKind::elllezertorony)
+            towerStep(w, i);
+        productionStep(w, host, i);
+        ++i;
+    }
+}
+
+void unitPhase(World& w, Host& host) {
+    int32_t i = 0;
+    while (i < w.unitCount) {
+        if (!w.units[static_cast<std::size_t>(i)].alive) {
+            removeDeadUnit(w, i);
+            continue;
+        }
+        if (moveUnit(w, host, i)) return;
+        ++i;
+    }
+}
+
+// Trains one unit of `kind`; `queue` (if any) counts the units still to train.
+void train(World& w, int32_t bi, uint8_t threshold, UnitKind kind, uint8_t Tepuletek::*queue) {
+    Tepuletek& b = w.buildings[static_cast<std::size_t>(bi)];
+    if (b.progress < threshold) {
+        ++b.progress;
+        return;
+    }
+    b.progress = 0;
+    const Size s = w.size(b.sprite);
+    spawnUnit(w, b.x, b.y + s.h + kSpawnGap, kind, b.x, b.y, s.w, s.h, b.side);  // adds to units only
+    if (queue == nullptr) {
+        b.production = Production::semmit;
+        return;
+    }
+    if (b.*queue > 0) --(b.*queue);
+    if (b.*queue == 0) b.production = Production::semmit;
+}
+
+}  // namespace
+
+void towerStep(World& w, int32_t bi) {
+    Tepuletek& b = w.buildings[static_cast<std::size_t>(bi)];
+    if (b.cooldown > 0) {
+        --b.cooldown;
+    } else {
+        b.firing = !b.firing;
+        if (!b.firing) b.cooldown = kTowerWait;
+    }
+    if (!b.firing) return;
+
+    const Size bs = w.size(b.sprite);
+    const int32_t px = b.x + half(bs.w), py = b.y;  // middle of the sprite's right edge
+    for (int32_t j = 0; j < w.unitCount; ++j) {
+        Tpuffancsok& u = w.units[static_cast<std::size_t>(j)];
+        if (u.side == b.side) continue;
+        const Size us = w.size(u.sprite);
+        if (distance(px, py, u.x - half(us.w), u.y - half(us.h)) > b.range) continue;
+
+        addBeam(w, b.x, b.y - half(bs.h), u.x, u.y);
+        if (u.hp >= kTowerDamage && b.cooldown == 0) {
+            u.hp = static_cast<uint8_t>(u.hp - kTowerDamage);
+            b.cooldown = kTowerWait;
+        } else if (u.hp == 0) {
+            resetTargeting(w, TargetList::units, j);
+            u.alive = false;
+        }
+        return;  // one victim per tower per tick
+    }
+}
+
+void productionStep(World& w, Host& host, int32_t bi) {
+    switch (w.buildings[static_cast<std::size_t>(bi)].production) {
+        case Production::semmit:
+            if (w.buildings[static_cast<std::size_t>(bi)].side != 0)
+                productionOrderRule(w, host, bi);
+            break;
+        case Production::puffancs:
+            train(w, bi, kWorkerTraining, UnitKind::puffancs, &Tepuletek::workerQueue);
+            break;
+        case Production::kozkatona:
+            train(w, bi, kPrivateTraining, UnitKind::kozkatona, &Tepuletek::privateQueue);
+            break;
+        case Production::ellpuffancs:
+            train(w, bi, kWorkerTraining, UnitKind::ellpuffancs, nullptr);
+            break;
+        case Production::ellkozkatona:
+            train(w, bi, kPrivateTraining, UnitKind::ellkozkatona, nullptr);
+            break;
+    }
+}
+
+void palyafrissites(World& w, Host& host) {
+    buildingPhase(w, host);
+    unitPhase(w, host);
+}
+
+void advance(World& w, Host& host) {
+    palyafrissites(w, host);
+    ++w.tick;
+    if (w.tick % kAiPeriodTicks == 0) ellvezerles(w);
+}
+
+}  // namespace skirmish

@@ -1,0 +1,65 @@
+// Input routing. A push button acts on release over itself, like any push button.
+#include "ui/input.h"
+
+#include "ui/keyboard.h"
+#include "ui/widgets.h"
+
+namespace skirmish {
+namespace {
+
+void activate(World& w, Host& host, Widget widget) {
+    switch (widget) {
+        case Widget::exitButton:
+            kilepgombkatt(w);
+            break;
+        case Widget::endButton:
+            jatvegegombkatt(host);
+            break;
+        case Widget::promptYes:
+            answerExit(w, host, true);
+            break;
+        case Widget::promptNo:
+            answerExit(w, host, false);
+            break;
+        case Widget::none:
+            break;
+    }
+}
+
+}  // namespace
+
+void onMouseDown(World& w, Host& host, MouseButton button, int32_t x, int32_t y) {
+    const Widget under = widgetAt(w, {x, y});
+    if (under != Widget::none) {
+        if (button == MouseButton::left) w.pressed = under;
+        return;
+    }
+    if (w.exitPrompt) return;  // modal: the battlefield gets nothing
+    FormMouseDown(w, host, button, x, y);
+}
+
+void onMouseUp(World& w, Host& host, MouseButton button, int32_t x, int32_t y) {
+    if (w.pressed != Widget::none) {
+        if (button != MouseButton::left) return;
+        const Widget pressed = w.pressed;
+        w.pressed = Widget::none;
+        if (widgetAt(w, {x, y}) == pressed) activate(w, host, pressed);
+        return;
+    }
+    FormMouseUp(w);
+}
+
+void onMouseMove(World& w, int32_t x, int32_t y) { FormMouseMove(w, x, y); }
+
+void onKeyDown(World& w, Host& host, int32_t key) {
+    if (!w.exitPrompt) {
+        FormKeyDown(w, key);
+        return;
+    }
+    if (key == kKeyEnter || key == kKeyY)
+        answerExit(w, host, true);
+    else if (key == kKeyEsc || key == kKeyN)
+        answerExit(w, host, false);
+}
+
+}  // namespace skirmish

@@ -1,0 +1,223 @@
+// Mouse handlers. A left press runs placement, units, buildings, panel icons, the walk order and
+// the rectangle start in that fixed order; several steps fall through on purpose.
+#include "ui/mouse.h"
+
+#include <algorithm>
+
+#include "movement/spatial.h"
+#include "ui/panel.h"
+#include "world/create.h"
+
+namespace skirmish {
+namespace {
+
+// Sprite rectangle in window coordinates, every edge inclusive for hit tests.
+struct ScreenRect {
+    int32_t left, top, right, bottom;
+    bool contains(int32_t x, int32_t y) const {
+        return left <= x && x <= right && top <= y && y <= bottom;
+    }
+};
+
+ScreenRect spriteRect(const World& w, int32_t x, int32_t y, Pic sprite) {
+    const Size s = w.size(sprite);
+    return {x + w.camX - half(s.w), y + w.camY - half(s.h), x + w.camX + half(s.w),
+            y + w.camY + half(s.h)};
+}
+
+bool iconHit(const World& w, const Tgombok& b, int32_t x, int32_t y) {
+    const Size s = w.size(b.icon);
+    return b.x <= x && x <= b.x + s.w && b.y <= y && y <= b.y + s.h;
+}
+
+Tepuletek* ownerOf(World& w, const Tgombok& b) {
+    if (b.owner < 0 || b.owner >= w.buildingCount) return nullptr;
+    return &w.buildings[static_cast<std::size_t>(b.owner)];
+}
+
+// The building command of the build menu names the player kind it places.
+BuildingKind placedKind(Command c) {
+    switch (c) {
+        case Command::lakohaz:
+            return BuildingKind::lakohaz;
+        case Command::laktanya:
+            return BuildingKind::laktanya;
+        case Command::lezertorony:
+            return BuildingKind::lezertorony;
+        default:
+            return BuildingKind::foepulet;
+    }
+}
+
+void orderSelected(World& w, Order order, int32_t destX, int32_t destY, int32_t target) {
+    for (Tpuffancsok& u : w.units) {
+        if (!u.selected || u.side != 0) continue;
+        u.destX = destX;
+        u.destY = destY;
+        u.target = target;
+        u.order = order;
+    }
+}
+
+// A. Drops the ghost when the spot is above the panel and free of units and buildings.
+void tryPlace(World& w, const Host& host) {
+    const Point c = host.pointer();
+    if (c.y >= w.screenH - w.size(Pic::panel).h) return;
+    const int32_t mx = c.x - w.camX, my = c.y - w.camY;
+    const Size s = w.size(w.placement->sprite);
+    if (!hitsUnit(w, mx, my, s.w, s.h) && clearOfBuildings(w, mx, my, s.w, s.h)) {
+        addBuilding(w, w.placement->kind, mx, my, 1, 0);
+        w.placement.reset();
+    }
+}
+
+// B. Toggles every unit under the point; true when there was one.
+bool clickUnits(World& w, int32_t x, int32_t y) {
+    bool hit = false;
+    const int32_t count = w.unitCount;
+    for (int32_t i = 0; i < count; ++i) {
+        Tpuffancsok& u = w.units[static_cast<std::size_t>(i)];
+        if (!spriteRect(w, u.x, u.y, u.sprite).contains(x, y)) continue;
+        hit = true;
+        if (u.selected) {
+            u.selected = false;
+            clearButtons(w);
+        } else {
+            u.selected = true;
+            if (u.kind == UnitKind::puffancs) {
+                showButtons(w, kWorkerMenu, -1);
+                w.builderIndex = i;
+            }
+        }
+        if (u.side != 0) orderSelected(w, Order::uldoz, u.x, u.y, i);
+    }
+    return hit;
+}
+
+// C. Toggles every building under the point, ordering or opening its menu; true when hit.
+bool clickBuildings(World& w, int32_t x, int32_t y) {
+    bool hit = false;
+    const int32_t count = w.buildingCount;
+    for (int32_t j = 0; j < count; ++j) {
+        Tepuletek& b = w.buildings[static_cast<std::size_t>(j)];
+        if (!spriteRect(w, b.x, b.y, b.sprite).contains(x, y)) continue;
+        hit = true;
+        if (b.selected) {
+            b.selected = false;
+            continue;
+        }
+        b.selected = true;
+        if (w.mode == Mode::lebont || b.side != 0) {
+            orderSelected(w, Order::megybontani, b.x, b.y, j);
+            w.mode = Mode::nincs;
+        } else if (b.hp < b.maxHp) {
+            // Only the player's own units take orders.
+            orderSelected(w, Order::megyepiteni, b.x, b.y, j);
+            w.mode = Mode::nincs;
+        } else if (b.kind == BuildingKind::foepulet) {
+            showButtons(w, kMainBuildingMenu, j);
+        } else if (b.kind == BuildingKind::laktanya) {
+            showButtons(w, kBarracksMenu, j);
+        }
+    }
+    return hit;
+}
+
+// D. Runs the icons under the point; the scan reads the panel as it is at each index.
+void clickIcons(World& w, const Host& host, int32_t x, int32_t y) {
+    const uint8_t count = w.buttonCount;
+    for (uint8_t k = 0; k < count; ++k) {
+        const Tgombok b = w.buttons[k];
+        if (!iconHit(w, b, x, y)) continue;
+        switch (b.command) {
+            case Command::epit:
+                showButtons(w, kBuildMenu, -1);
+                break;
+            case Command::lebont:
+                w.mode = Mode::lebont;
+                break;
+            case Command::puffancs:
+                if (Tepuletek* o = ownerOf(w, b)) {
+                    if (o->workerQueue < 254) ++o->workerQueue;
+                    o->production = Production::puffancs;
+                }
+                break;
+            case Command::kozkatona:
+                if (Tepuletek* o = ownerOf(w, b)) {
+                    if (o->privateQueue < 254) ++o->privateQueue;
+                    o->production = Production::kozkatona;
+                }
+                break;
+            default:
+                beginPlacement(w, host, placedKind(b.command));
+                break;
+        }
+    }
+}
+
+void leftDown(World& w, const Host& host, int32_t x, int32_t y) {
+    if (w.placement) tryPlace(w, host);
+    if (clickUnits(w, x, y)) return;
+    if (clickBuildings(w, x, y)) return;
+    clickIcons(w, host, x, y);
+    if (y < w.screenH - w.size(Pic::panel).h) {
+        for (Tpuffancsok& u : w.units) {
+            if (!u.selected || u.side != 0) continue;
+            u.destX = x - w.camX;
+            u.destY = y - w.camY;
+            u.order = Order::megy;
+        }
+    }
+    w.dragX1 = w.dragX2 = x;
+    w.dragY1 = w.dragY2 = y;
+}
+
+void rightDown(World& w, int32_t x, int32_t y) {
+    w.mode = Mode::nincs;
+    for (Tpuffancsok& u : w.units) u.selected = false;
+    bool queueClick = false;
+    for (uint8_t k = 0; k < w.buttonCount; ++k) {
+        const Tgombok& b = w.buttons[k];
+        if (!iconHit(w, b, x, y)) continue;
+        if (b.command == Command::puffancs) {
+            queueClick = true;
+            if (Tepuletek* o = ownerOf(w, b); o && o->workerQueue > 0) --o->workerQueue;
+        } else if (b.command == Command::kozkatona) {
+            queueClick = true;
+            if (Tepuletek* o = ownerOf(w, b); o && o->privateQueue > 0) --o->privateQueue;
+        }
+    }
+    if (queueClick) return;
+    clearButtons(w);
+    for (Tepuletek& b : w.buildings) b.selected = false;
+    w.placement.reset();
+}
+
+}  // namespace
+
+void FormMouseDown(World& w, Host& host, MouseButton button, int32_t x, int32_t y) {
+    if (button == MouseButton::left)
+        leftDown(w, host, x, y);
+    else if (button == MouseButton::right)
+        rightDown(w, x, y);
+}
+
+void FormMouseMove(World& w, int32_t x, int32_t y) {
+    if (w.dragX1 == -1) return;
+    w.dragX2 = x;
+    w.dragY2 = y;
+}
+
+void FormMouseUp(World& w) {
+    if (w.dragX1 == -1) return;
+    const int32_t left = std::min(w.dragX1, w.dragX2), right = std::max(w.dragX1, w.dragX2);
+    const int32_t top = std::min(w.dragY1, w.dragY2), bottom = std::max(w.dragY1, w.dragY2);
+    for (Tpuffancsok& u : w.units) {
+        const ScreenRect r = spriteRect(w, u.x, u.y, u.sprite);
+        if (left <= r.left && r.left <= right && top <= r.top && r.top <= bottom) u.selected = true;
+    }
+    w.dragX1 = -1;
+    w.dragY1 = -1;
+}
+
+}  // namespace skirmish

@@ -1,0 +1,114 @@
+// FormPaint: one complete frame, each item painted over the ones before it.
+#include "ui/render.h"
+
+#include <algorithm>
+#include <string>
+
+#include "ui/widgets.h"
+
+namespace skirmish {
+namespace {
+
+inline constexpr int32_t kBarHeight = 8;
+inline constexpr int32_t kQueueOffset = 120;  // queue number, right of the icon's left edge
+inline constexpr Color kFace = 0xE1E1E1, kFaceHover = 0xFBF1E5, kFacePressed = 0xC8C8C8,
+                       kEdge = 0x7A7A7A, kTitle = 0x8B4513;
+
+void drawSprite(const World& w, Canvas& c, int32_t x, int32_t y, Pic sprite, bool selected,
+                uint8_t hp, uint8_t maxHp) {
+    const Size s = w.size(sprite);
+    const int32_t left = x + w.camX - half(s.w), top = y + w.camY - half(s.h);
+    c.draw(sprite, left, top);
+    if (!selected) return;
+    c.focusRect(left, top, x + w.camX + half(s.w), y + w.camY + half(s.h));
+    drawHealthBar(c, left, top, s.w, hp, maxHp);
+}
+
+void drawIcons(const World& w, Canvas& c, Point p) {
+    for (uint8_t k = 0; k < w.buttonCount; ++k) {
+        const Tgombok& b = w.buttons[k];
+        c.draw(b.icon, b.x, b.y);
+        const Size s = w.size(b.icon);
+        if (!(b.x <= p.x && p.x <= b.x + s.w && b.y <= p.y && p.y <= b.y + s.h)) continue;
+        if ((b.command == Command::puffancs || b.command == Command::kozkatona) && b.owner >= 0 &&
+            b.owner < w.buildingCount) {
+            const Tepuletek& o = w.buildings[static_cast<std::size_t>(b.owner)];
+            const uint8_t queue = b.command == Command::puffancs ? o.workerQueue : o.privateQueue;
+            if (queue > 0) c.textOut(b.x + kQueueOffset, b.y, std::to_string(queue));
+        }
+        c.textOut(b.x, b.y, captionOf(b.command, w.language));
+    }
+}
+
+void drawPushButton(Canvas& c, const Box& b, std::string_view caption, bool hover, bool pressed) {
+    c.fillRect(b.x, b.y, b.w, b.h, kEdge);
+    c.fillRect(b.x + 1, b.y + 1, b.w - 2, b.h - 2, pressed ? kFacePressed : hover ? kFaceHover : kFace);
+    const Size t = c.textSize(caption);
+    const int32_t shift = pressed ? 1 : 0;
+    c.text(b.x + (b.w - t.w) / 2 + shift, b.y + (b.h - t.h) / 2 + shift, caption, kBlack);
+}
+
+void drawButtons(const World& w, Canvas& c, Point p) {
+    const Widget hover = widgetAt(w, p);
+    auto look = [&](Widget which, const Box& box, std::string_view caption) {
+        drawPushButton(c, box, caption, hover == which, hover == which && w.pressed == which);
+    };
+    look(Widget::exitButton, boxOf(w.exitButton), w.exitButton.caption);
+    if (w.endButton) look(Widget::endButton, boxOf(*w.endButton), w.endButton->caption);
+    if (!w.exitPrompt) return;
+
+    const PromptLayout l = promptLayout(w);
+    c.fillRect(l.frame.x, l.frame.y, l.frame.w, l.frame.h, kEdge);
+    c.fillRect(l.frame.x + 1, l.frame.y + 1, l.frame.w - 2, l.frame.h - 2, kWhite);
+    c.fillRect(l.frame.x + 1, l.frame.y + 1, l.frame.w - 2, 28, kTitle);
+    c.text(l.frame.x + 10, l.frame.y + 6, w.exitPrompt->caption, kWhite);
+    const int32_t qx = l.frame.x + 18, qy = l.frame.y + 46;
+    c.fillRect(qx, qy, 34, 34, kBlue);
+    const Size q = c.textSize("?");
+    c.text(qx + (34 - q.w) / 2, qy + (34 - q.h) / 2, "?", kWhite);
+    c.text(qx + 50, qy + 8, w.exitPrompt->text, kBlack);
+    look(Widget::promptYes, l.yes, yesText(w));
+    look(Widget::promptNo, l.no, noText(w));
+}
+
+}  // namespace
+
+std::string_view captionOf(Command command, uint8_t language) {
+    static constexpr std::string_view kCaptions[][2] = {
+        {"Építés", "Building"}, {"Lebontás", "Demolition"},  {"Városháza", "Town hall"},
+        {"Ház", "House"},       {"Laktanya", "Barracks"},     {"Lézer torony", "Laser tower"},
+        {"Munkás", "Worker"},   {"Közlegény", "Private"},
+    };
+    return kCaptions[static_cast<std::size_t>(command)][language == 0 ? 0 : 1];
+}
+
+void drawHealthBar(Canvas& c, int32_t x, int32_t y, int32_t width, uint8_t hp, uint8_t maxHp) {
+    c.setBrush(kGrey);
+    c.rectangle(x, y - kBarHeight, x + width, y);
+    c.setBrush(hp < roundHalfEven(maxHp * 0.5) ? kRed : kYellow);
+    const auto percent = static_cast<uint16_t>(maxHp == 0 ? 0 : roundHalfEven(hp * 100.0 / maxHp));
+    const auto fill = static_cast<uint16_t>(roundHalfEven(width * static_cast<double>(percent) / 100));
+    c.rectangle(x, y - kBarHeight, x + fill, y);
+}
+
+void FormPaint(const World& w, Canvas& c, Point pointer) {
+    if (w.beamPen) c.setPen(kRed, 2);
+    const Size map = w.mapSize();
+    c.fillRect(w.camX, w.camY, map.w, map.h, kBlue);
+    for (const Tpuffancsok& u : w.units) drawSprite(w, c, u.x, u.y, u.sprite, u.selected, u.hp, u.maxHp);
+    for (const Tepuletek& b : w.buildings) drawSprite(w, c, b.x, b.y, b.sprite, b.selected, b.hp, b.maxHp);
+    if (w.dragX1 != -1)
+        c.focusRect(std::min(w.dragX1, w.dragX2), std::min(w.dragY1, w.dragY2),
+                    std::max(w.dragX1, w.dragX2), std::max(w.dragY1, w.dragY2));
+    const Size panel = w.size(Pic::panel);
+    c.fillRect(0, w.screenH - panel.h, panel.w, panel.h, kDarkGreen);
+    drawIcons(w, c, pointer);
+    if (w.placement) {
+        const Size s = w.size(w.placement->sprite);
+        c.draw(w.placement->sprite, pointer.x - half(s.w), pointer.y - half(s.h));
+    }
+    for (const Beam& b : w.beams) c.line(b.x1, b.y1, b.x2, b.y2);
+    drawButtons(w, c, pointer);
+}
+
+}  // namespace skirmish

@@ -1,0 +1,18 @@
+// Drawing a frame from the world; it only reads the world.
+#pragma once
+
+#include "ui/canvas.h"
+#include "world/world.h"
+
+namespace skirmish {
+
+// The whole frame: battlefield, units, buildings, selection rectangle, panel, icons with their
+// captions, the placement ghost, the beams since the last frame, then the push buttons and the
+// exit box on top. `pointer` is where the pointer is now.
+void FormPaint(const World& w, Canvas& c, Point pointer);
+void drawHealthBar(Canvas& c, int32_t x, int32_t y, int32_t width, uint8_t hp, uint8_t maxHp);
+
+// The caption of a command's icon in a language (0 Hungarian, 1 English).
+std::string_view captionOf(Command command, uint8_t language);
+
+}  // namespace skirmish

@@ -1,0 +1,131 @@
+// The world: every record and global of a match, and the one door to the platform (Host).
+// Nothing here is global; a test can make as many worlds as it likes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "world/pictures.h"
+#include "world/records.h"
+
+namespace skirmish {
+
+struct Point {
+    int32_t x = 0;
+    int32_t y = 0;
+    bool operator==(const Point&) const = default;
+};
+
+// What the core asks of whoever runs it: random numbers, where the pointer is, and closing.
+class Host {
+public:
+    virtual ~Host() = default;
+    // A pseudo-random integer in [0, n); n >= 1.
+    virtual uint32_t random(uint32_t n) = 0;
+    // The pointer's position in window coordinates.
+    virtual Point pointer() const = 0;
+    // Asks the game to close; the caller finishes its handler first.
+    virtual void close() = 0;
+};
+
+// The game's one generator: std::mt19937 mapped to [0, n) by rejection, the same on every
+// compiler (no std:: distribution involved).
+class Rng {
+public:
+    explicit Rng(uint32_t seed) : engine_(seed) {}
+    uint32_t below(uint32_t n);
+
+private:
+    std::mt19937 engine_;
+};
+
+// A line drawn by the tick (tower shot, construction, demolition, hit) in window coordinates.
+struct Beam {
+    int32_t x1, y1, x2, y2;
+    bool operator==(const Beam&) const = default;
+};
+
+// A push button drawn and clicked by the game itself ("Esc: X", the end-of-match button).
+enum class ButtonAction : uint8_t { exitGame, endGame };
+
+struct PushButton {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t width = 75;
+    int32_t height = 25;
+    std::string caption;
+    ButtonAction action = ButtonAction::exitGame;
+    bool operator==(const PushButton&) const = default;
+};
+
+// The game's own controls a click can reach before the battlefield does.
+enum class Widget : uint8_t { none, exitButton, endButton, promptYes, promptNo };
+
+// The modal exit confirmation while it is open.
+struct ExitPrompt {
+    std::string caption;
+    std::string text;
+    bool operator==(const ExitPrompt&) const = default;
+};
+
+inline constexpr int32_t kPanelHeight = 128;
+inline constexpr int32_t kButtonWidth = 75;  // the push buttons' default size
+inline constexpr int32_t kButtonHeight = 25;
+
+struct World {
+    // The window (and screen) size; the battlefield is 3 x 4 screens.
+    int32_t screenW = 0;
+    int32_t screenH = 0;
+    std::array<Size, kPictureCount> pictures{};
+
+    std::vector<Tpuffancsok> units;
+    std::vector<Tepuletek> buildings;
+    std::vector<Tgombok> buttons;
+    int32_t unitCount = 0;
+    int32_t buildingCount = 0;
+    uint8_t buttonCount = 0;
+    std::optional<Tepitendo> placement;
+
+    int32_t camX = 0;
+    int32_t camY = 0;
+    int32_t dragX1 = -1;
+    int32_t dragY1 = -1;
+    int32_t dragX2 = 0;
+    int32_t dragY2 = 0;
+    int32_t builderIndex = -1;
+    uint8_t language = 0;
+    bool aiActive = true;
+    Mode mode = Mode::nincs;
+
+    PushButton exitButton;
+    std::optional<PushButton> endButton;
+    std::optional<ExitPrompt> exitPrompt;
+    // The control a press went down on; the release over the same control clicks it.
+    Widget pressed = Widget::none;
+
+    // Ticks run since start-up; the computer timer fires every kAiPeriodTicks of them.
+    uint64_t tick = 0;
+    // Beams drawn since the last frame; the next frame shows them, then they are dropped.
+    std::vector<Beam> beams;
+    // Once the first beam has been drawn the canvas pen stays red and two pixels wide.
+    bool beamPen = false;
+
+    Size size(Pic pic) const { return pictures[static_cast<std::size_t>(pic)]; }
+    Size mapSize() const { return size(Pic::map); }
+};
+
+// Round to nearest, halves to the even neighbour (the default floating-point mode).
+int32_t roundHalfEven(double v);
+// Half a sprite size as every rectangle uses it: Round(v x 0.5).
+inline int32_t half(int32_t v) { return roundHalfEven(v * 0.5); }
+
+// Removal keeps references honest: stored positions behind the removed entry move down by one,
+// and a reference to the removed entry itself becomes -1.
+void removeUnit(World& w, int32_t index);
+void removeBuilding(World& w, int32_t index);
+
+}  // namespace skirmish

@@ -1,0 +1,38 @@
+#include "fixture.h"
+
+namespace skirmish::test {
+
+LoadedSizes fixtureSizes() {
+    LoadedSizes s{};
+    for (int k = 0; k < 8; ++k) {
+        s[static_cast<size_t>(frameOf(Pic::puff0, k))] = {20, 20};
+        s[static_cast<size_t>(frameOf(Pic::ellpuff0, k))] = {20, 20};
+        s[static_cast<size_t>(frameOf(Pic::kozkat0, k))] = {30, 30};
+        s[static_cast<size_t>(frameOf(Pic::ellkozkat0, k))] = {30, 30};
+    }
+    for (Pic p : {Pic::foepulet, Pic::ellfoepulet, Pic::laktanya, Pic::elllaktanya, Pic::lakohaz,
+                  Pic::elllakohaz})
+        s[static_cast<size_t>(p)] = {100, 80};
+    s[static_cast<size_t>(Pic::lezertorony)] = {50, 60};
+    s[static_cast<size_t>(Pic::elllezertorony)] = {50, 60};
+    for (int p = static_cast<int>(Pic::epitIcon); p <= static_cast<int>(Pic::kozkatIcon); ++p)
+        s[static_cast<size_t>(p)] = {64, 64};
+    return s;
+}
+
+World startedWorld(FakeHost& host, int32_t screenW, int32_t screenH) {
+    World w;
+    FormCreate(w, screenW, screenH, fixtureSizes(), host);
+    return w;
+}
+
+World emptyWorld(int32_t screenW, int32_t screenH) {
+    FakeHost host;
+    World w = startedWorld(host, screenW, screenH);
+    w.units.clear();
+    w.buildings.clear();
+    w.unitCount = w.buildingCount = 0;
+    return w;
+}
+
+}  // namespace skirmish::test

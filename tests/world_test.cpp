@@ -1,0 +1,2 @@
+#include "fixture.h"
+TEST(Placeholder, Builds) { EXPECT_TRUE(true); }
