@@ -16,10 +16,13 @@ bool insideMap(const World& w, int32_t x, int32_t y) {
     return 0 < x && x < map.w && 0 < y && y < map.h - w.size(Pic::panel).h;
 }
 
+// Exact integer squares: each fits 64 bits unsigned, their sum needs up to 65.
+__extension__ typedef unsigned __int128 Wide;
+
 double distance(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    const int64_t dx = int64_t{x2} - x1;
-    const int64_t dy = int64_t{y2} - y1;
-    return std::sqrt(static_cast<double>(dx * dx + dy * dy));
+    const uint64_t dx = static_cast<uint64_t>(std::llabs(int64_t{x2} - x1));
+    const uint64_t dy = static_cast<uint64_t>(std::llabs(int64_t{y2} - y1));
+    return std::sqrt(static_cast<double>(Wide{dx * dx} + Wide{dy * dy}));
 }
 
 double rectGap(int32_t x1, int32_t y1, int32_t w1, int32_t h1, int32_t x2, int32_t y2, int32_t w2,
@@ -40,7 +43,8 @@ double rectGap(int32_t x1, int32_t y1, int32_t w1, int32_t h1, int32_t x2, int32
         gy = int64_t{y1} - (int64_t{y2} + h2);
     if (gy == 0) return static_cast<double>(gx);
     if (gx == 0) return static_cast<double>(gy);
-    return std::sqrt(static_cast<double>(gx * gx + gy * gy));
+    const auto ugx = static_cast<uint64_t>(gx), ugy = static_cast<uint64_t>(gy);
+    return std::sqrt(static_cast<double>(Wide{ugx * ugx} + Wide{ugy * ugy}));
 }
 
 double headingTo(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {

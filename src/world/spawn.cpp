@@ -7,59 +7,64 @@
 
 namespace skirmish {
 
+SpawnWalk::SpawnWalk(int32_t startX, int32_t startY, Size unit, int32_t boxX, int32_t boxY,
+                     int32_t boxW, int32_t boxH)
+    : startX_(startX), cx_(startX), cy_(startY), uw_(unit.w), uh_(unit.h), boxX_(boxX),
+      boxY_(boxY), boxW_(boxW), boxH_(boxH) {}
+
+bool SpawnWalk::next() {
+    switch (walkHeading_) {
+        case 180:  // west
+            cx_ -= uw_;
+            if (lapClosed_ && cx_ < startX_) {
+                if (!lapTouchedMap_) return false;  // every later lap lies farther out
+                lapTouchedMap_ = false;
+                cy_ += uh_;
+                ++ring_;
+                lapClosed_ = false;
+            } else if (boxX_ - ring_ * boxW_ > cx_ + uw_) {
+                walkHeading_ = 90;
+            }
+            break;
+        case 90:  // north; the test adds the box's height, not the unit's
+            cy_ -= uh_;
+            if (boxY_ - ring_ * boxH_ > cy_ + boxH_) walkHeading_ = 0;
+            break;
+        case 0:  // east
+            cx_ += uw_;
+            if (boxX_ + boxW_ + ring_ * boxW_ < cx_) walkHeading_ = 270;
+            break;
+        default:  // 270, south
+            cy_ += uh_;
+            if (boxY_ + boxH_ + ring_ * boxH_ < cy_) {
+                walkHeading_ = 180;
+                lapClosed_ = true;
+            }
+            break;
+    }
+    return true;
+}
+
 bool spawnUnit(World& w, int32_t startX, int32_t startY, UnitKind kind, int32_t boxX, int32_t boxY,
                int32_t boxW, int32_t boxH, uint8_t side) {
     // The player's frame 0 stands for both sides' size.
     const bool worker = kind == UnitKind::puffancs || kind == UnitKind::ellpuffancs;
     const Size unit = w.size(worker ? Pic::puff0 : Pic::kozkat0);
-    const int64_t uw = unit.w, uh = unit.h;
+    if (unit.w <= 0 || unit.h <= 0) return false;
     const int64_t mw = w.mapSize().w, mh = w.mapSize().h;
-    if (uw <= 0 || uh <= 0) return false;
 
-    int64_t cx = startX, cy = startY;
-    int walkHeading = 180;
-    int64_t ring = 0;
-    bool lapClosed = false;
-    bool lapTouchedMap = false;
-
+    SpawnWalk walk(startX, startY, unit, boxX, boxY, boxW, boxH);
     for (;;) {
-        const bool inside = cx > 2 && cx + uw < mw - 2 && cy - uh > 2 && cy + uh < mh - 2;
-        lapTouchedMap = lapTouchedMap || inside;
-        if (inside && clearOfBuildings(w, static_cast<int32_t>(cx), static_cast<int32_t>(cy),
-                                       unit.w, unit.h))
-            break;
-        switch (walkHeading) {
-            case 180:
-                cx -= uw;
-                if (lapClosed && cx < startX) {
-                    if (!lapTouchedMap) return false;  // every later lap lies farther out
-                    lapTouchedMap = false;
-                    cy += uh;
-                    ++ring;
-                    lapClosed = false;
-                } else if (boxX - ring * boxW > cx + uw) {
-                    walkHeading = 90;
-                }
-                break;
-            case 90:
-                cy -= uh;
-                if (boxY - ring * boxH > cy + boxH) walkHeading = 0;
-                break;
-            case 0:
-                cx += uw;
-                if (boxX + boxW + ring * boxW < cx) walkHeading = 270;
-                break;
-            default:  // 270
-                cy += uh;
-                if (boxY + boxH + ring * boxH < cy) {
-                    walkHeading = 180;
-                    lapClosed = true;
-                }
-                break;
+        const int64_t cx = walk.x(), cy = walk.y();
+        if (cx > 2 && cx + unit.w < mw - 2 && cy - unit.h > 2 && cy + unit.h < mh - 2) {
+            walk.noteInside();
+            if (clearOfBuildings(w, static_cast<int32_t>(cx), static_cast<int32_t>(cy), unit.w, unit.h)) {
+                addUnit(w, kind, static_cast<int32_t>(cx), static_cast<int32_t>(cy), side);
+                return true;
+            }
         }
+        if (!walk.next()) return false;
     }
-    addUnit(w, kind, static_cast<int32_t>(cx), static_cast<int32_t>(cy), side);
-    return true;
 }
 
 }  // namespace skirmish
