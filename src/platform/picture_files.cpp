@@ -1,6 +1,7 @@
 // Picture loading: SDL reads the BMP, we check it and key out the transparent colour.
 #include "platform/picture_files.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace skirmish {
@@ -30,9 +31,14 @@ bool loadPictureFiles(const std::string& dir, PictureFiles& out, std::string& er
     const std::string prefix = dir.empty() || dir.back() == '/' ? dir : dir + "/";
     for (Pic pic : loadOrder()) {
         const std::string path = assetPath(pic);
-        SurfacePtr raw(SDL_LoadBMP((prefix + path).c_str()));
+        SDL_RWops* file = SDL_RWFromFile((prefix + path).c_str(), "rb");
+        if (!file) {
+            error = path + ": cannot open picture: " + std::strerror(errno);
+            return false;
+        }
+        SurfacePtr raw(SDL_LoadBMP_RW(file, 1));
         if (!raw) {
-            error = path + ": cannot load picture: " + SDL_GetError();
+            error = path + ": not a readable BMP picture: " + SDL_GetError();
             return false;
         }
         if (raw->w < 1 || raw->h < 1 || raw->w > kMaxPictureSide || raw->h > kMaxPictureSide) {

@@ -1,0 +1,360 @@
+#!/usr/bin/env python3
+"""Plays the real game on a virtual X display with real input and checks what the screen shows.
+
+Starts Xvfb at 1280x720, runs the `skirmish` binary in it, drives it with xdotool and reads
+screenshots taken with ImageMagick's `import`. Every process it starts is ended by its own pid,
+even when a check fails. A failed check prints what it saw and keeps its screenshot in --out.
+"""
+import argparse
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+import zlib
+import struct
+
+W, H = 1280, 720
+PANEL_TOP = H - 128
+BLUE = (0, 0, 255)
+GREEN = (0, 128, 0)
+RED = (255, 0, 0)
+GOLD = (250, 196, 30)        # the player's team colour
+CRIMSON = (214, 36, 44)      # the computer's team colour
+BOX_TITLE = (19, 69, 139)    # title bar of the exit box
+ICON_BACK = (214, 222, 200)  # background of the command icons
+
+
+class CheckFailed(Exception):
+    pass
+
+
+class Shot:
+    """A screenshot as rows of RGB bytes."""
+
+    def __init__(self, data, width, height):
+        self.data, self.w, self.h = data, width, height
+
+    def px(self, x, y):
+        i = (y * self.w + x) * 3
+        return tuple(self.data[i:i + 3])
+
+    def count(self, color, x0=0, y0=0, x1=None, y1=None, tol=0):
+        x1 = self.w if x1 is None else x1
+        y1 = self.h if y1 is None else y1
+        n = 0
+        for y in range(max(0, y0), min(self.h, y1)):
+            row = self.data[(y * self.w) * 3:((y + 1) * self.w) * 3]
+            for x in range(max(0, x0), min(self.w, x1)):
+                p = row[x * 3:x * 3 + 3]
+                if abs(p[0] - color[0]) <= tol and abs(p[1] - color[1]) <= tol and abs(p[2] - color[2]) <= tol:
+                    n += 1
+        return n
+
+    def region(self, x0, y0, x1, y1):
+        return b"".join(self.data[(y * self.w + x0) * 3:(y * self.w + x1) * 3] for y in range(y0, y1))
+
+    def save_png(self, path):
+        raw = b"".join(b"\x00" + self.data[y * self.w * 3:(y + 1) * self.w * 3] for y in range(self.h))
+
+        def chunk(kind, body):
+            return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+        with open(path, "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", self.w, self.h, 8, 2, 0, 0, 0))
+                    + chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
+
+
+class Session:
+    """One Xvfb display for the whole suite, and at most one game on it at a time."""
+
+    def __init__(self, game, assets, out):
+        self.game, self.assets, self.out = os.path.abspath(game), os.path.abspath(assets), out
+        self.xvfb = None
+        self.proc = None
+        self.display = None
+        self.env = None
+        self.last_shot = None
+
+    def start_display(self):
+        for n in range(99, 140):
+            if os.path.exists(f"/tmp/.X11-unix/X{n}") or os.path.exists(f"/tmp/.X{n}-lock"):
+                continue
+            self.display = f":{n}"
+            self.xvfb = subprocess.Popen(["Xvfb", self.display, "-screen", "0", f"{W}x{H}x24", "-nolisten", "tcp"],
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            deadline = time.time() + 10
+            while time.time() < deadline:
+                if os.path.exists(f"/tmp/.X11-unix/X{n}"):
+                    break
+                if self.xvfb.poll() is not None:
+                    break
+                time.sleep(0.05)
+            if self.xvfb.poll() is None:
+                self.env = dict(os.environ, DISPLAY=self.display, SDL_RENDER_DRIVER="software",
+                                SDL_FRAMEBUFFER_ACCELERATION="0")
+                return
+        raise RuntimeError("could not start Xvfb")
+
+    def start_game(self, cwd=None):
+        self.proc = subprocess.Popen([self.game], cwd=cwd or self.assets, env=self.env,
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        return self.proc
+
+    def stop_game(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGKILL)
+            self.proc.wait()
+        self.proc = None
+
+    def stop_all(self):
+        self.stop_game()
+        if self.xvfb and self.xvfb.poll() is None:
+            self.xvfb.terminate()
+            try:
+                self.xvfb.wait(5)
+            except subprocess.TimeoutExpired:
+                self.xvfb.kill()
+                self.xvfb.wait()
+
+    def shot(self):
+        ppm = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=self.env, capture_output=True,
+                             check=True, timeout=20).stdout
+        # P6\n<w> <h>\n<max>\n<data>
+        parts = ppm.split(maxsplit=4)
+        if parts[0] != b"P6" or parts[3] != b"255":
+            raise RuntimeError(f"unexpected screenshot format {parts[:4]}")
+        width, height = int(parts[1]), int(parts[2])
+        self.last_shot = Shot(parts[4][:width * height * 3], width, height)
+        return self.last_shot
+
+    def xdo(self, *args):
+        subprocess.run(["xdotool", *map(str, args)], env=self.env, check=True, timeout=60)
+
+    def click(self, x, y, button=1):
+        self.xdo("mousemove", x, y)
+        time.sleep(0.05)
+        self.xdo("click", button)
+        time.sleep(0.1)
+
+    def key(self, name, repeat=1, delay=0):
+        if repeat > 1:
+            self.xdo("key", "--repeat", repeat, "--delay", delay, name)
+        else:
+            self.xdo("key", name)
+        time.sleep(0.1)
+
+    def wait_for(self, what, test, timeout):
+        """Polls screenshots until test(shot) is true; fails with what the last one showed."""
+        deadline = time.time() + timeout
+        while True:
+            shot = self.shot()
+            ok = test(shot)
+            if ok:
+                return shot
+            if time.time() > deadline:
+                raise CheckFailed(f"{what}: not seen within {timeout} s")
+            time.sleep(0.2)
+
+
+def check(cond, message):
+    if not cond:
+        raise CheckFailed(message)
+
+
+def running(s):
+    return s.proc is not None and s.proc.poll() is None
+
+
+def find_workers(shot):
+    """Centres of clusters of the player's gold above the panel."""
+    points = [(x, y) for y in range(0, PANEL_TOP, 2) for x in range(0, W, 2) if shot.px(x, y) == GOLD]
+    clusters = []
+    for x, y in points:
+        for c in clusters:
+            if abs(c[0] / c[2] - x) < 20 and abs(c[1] / c[2] - y) < 20:
+                c[0] += x
+                c[1] += y
+                c[2] += 1
+                break
+        else:
+            clusters.append([x, y, 1])
+    return [(round(c[0] / c[2]), round(c[1] / c[2]), c[2]) for c in clusters]
+
+
+def started(s):
+    s.start_game()
+    return s.wait_for("start-up: battlefield, panel and workers",
+                      lambda sh: sh.px(640, 300) == BLUE and sh.px(640, 700) == GREEN and find_workers(sh), 2.0)
+
+
+# ---- the checks ---------------------------------------------------------------------------
+
+def check_startup(s):
+    t0 = time.time()
+    shot = started(s)
+    took = time.time() - t0
+    check(running(s), "the game is not running after start-up")
+    check(shot.count(BLUE, 0, 0, W, PANEL_TOP) > W * PANEL_TOP * 0.8, "the battlefield is not mostly blue")
+    check(shot.count(GREEN, 0, PANEL_TOP, W, H) > W * 100, "the panel is not green")
+    # The "Esc: X" push button at (1, 593), 75 x 25: a grey face with dark text.
+    face = shot.px(5, PANEL_TOP + 5)
+    check(face[0] > 180 and abs(face[0] - face[2]) < 30, f"no push button face at (5, {PANEL_TOP + 5}): {face}")
+    check(shot.count((0, 0, 0), 1, PANEL_TOP + 1, 76, PANEL_TOP + 26, tol=60) > 20, "no caption on the exit button")
+    # Two workers; they may stand on each other (rarely), so one cluster of gold is enough.
+    workers = find_workers(shot)
+    check(1 <= len(workers) <= 2 and all(c[2] >= 8 for c in workers), f"worker sprites: {workers}")
+    # The main building stands at (800, 800): below the visible field on a 720-pixel screen.
+    s.key("Down", repeat=80, delay=4)
+    foundation = s.wait_for("the main building's foundation after scrolling down",
+                            lambda sh: sh.count(GOLD, 700, 300, 900, PANEL_TOP) > 300, 3.0)
+    check(foundation.count(GOLD, 700, 300, 900, PANEL_TOP) > 300, "no foundation")
+    print(f"    start-up took {took:.2f} s")
+
+
+def check_typical_order(s):
+    shot = started(s)
+    wx, wy, _ = find_workers(shot)[0]
+    s.click(wx, wy)
+    s.wait_for("worker menu icons at x = 79 and 147",
+               lambda sh: sh.count(ICON_BACK, 79, 593, 143, 657) > 500 and sh.count(ICON_BACK, 147, 593, 211, 657) > 500
+               and sh.count(ICON_BACK, 215, 593, 279, 657) == 0, 2.0)
+    s.click(79 + 32, 593 + 40)  # build
+    s.wait_for("build menu with four icons", lambda sh: sh.count(ICON_BACK, 283, 593, 347, 657) > 500, 2.0)
+    s.click(215 + 32, 593 + 40)  # barracks
+    bx, by = 900, 300
+    s.click(bx, by)
+    s.wait_for("the placed barracks", lambda sh: sh.count(GOLD, bx - 56, by - 40, bx + 56, by + 40) > 800, 2.0)
+    # A red beam from the worker into the barracks (the health bar sits above the sprite).
+    s.wait_for("a beam while the worker builds",
+               lambda sh: sh.count(RED, bx - 56, by - 38, bx + 56, by + 40) > 3, 8.0)
+
+
+def check_scrolling(s):
+    before = started(s)
+    check(before.count(CRIMSON, 0, 0, W, PANEL_TOP) == 0, "computer buildings seen before scrolling")
+    s.key("Right", repeat=700, delay=2)
+    s.key("Down", repeat=650, delay=2)
+    s.wait_for("the computer's buildings after scrolling",
+               lambda sh: sh.count(CRIMSON, 0, 0, W, PANEL_TOP) > 500, 5.0)
+
+
+def check_language(s):
+    shot = started(s)
+    wx, wy, _ = find_workers(shot)[0]
+    s.click(wx, wy)
+    s.wait_for("worker menu", lambda sh: sh.count(ICON_BACK, 79, 593, 143, 657) > 500, 2.0)
+    s.xdo("mousemove", 300, 300)
+    plain = s.wait_for("no caption away from the icon", lambda sh: True, 1.0).region(79, 593, 200, 615)
+    s.xdo("mousemove", 100, 640)
+    hungarian = s.wait_for("Hungarian caption on hover",
+                           lambda sh: sh.region(79, 593, 200, 615) != plain, 2.0).region(79, 593, 200, 615)
+    s.key("l")
+    english = s.wait_for("English caption after L",
+                         lambda sh: sh.region(79, 593, 200, 615) not in (plain, hungarian), 2.0)
+    # "Building" is wider than "Építés": its text box reaches further right.
+    check(english.region(79, 593, 200, 615) != hungarian, "the caption did not change with the language")
+
+
+def check_exit(s):
+    shot = started(s)
+    wx, wy, _ = find_workers(shot)[0]
+    s.click(wx, wy)
+    s.click(1200, 500)  # walk far away: something moves while the box is open
+    s.key("Escape")
+    box = s.wait_for("the exit confirmation", lambda sh: sh.count(BOX_TITLE, 450, 285, 830, 315) > 3000, 2.0)
+    time.sleep(0.5)
+    later = s.shot()
+    check(later.count(BOX_TITLE, 450, 285, 830, 315) > 3000, "the box went away by itself")
+    def outside(sh):  # the battlefield without the box
+        return [sh.region(0, y, W, y + 1) if not 280 <= y < 440 else sh.region(0, y, 450, y + 1) + sh.region(830, y, W, y + 1)
+                for y in range(PANEL_TOP)]
+    check(outside(box) != outside(later), "nothing moved behind the open box: the game stopped")
+    s.click(780, 408)  # No
+    s.wait_for("the box closed after No", lambda sh: sh.count(BOX_TITLE, 450, 285, 830, 315) == 0, 2.0)
+    check(running(s), "the game ended after No")
+    s.key("Escape")
+    s.wait_for("the box again", lambda sh: sh.count(BOX_TITLE, 450, 285, 830, 315) > 3000, 2.0)
+    s.xdo("mousemove", 693, 408)
+    time.sleep(0.1)
+    t0 = time.time()
+    s.xdo("click", 1)
+    try:
+        code = s.proc.wait(timeout=1.0)
+    except subprocess.TimeoutExpired:
+        raise CheckFailed("the game did not end within a second of Yes")
+    check(code == 0, f"exit status {code} after Yes")
+    print(f"    ended {time.time() - t0:.2f} s after Yes")
+
+
+def check_broken_asset(s):
+    with tempfile.TemporaryDirectory() as tmp:
+        copy = os.path.join(tmp, "assets")
+        shutil.copytree(s.assets, copy)
+        os.remove(os.path.join(copy, "epuletek", "laktanya.bmp"))
+        proc = s.start_game(cwd=copy)
+        try:
+            _, err = proc.communicate(timeout=5)
+        except subprocess.TimeoutExpired:
+            raise CheckFailed("the game kept running without its picture")
+        err = err.decode(errors="replace")
+        check(proc.returncode != 0, "exit status 0 with a picture missing")
+        check("epuletek/laktanya.bmp" in err, f"the message does not name the file: {err!r}")
+        windows = subprocess.run(["xdotool", "search", "--name", "Skirmish"], env=s.env, capture_output=True)
+        check(windows.stdout.strip() == b"", "a window was left open")
+        print(f"    said: {err.strip()}")
+
+
+CHECKS = [("start-up", check_startup), ("typical order", check_typical_order), ("scrolling", check_scrolling),
+          ("language", check_language), ("exit", check_exit), ("broken asset", check_broken_asset)]
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--game", required=True)
+    ap.add_argument("--assets", required=True)
+    ap.add_argument("--out", required=True)
+    ap.add_argument("--only", help="run only the checks whose name contains this")
+    args = ap.parse_args()
+    os.makedirs(args.out, exist_ok=True)
+    s = Session(args.game, args.assets, args.out)
+    passed = failed = 0
+    t0 = time.time()
+    try:
+        s.start_display()
+        for name, fn in CHECKS:
+            if args.only and args.only not in name:
+                continue
+            print(f"[ RUN  ] {name}", flush=True)
+            try:
+                fn(s)
+                passed += 1
+                print(f"[  OK  ] {name}", flush=True)
+            except Exception as e:  # a failed check, or a tool that broke under it
+                failed += 1
+                path = os.path.join(args.out, name.replace(" ", "_") + ".png")
+                if s.last_shot:
+                    s.last_shot.save_png(path)
+                print(f"[ FAIL ] {name}: {e}", flush=True)
+                if not isinstance(e, CheckFailed):
+                    traceback.print_exc()
+                print(f"         screenshot: {path}", flush=True)
+                if s.proc:
+                    if s.proc.poll() is not None:
+                        print(f"         the game had exited with {s.proc.returncode}: "
+                              f"{s.proc.stderr.read().decode(errors='replace').strip()}")
+            finally:
+                s.stop_game()
+                s.last_shot = None
+    finally:
+        s.stop_all()
+    print(f"end-to-end: {time.time() - t0:.1f} s")
+    print(f"{passed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
