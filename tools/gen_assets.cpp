@@ -150,30 +150,30 @@ constexpr Rgb kSkin{236, 190, 150}, kSteel{150, 156, 168}, kDarkSteel{70, 74, 84
 
 Figure worker(const Team& t) {
     Figure f;
-    f.capsuleO(0.10, 0.0, 0.62, 0.0, 0.07, kWood);             // pickaxe handle, forward
-    f.capsuleO(0.62, -0.28, 0.62, 0.28, 0.07, kSteel);        // pickaxe head
-    f.diskO(-0.08, -0.42, 0.17, kSkin);                       // hands / arms
-    f.diskO(-0.08, 0.42, 0.17, kSkin);
-    f.diskO(-0.12, 0.0, 0.46, t.main);                        // round body in team colour
-    f.diskO(0.0, 0.0, 0.27, {250, 220, 40});                  // yellow hard hat
-    f.box(-0.02, -0.27, 0.03, 0.27, {200, 160, 20});          // hat ridge
+    f.diskO(-0.12, 0.0, 0.60, t.main);                        // round body in team colour
+    f.diskO(0.38, -0.50, 0.16, kSkin);                        // hands, reaching forward
+    f.diskO(0.38, 0.50, 0.16, kSkin);
+    f.capsuleO(0.38, 0.50, 0.88, 0.50, 0.07, kWood);          // pickaxe handle, forward
+    f.capsuleO(0.88, 0.18, 0.88, 0.82, 0.08, kSteel);         // pickaxe head
+    f.diskO(0.08, 0.0, 0.24, {250, 230, 90});                 // pale yellow hard hat
+    f.box(0.05, -0.24, 0.11, 0.24, {200, 160, 20});           // hat ridge
     return f;
 }
 
 Figure soldier(const Team& t) {
     Figure f;
-    f.capsuleO(-0.05, 0.22, 0.92, 0.22, 0.08, kDarkSteel);    // laser rifle, forward
-    f.disk(0.92, 0.22, 0.06, kLaser);                         // muzzle
-    f.boxO(-0.50, -0.52, 0.10, 0.52, t.dark);                 // armoured shoulders
-    f.boxO(-0.42, -0.36, 0.22, 0.36, t.main);                 // chest plate
-    f.diskO(-0.05, 0.0, 0.26, kDarkSteel);                    // helmet
-    f.box(0.06, -0.16, 0.20, 0.16, kGlass);                   // visor, facing forward
+    f.boxO(-0.40, -0.64, 0.12, 0.64, t.dark);                 // armoured shoulders
+    f.boxO(-0.30, -0.50, 0.38, 0.50, t.main);                 // chest plate
+    f.capsuleO(0.05, 0.30, 0.96, 0.30, 0.10, kDarkSteel);     // laser rifle, forward
+    f.disk(0.96, 0.30, 0.07, kLaser);                         // muzzle
+    f.diskO(0.08, 0.0, 0.28, t.light);                        // helmet in the team's light colour
+    f.box(0.20, -0.17, 0.34, 0.17, kGlass);                   // visor, facing forward
     return f;
 }
 
 Image unitFrame(const Figure& fig, int frame) {
     Image img(32, 32, kKey);
-    paint(img, fig, 16, 16, 15, frame * 45.0);
+    paint(img, fig, 16, 16, 15.5, frame * 45.0);
     img.at(0, 31) = kKey;
     return img;
 }

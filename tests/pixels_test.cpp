@@ -1,0 +1,191 @@
+// Pictures as files and frames as pixels: loading errors, the generated art, offscreen frames.
+#include <SDL.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "fixture.h"
+#include "platform/offscreen.h"
+#include "platform/picture_files.h"
+#include "world/create.h"
+
+namespace skirmish::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const PictureFiles& generated() {
+    static PictureFiles files;
+    static bool loaded = [] {
+        std::string error;
+        const bool ok = loadPictureFiles(SKIRMISH_ASSETS, files, error);
+        EXPECT_TRUE(ok) << error;
+        return ok;
+    }();
+    EXPECT_TRUE(loaded);
+    return files;
+}
+
+Uint32 raw(SDL_Surface* s, int x, int y) {
+    Uint32 p;
+    std::memcpy(&p, static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4, 4);
+    return p;
+}
+
+// A copy of the generated assets in a fresh folder, to break one file in.
+struct BrokenAssets : ::testing::Test {
+    fs::path dir;
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("skirmish-assets-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::copy(SKIRMISH_ASSETS, dir, fs::copy_options::recursive);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string load() {
+        PictureFiles files;
+        std::string error;
+        EXPECT_FALSE(loadPictureFiles(dir.string(), files, error));
+        return error;
+    }
+};
+
+TEST_F(BrokenAssets, MissingEmptyAndForeignFilesAreNamed) {
+    fs::remove(dir / "egysegek/kozkatona/kozkat3.bmp");
+    EXPECT_EQ(load(), "egysegek/kozkatona/kozkat3.bmp: cannot open picture: No such file or directory");
+
+    fs::copy(fs::path(SKIRMISH_ASSETS) / "egysegek/kozkatona/kozkat3.bmp", dir / "egysegek/kozkatona/kozkat3.bmp");
+    std::ofstream(dir / "ikonok/puffikon.bmp", std::ios::trunc).close();
+    const std::string empty = load();
+    EXPECT_EQ(empty.rfind("ikonok/puffikon.bmp: not a readable BMP picture", 0), 0u) << empty;
+
+    std::ofstream(dir / "ikonok/puffikon.bmp", std::ios::trunc) << "GIF89a this is not a bitmap at all";
+    const std::string foreign = load();
+    EXPECT_EQ(foreign.rfind("ikonok/puffikon.bmp: not a readable BMP picture", 0), 0u) << foreign;
+}
+
+TEST(GeneratedArt, TransparentPicturesAreKeyedByTheirBottomLeftPixel) {
+    const PictureFiles& files = generated();
+    for (Pic p : loadOrder()) {
+        SDL_Surface* s = files.surfaces[static_cast<size_t>(p)].get();
+        ASSERT_NE(s, nullptr) << assetPath(p);
+        Uint32 key = 0;
+        const bool keyed = SDL_GetColorKey(s, &key) == 0;
+        EXPECT_EQ(keyed, isTransparent(p)) << assetPath(p);
+        if (!keyed) continue;
+        EXPECT_EQ(raw(s, 0, s->h - 1), key);
+        // The figure fills a good part of the picture and the key is the background around it.
+        int figure = 0;
+        for (int y = 0; y < s->h; ++y)
+            for (int x = 0; x < s->w; ++x) figure += raw(s, x, y) != key;
+        EXPECT_GT(figure, s->w * s->h / 5) << assetPath(p);
+        EXPECT_LT(figure, s->w * s->h) << assetPath(p);
+    }
+}
+
+TEST(GeneratedArt, FramesAreOneFigureTurnedToEachHeading) {
+    const PictureFiles& files = generated();
+    for (Pic first : {Pic::puff0, Pic::kozkat0, Pic::ellpuff0, Pic::ellkozkat0}) {
+        for (int k = 0; k < 6; ++k) {
+            SDL_Surface* a = files.surfaces[static_cast<size_t>(frameOf(first, k))].get();
+            SDL_Surface* b = files.surfaces[static_cast<size_t>(frameOf(first, k + 2))].get();
+            ASSERT_EQ(a->w, a->h);
+            // Turning a quarter counter-clockwise on screen: (x, y) goes to (y, n - 1 - x).
+            int same = 0;
+            const int n = a->w;
+            for (int y = 0; y < n; ++y)
+                for (int x = 0; x < n; ++x) same += raw(a, x, y) == raw(b, y, n - 1 - x);
+            EXPECT_GT(same, n * n * 98 / 100) << assetPath(frameOf(first, k)) << " vs frame " << k + 2;
+        }
+    }
+    // Frame 0 faces right: the figure reaches further right of the centre than left of it.
+    SDL_Surface* s = files.surfaces[static_cast<size_t>(Pic::kozkat0)].get();
+    const Uint32 key = raw(s, 0, s->h - 1);
+    int right = 0, left = 0;
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x)
+            if (raw(s, x, y) != key) (x >= s->w / 2 ? right : left)++;
+    EXPECT_GT(right, left);
+}
+
+TEST(GeneratedArt, KindsAndSidesLookDifferent) {
+    const PictureFiles& files = generated();
+    auto differing = [&](Pic a, Pic b) {
+        SDL_Surface* x = files.surfaces[static_cast<size_t>(a)].get();
+        SDL_Surface* y = files.surfaces[static_cast<size_t>(b)].get();
+        if (x->w != y->w || x->h != y->h) return x->w * x->h;
+        int n = 0;
+        for (int j = 0; j < x->h; ++j)
+            for (int i = 0; i < x->w; ++i) n += raw(x, i, j) != raw(y, i, j);
+        return n;
+    };
+    EXPECT_GT(differing(Pic::puff0, Pic::kozkat0), 150);
+    // Each side's pictures carry its own team colour, and never the other side's.
+    auto count = [&](Pic p, Uint32 argb) {
+        SDL_Surface* x = files.surfaces[static_cast<size_t>(p)].get();
+        int n = 0;
+        for (int j = 0; j < x->h; ++j)
+            for (int i = 0; i < x->w; ++i) n += raw(x, i, j) == argb;
+        return n;
+    };
+    constexpr Uint32 kGold = 0xFFFAC41E, kCrimson = 0xFFD6242C;
+    for (int k = 0; k < 8; ++k) {
+        const auto player = static_cast<Pic>(static_cast<int>(Pic::foepulet) + k % 4);
+        const auto computer = static_cast<Pic>(static_cast<int>(Pic::ellfoepulet) + k % 4);
+        const Pic units[] = {frameOf(Pic::puff0, k), frameOf(Pic::kozkat0, k), frameOf(Pic::ellpuff0, k),
+                             frameOf(Pic::ellkozkat0, k)};
+        for (Pic p : {units[0], units[1], player}) {
+            EXPECT_GT(count(p, kGold), 40) << assetPath(p);
+            EXPECT_EQ(count(p, kCrimson), 0) << assetPath(p);
+        }
+        for (Pic p : {units[2], units[3], computer}) {
+            EXPECT_GT(count(p, kCrimson), 40) << assetPath(p);
+            EXPECT_EQ(count(p, kGold), 0) << assetPath(p);
+        }
+    }
+    for (int a = 0; a < 4; ++a)
+        for (int b = a + 1; b < 4; ++b)
+            EXPECT_GT(differing(buildingPicture(static_cast<BuildingKind>(a)), buildingPicture(static_cast<BuildingKind>(b))), 1000);
+    for (int a = static_cast<int>(Pic::epitIcon); a <= static_cast<int>(Pic::kozkatIcon); ++a) {
+        EXPECT_EQ(files.surfaces[static_cast<size_t>(a)]->w, 64);
+        for (int b = a + 1; b <= static_cast<int>(Pic::kozkatIcon); ++b)
+            EXPECT_GT(differing(static_cast<Pic>(a), static_cast<Pic>(b)), 300);
+    }
+}
+
+TEST(OffscreenFrame, ShowsTheBattlefieldPanelBarsAndBeams) {
+    const PictureFiles& files = generated();
+    FakeHost host;
+    World w;
+    FormCreate(w, 640, 480, files.sizes(), host);
+    w.units.clear();
+    w.buildings.clear();
+    w.unitCount = w.buildingCount = 0;
+    addUnit(w, UnitKind::puffancs, 100, 100, 0);  // 32 x 32: sprite from (84, 84)
+    w.units[0].selected = true;
+    w.units[0].hp = 25;                            // red, 25 % of 32 = 8 pixels
+    w.beams.push_back({300, 50, 300, 150});
+    w.beamPen = true;
+    std::string error;
+    SurfacePtr frame = renderOffscreen(w, files, {600, 50}, error);
+    ASSERT_TRUE(frame) << error;
+    SDL_Surface* s = frame.get();
+    EXPECT_EQ(pixelAt(s, 500, 300), kBlue);
+    EXPECT_EQ(pixelAt(s, 500, 400), kDarkGreen);
+    EXPECT_EQ(pixelAt(s, 87, 80), kRed);    // bar fill, inside the 2-pixel red outline too
+    EXPECT_EQ(pixelAt(s, 95, 80), kGrey);   // beyond the 8 filled pixels
+    EXPECT_EQ(pixelAt(s, 84, 74), kBlue);   // the bar is 8 rows high, right above the sprite
+    EXPECT_EQ(pixelAt(s, 300, 100), kRed);  // the beam
+    EXPECT_EQ(pixelAt(s, 301, 100), kRed);  // two pixels wide
+    // The focus rectangle alternates black and white dots along its edge.
+    const Color a = pixelAt(s, 84, 84), b = pixelAt(s, 85, 84);
+    EXPECT_TRUE((a == kBlack && b == kWhite) || (a == kWhite && b == kBlack));
+    // The exit button's face is light grey at (1, 353) and beyond.
+    EXPECT_EQ(pixelAt(s, 5, 356), Color{0xE1E1E1});
+}
+
+}  // namespace
+}  // namespace skirmish::test

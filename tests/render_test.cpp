@@ -1,0 +1,159 @@
+// The frame: draw order, sprite rectangles, health bars, captions and the ghost.
+#include "fixture.h"
+#include "recording_canvas.h"
+#include "ui/render.h"
+#include "world/create.h"
+
+namespace skirmish::test {
+namespace {
+
+Point away() { return {1500, 100}; }
+
+TEST(Frame, PaintsInItsFixedOrder) {
+    World w = emptyWorld();
+    addUnit(w, UnitKind::puffancs, 100, 100, 0);
+    addBuilding(w, BuildingKind::lakohaz, 90, 100, 150, 0);  // covers the unit
+    w.units[0].selected = true;
+    w.dragX1 = 300, w.dragY1 = 300, w.dragX2 = 200, w.dragY2 = 250;
+    w.camX = -4;
+    RecordingCanvas c;
+    FormPaint(w, c, away());
+    std::vector<std::string> ops;
+    for (const Call& k : c.calls)
+        if (ops.empty() || ops.back() != k.op) ops.push_back(k.op);
+    // map, unit sprite, its focus rectangle and bar, the building, the drag, panel, push button
+    EXPECT_EQ(ops, (std::vector<std::string>{"fill", "draw", "focus", "rect", "draw", "focus", "fill",
+                                             "text"}));
+    EXPECT_EQ(c.calls[0], (Call{"fill", -4, 0, 5760, 4320, kBlue, {}}));
+    EXPECT_EQ(c.calls[1], (Call{"draw", 86, 90, static_cast<int32_t>(Pic::puff0), 0, 0, {}}));
+    EXPECT_EQ(c.calls[2], (Call{"focus", 86, 90, 106, 110, 0, {}}));
+    const auto focus = c.only("focus");
+    EXPECT_EQ(focus[1], (Call{"focus", 200, 250, 300, 300, 0, {}}));  // same either way it is dragged
+    const auto fills = c.only("fill");
+    EXPECT_EQ(fills[1], (Call{"fill", 0, 952, 1920, 128, kDarkGreen, {}}));
+}
+
+TEST(Frame, OddSpritesUseHalvesRoundedToEven) {
+    World w = emptyWorld();
+    w.pictures[static_cast<size_t>(Pic::kozkat0)] = {33, 35};
+    addUnit(w, UnitKind::kozkatona, 100, 200, 0);
+    w.units[0].selected = true;
+    RecordingCanvas c;
+    FormPaint(w, c, away());
+    EXPECT_EQ(c.only("draw")[0].a, 84);
+    EXPECT_EQ(c.only("draw")[0].b, 182);
+    EXPECT_EQ(c.only("focus")[0], (Call{"focus", 84, 182, 116, 218, 0, {}}));
+}
+
+TEST(Frame, HealthBarColoursAndWidths) {
+    struct Row {
+        uint8_t hp, maxHp;
+        int32_t width, fill;
+        Color color;
+    };
+    const Row rows[] = {{33, 100, 32, 11, kRed},  {49, 100, 20, 10, kRed},  {50, 100, 20, 10, kYellow},
+                        {100, 100, 20, 20, kYellow}, {30, 100, 20, 6, kRed}, {0, 100, 20, 0, kRed},
+                        {255, 255, 128, 128, kYellow}, {124, 250, 30, 15, kRed}, {125, 250, 30, 15, kYellow}};
+    for (const Row& r : rows) {
+        RecordingCanvas c;
+        drawHealthBar(c, 10, 50, r.width, r.hp, r.maxHp);
+        ASSERT_EQ(c.calls.size(), 2u);
+        EXPECT_EQ(c.calls[0], (Call{"rect", 10, 42, 10 + r.width, 50, kGrey, {}}));
+        EXPECT_EQ(c.calls[1], (Call{"rect", 10, 42, 10 + r.fill, 50, r.color, {}})) << int(r.hp);
+        EXPECT_EQ(c.brush, r.color);  // the brush stays with the last fill
+    }
+}
+
+TEST(Frame, CaptionsShowWhileThePointerIsOnTheIconEdgesIncluded) {
+    World w = emptyWorld();
+    addBuilding(w, BuildingKind::foepulet, 1000, 1000, 255, 0);
+    w.buildings[0].workerQueue = 3;
+    w.buttons.resize(1);
+    w.buttons[0] = {79, 953, 0, Pic::puffIcon, Command::puffancs};
+    w.buttonCount = 1;
+    struct Row {
+        Point p;
+        bool shown;
+    };
+    for (Row r : {Row{{79, 953}, true}, Row{{143, 1017}, true}, Row{{144, 1017}, false},
+                  Row{{143, 1018}, false}, Row{{78, 960}, false}}) {
+        RecordingCanvas c;
+        FormPaint(w, c, r.p);
+        const auto texts = c.only("textOut");
+        if (!r.shown) {
+            EXPECT_TRUE(texts.empty()) << r.p.x << "," << r.p.y;
+            continue;
+        }
+        ASSERT_EQ(texts.size(), 2u);
+        EXPECT_EQ(texts[0], (Call{"textOut", 199, 953, 0, 0, kWhite, "3"}));
+        EXPECT_EQ(texts[1], (Call{"textOut", 79, 953, 0, 0, kWhite, "Munkás"}));
+    }
+    w.buildings[0].workerQueue = 0;
+    w.language = 1;
+    RecordingCanvas c;
+    FormPaint(w, c, {100, 1000});
+    ASSERT_EQ(c.only("textOut").size(), 1u);
+    EXPECT_EQ(c.only("textOut")[0].text, "Worker");
+}
+
+TEST(Frame, CaptionsInBothLanguages) {
+    const char* hu[] = {"Építés", "Lebontás", "Városháza", "Ház", "Laktanya", "Lézer torony", "Munkás", "Közlegény"};
+    const char* en[] = {"Building", "Demolition", "Town hall", "House", "Barracks", "Laser tower", "Worker", "Private"};
+    for (int k = 0; k < 8; ++k) {
+        EXPECT_EQ(captionOf(static_cast<Command>(k), 0), hu[k]);
+        EXPECT_EQ(captionOf(static_cast<Command>(k), 1), en[k]);
+    }
+}
+
+TEST(Frame, CaptionBoxTakesTheLastBarsColourAndThePenTurnsRedWithBeams) {
+    World w = emptyWorld();
+    addUnit(w, UnitKind::puffancs, 100, 100, 0);
+    w.units[0].selected = true;
+    w.units[0].hp = 10;
+    w.buttons.resize(1);
+    w.buttons[0] = {79, 953, -1, Pic::epitIcon, Command::epit};
+    w.buttonCount = 1;
+    RecordingCanvas c;
+    FormPaint(w, c, {80, 960});
+    EXPECT_EQ(c.only("textOut")[0].color, kRed);
+    EXPECT_EQ(c.pen, kBlack);
+    EXPECT_TRUE(c.only("line").empty());
+    // The next frame with nothing selected keeps the brush the canvas was left with.
+    w.units[0].selected = false;
+    FormPaint(w, c, {80, 960});
+    EXPECT_EQ(c.only("textOut").back().color, kRed);
+
+    w.beams.push_back({1, 2, 3, 4});
+    w.beamPen = true;
+    RecordingCanvas d;
+    FormPaint(w, d, away());
+    EXPECT_EQ(d.pen, kRed);
+    EXPECT_EQ(d.penWidth, 2);
+    ASSERT_EQ(d.only("line").size(), 1u);
+    EXPECT_EQ(d.only("line")[0], (Call{"line", 1, 2, 3, 4, kRed, {}}));
+}
+
+TEST(Frame, GhostFollowsThePointerEvenOverThePanel) {
+    World w = emptyWorld();
+    w.placement = Tepitendo{0, 0, Pic::laktanya, BuildingKind::laktanya};
+    RecordingCanvas c;
+    FormPaint(w, c, {500, 1000});
+    const auto draws = c.only("draw");
+    ASSERT_FALSE(draws.empty());
+    EXPECT_EQ(draws.back(), (Call{"draw", 450, 960, static_cast<int32_t>(Pic::laktanya), 0, 0, {}}));
+}
+
+TEST(Frame, ButtonsAndTheBoxComeLast) {
+    World w = emptyWorld();
+    w.endButton = PushButton{960, 540, 150, 40, "Győzelem!", ButtonAction::endGame};
+    w.exitPrompt = ExitPrompt{"Megerősítés", "Biztosan ki akarsz lépni?"};
+    RecordingCanvas c;
+    FormPaint(w, c, away());
+    std::vector<std::string> texts;
+    for (const Call& k : c.only("text")) texts.push_back(k.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Esc: X", "Győzelem!", "Megerősítés", "?",
+                                               "Biztosan ki akarsz lépni?", "Igen", "Nem"}));
+}
+
+}  // namespace
+}  // namespace skirmish::test
