@@ -1,0 +1,252 @@
+// Whole scenes through the headless runner: scripts, matches, golden hashes, the command line.
+#include <SDL.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "fixture.h"
+#include "movement/spatial.h"
+#include "platform/offscreen.h"
+#include "platform/picture_files.h"
+#include "runner/runner.h"
+
+namespace skirmish::test {
+namespace {
+
+const LoadedSizes& assetSizes() {
+    static const LoadedSizes sizes = [] {
+        PictureFiles files;
+        std::string error;
+        EXPECT_TRUE(loadPictureFiles(SKIRMISH_ASSETS, files, error)) << error;
+        return files.sizes();
+    }();
+    return sizes;
+}
+
+std::vector<ScriptEvent> script(const std::string& name) {
+    std::ifstream in(std::string(SKIRMISH_TEST_DATA) + "/" + name);
+    EXPECT_TRUE(in) << name;
+    std::vector<ScriptEvent> events;
+    std::string error;
+    EXPECT_TRUE(parseScript(in, events, error)) << error;
+    return events;
+}
+
+struct Played {
+    World w;
+    RunResult result;
+};
+
+Played play(const std::string& name, uint32_t seed, uint64_t ticks, int32_t screenW = 1920,
+            int32_t screenH = 1080, const std::function<void(const World&)>& onTick = {}) {
+    Played p;
+    ScriptHost host(seed);
+    FormCreate(p.w, screenW, screenH, assetSizes(), host);
+    p.result = runScript(p.w, host, script(name), ticks, [&](const World& w) {
+        if (onTick) onTick(w);
+    });
+    EXPECT_TRUE(p.result.ok) << p.result.error;
+    return p;
+}
+
+int sideCount(const World& w, uint8_t side) {
+    int n = 0;
+    for (const Tpuffancsok& u : w.units) n += (u.side == 0) == (side == 0);
+    for (const Tepuletek& b : w.buildings) n += (b.side == 0) == (side == 0);
+    return n;
+}
+
+TEST(Scenario, TypicalOrderPlacesABarracksAndSendsTheWorker) {
+    const Played p = play("typical_order.txt", 7, 6, 1280, 720);
+    const World& w = p.w;
+    ASSERT_EQ(w.buildingCount, 4);
+    const Tepuletek& b = w.buildings[3];
+    EXPECT_EQ(b.kind, BuildingKind::laktanya);
+    EXPECT_EQ(b.x, 700);
+    EXPECT_EQ(b.y, 300);
+    EXPECT_EQ(b.hp, 1);
+    EXPECT_FALSE(b.complete);
+    EXPECT_TRUE(b.selected);
+    EXPECT_FALSE(w.placement);
+    EXPECT_EQ(w.builderIndex, 0);
+    const Tpuffancsok& worker = w.units[0];
+    EXPECT_EQ(worker.order, Order::megyepiteni);
+    EXPECT_EQ(worker.target, 3);
+    EXPECT_EQ(worker.destX, 700);
+    EXPECT_EQ((Point{worker.x, worker.y}), (Point{395, 118}));  // one step towards it
+    EXPECT_EQ(w.units[1].order, Order::semmit);
+
+    // Carried on, the worker gets there and builds the barracks up, a beam each tick.
+    const Played later = play("typical_order.txt", 7, 300, 1280, 720);
+    EXPECT_EQ(later.w.units[0].order, Order::epit);
+    EXPECT_GT(later.w.buildings[3].hp, 100);
+    EXPECT_EQ(later.w.beams.size(), 1u);
+}
+
+TEST(Scenario, PrivateWalksRoundABarracksToTheFarSide) {
+    int ticksInDetour = 0;
+    const Played p = play("detour.txt", 3, 400, 1920, 1080, [&](const World& w) {
+        const Tpuffancsok& u = w.units[0];
+        ASSERT_TRUE(clearOfBuildings(w, u.x, u.y, w.size(u.sprite).w, w.size(u.sprite).h)) << "tick " << w.tick;
+        ticksInDetour += u.detourDir != 0;
+    });
+    const Tpuffancsok& u = p.w.units[0];
+    EXPECT_EQ(u.order, Order::semmit);
+    EXPECT_GE(u.x, 1146);
+    EXPECT_NEAR(u.y, 500, 4);
+    EXPECT_GT(ticksInDetour, 10);
+}
+
+TEST(Scenario, CrowdOfTenSpreadsOutAndSettles) {
+    const Played p = play("crowd.txt", 3, 2000);
+    const Played q = play("crowd.txt", 3, 2100);
+    ASSERT_EQ(p.w.unitCount, 10);
+    for (int32_t i = 0; i < 10; ++i) {
+        const Tpuffancsok& u = p.w.units[static_cast<size_t>(i)];
+        EXPECT_EQ(u.order, Order::semmit);
+        const Size s = p.w.size(u.sprite);
+        for (int32_t j = i + 1; j < 10; ++j) {
+            const Tpuffancsok& o = p.w.units[static_cast<size_t>(j)];
+            EXPECT_FALSE(overlaps(rectAround(u.x, u.y, s.w, s.h), rectAround(o.x, o.y, s.w, s.h))) << i << "," << j;
+        }
+        EXPECT_EQ(u.x, q.w.units[static_cast<size_t>(i)].x);  // settled: nobody moves any more
+        EXPECT_EQ(u.y, q.w.units[static_cast<size_t>(i)].y);
+    }
+}
+
+TEST(Scenario, PlayerWinsAMatchByScript) {
+    const Played p = play("victory.txt", 7, 20000, 1280, 720);
+    EXPECT_TRUE(p.result.closed);
+    EXPECT_EQ(p.w.tick, 6300u);  // the end button was clicked
+    ASSERT_TRUE(p.w.endButton);
+    EXPECT_EQ(p.w.endButton->caption, "Győzelem!");
+    EXPECT_EQ(sideCount(p.w, 1), 0);
+    EXPECT_GT(sideCount(p.w, 0), 10);
+    EXPECT_EQ(hex16(stateHash(p.w)), "541f5598dbc00373");
+}
+
+TEST(Scenario, PlayerWhoDoesNothingLoses) {
+    const Played p = play("idle.txt", 7, 3000, 1280, 720);
+    EXPECT_FALSE(p.result.closed);
+    ASSERT_TRUE(p.w.endButton);
+    EXPECT_EQ(p.w.endButton->caption, "Vesztettél...");
+    EXPECT_EQ(sideCount(p.w, 0), 0);
+    EXPECT_GT(sideCount(p.w, 1), 2);
+    EXPECT_EQ(hex16(stateHash(p.w)), "80c8d767a0485f4c");
+}
+
+TEST(Scenario, GoldenHashesOfSeededRuns) {
+    struct Row {
+        const char* script;
+        uint32_t seed;
+        uint64_t ticks;
+        const char* hash;
+    };
+    const Row rows[] = {{"idle.txt", 1, 2500, "86e495c9b892a149"},
+                        {"typical_order.txt", 7, 1500, "afd1352f2dbe3818"},
+                        {"crowd.txt", 11, 800, "e74c09ed5813a099"}};
+    for (const Row& r : rows) {
+        const Played p = play(r.script, r.seed, r.ticks, 1280, 720);
+        EXPECT_EQ(hex16(stateHash(p.w)), r.hash) << r.script << " seed " << r.seed;
+    }
+}
+
+TEST(Script, MalformedLinesAreNamed) {
+    struct Row {
+        const char* text;
+        const char* error;
+    };
+    const Row rows[] = {
+        {"0 move 1", "line 1: \"move\" takes 2 values"},
+        {"# fine\n\n5 key 76\nx key 76", "line 4: \"x\" is not a tick number"},
+        {"3 jump 1 2", "line 1: unknown event \"jump\""},
+        {"3 down middle 1 2", "line 1: button must be left or right"},
+        {"3 unit tank 1 2 0", "line 1: unknown unit kind \"tank\""},
+        {"3 building laktanya 1 2 300 0", "line 1: \"300\" is not a whole number from 0 to 255"},
+        {"3 set unit 0 hp 256", "line 1: \"256\" is not a whole number from 0 to 255"},
+        {"3 set unit 0 order fly", "line 1: unknown value \"fly\""},
+        {"3 set world nothing 1", "line 1: unknown field \"nothing\""},
+        {"3 confirm maybe", "line 1: answer must be yes or no"},
+        {"5 key 76\n4 key 76", "line 2: tick 4 comes before the line above"},
+        {"7", "line 1: no event after the tick number"},
+    };
+    for (const Row& r : rows) {
+        std::istringstream in(r.text);
+        std::vector<ScriptEvent> events;
+        std::string error;
+        EXPECT_FALSE(parseScript(in, events, error)) << r.text;
+        EXPECT_EQ(error, r.error);
+    }
+    std::istringstream good("# comment\n\n0 clear  # trailing\n10 set world mode lebont\n10 key 27\n");
+    std::vector<ScriptEvent> events;
+    std::string error;
+    ASSERT_TRUE(parseScript(good, events, error)) << error;
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[1].tick, 10u);
+    EXPECT_EQ(events[2].line, 5);
+}
+
+// The command line, through the real binary.
+std::string run(const std::string& args, int& status) {
+    const std::string cmd = std::string("cd '") + SKIRMISH_ASSETS + "' && '" + SKIRMISH_SIM + "' " + args + " 2>&1";
+    FILE* pipe = ::popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[4096];
+    while (size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
+    status = WEXITSTATUS(::pclose(pipe));
+    return out;
+}
+
+TEST(Runner, CommandLineHashesJsonAndErrors) {
+    const std::string data = SKIRMISH_TEST_DATA;
+    int status = -1;
+    const std::string a = run("--seed 5 --ticks 300 --hash-every 100", status);
+    EXPECT_EQ(status, 0);
+    const std::string b = run("--seed 5 --ticks 300 --hash-every 100", status);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(std::count(a.begin(), a.end(), '\n'), 3);
+    EXPECT_EQ(a.substr(0, 4), "100 ");
+
+    const std::string json = run("--seed 7 --screen 1280x720 --ticks 6 --script '" + data + "/typical_order.txt' --json -", status);
+    EXPECT_EQ(status, 0);
+    for (const char* key : {"\"tick\": 6", "\"placement\": null", "\"kind\": \"laktanya\"", "\"order\": \"megyepiteni\"",
+                            "\"exitPrompt\": null", "\"closed\": false", "\"hash\": \"", "\"frame\": "})
+        EXPECT_NE(json.find(key), std::string::npos) << key;
+
+    const std::string closed = run("--seed 7 --screen 1280x720 --ticks 7000 --script '" + data + "/victory.txt'", status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(closed, "game closed at tick 6300\n");
+
+    std::ofstream(testing::TempDir() + "bad.txt") << "0 clear\n1 set unit 3 hp 5\n";
+    const std::string missing = run("--script '" + testing::TempDir() + "bad.txt' --ticks 5", status);
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(missing.find("line 2: there is no unit 3"), std::string::npos) << missing;
+
+    std::ofstream(testing::TempDir() + "worse.txt") << "0 clear\n1 explode\n";
+    const std::string bad = run("--script '" + testing::TempDir() + "worse.txt' --ticks 5", status);
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(bad.find("line 2: unknown event \"explode\""), std::string::npos) << bad;
+
+    run("--ticks x", status);
+    EXPECT_EQ(status, 2);
+}
+
+TEST(Runner, FrameOfATowerFiringShowsTheBeam) {
+    const std::string path = testing::TempDir() + "tower.bmp";
+    int status = -1;
+    run("--seed 1 --ticks 102 --screen 800x600 --script '" + std::string(SKIRMISH_TEST_DATA) + "/tower.txt' --frame '" + path + "'", status);
+    ASSERT_EQ(status, 0);
+    SurfacePtr loaded(SDL_LoadBMP(path.c_str()));
+    ASSERT_TRUE(loaded);
+    SurfacePtr frame(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    // The beam runs from the tower's top (300, 264) to the worker's centre (450, 300).
+    int red = 0;
+    for (int x = 320; x < 430; ++x)
+        for (int y = 264; y <= 300; ++y) red += pixelAt(frame.get(), x, y) == kRed;
+    EXPECT_GT(red, 150);
+}
+
+}  // namespace
+}  // namespace skirmish::test
