@@ -1,1 +1,77 @@
-int main(){}
+// Benchmarks of the tick and of drawing a frame. Run: build/test/bench/skirmish_bench
+#include <benchmark/benchmark.h>
+
+#include "platform/offscreen.h"
+#include "platform/picture_files.h"
+#include "runner/runner.h"
+#include "sim/tick.h"
+#include "world/create.h"
+
+namespace {
+
+using namespace skirmish;
+
+const PictureFiles& pictures() {
+    static PictureFiles files;
+    static const bool ok = [] {
+        std::string error;
+        return loadPictureFiles(SKIRMISH_ASSETS, files, error);
+    }();
+    if (!ok) std::abort();
+    return files;
+}
+
+// A battle: `n` units of each side, spread over a square, half of them walking across it.
+World battle(int n, ScriptHost& host) {
+    World w;
+    FormCreate(w, 1920, 1080, pictures().sizes(), host);
+    for (int i = 0; i < n; ++i) {
+        addUnit(w, UnitKind::kozkatona, 600 + (i % 20) * 40, 600 + (i / 20) * 40, 0);
+        addUnit(w, UnitKind::ellkozkatona, 2000 + (i % 20) * 40, 600 + (i / 20) * 40, 1);
+    }
+    for (int i = 0; i < w.unitCount; i += 2) {
+        Tpuffancsok& u = w.units[static_cast<size_t>(i)];
+        u.order = Order::megy;
+        u.destX = u.side == 0 ? 2400 : 600;
+        u.destY = u.y;
+    }
+    return w;
+}
+
+void BM_Tick(benchmark::State& state) {
+    ScriptHost host(1);
+    const World start = battle(static_cast<int>(state.range(0)), host);
+    World w = start;
+    for (auto _ : state) {
+        advance(w, host);
+        w.beams.clear();
+        if (w.tick % 500 == 0) w = start;  // keep the battle going rather than measuring its end
+    }
+    state.counters["units"] = static_cast<double>(start.unitCount);
+}
+BENCHMARK(BM_Tick)->Arg(1)->Arg(25)->Arg(100)->Arg(250);
+
+void BM_OffscreenFrame(benchmark::State& state) {
+    ScriptHost host(1);
+    World w = battle(50, host);
+    for (Tpuffancsok& u : w.units)
+        u.selected = true;
+    std::string error;
+    for (auto _ : state) {
+        SurfacePtr frame = renderOffscreen(w, pictures(), {100, 1000}, error);
+        benchmark::DoNotOptimize(frame.get());
+    }
+}
+BENCHMARK(BM_OffscreenFrame)->Unit(benchmark::kMillisecond);
+
+void BM_StateHash(benchmark::State& state) {
+    ScriptHost host(1);
+    const World w = battle(100, host);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(stateHash(w));
+}
+BENCHMARK(BM_StateHash);
+
+}  // namespace
+
+BENCHMARK_MAIN();

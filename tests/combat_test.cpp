@@ -36,7 +36,8 @@ TEST_F(Combat, TwoWorkersBuildTwoPointsATickAndTheFinishEndsThePhase) {
     EXPECT_EQ(building(0).hp, 242);
     EXPECT_EQ(w.beams.size(), 2u);
     EXPECT_EQ(w.beams[0], (Beam{930, 1000, 1000, 1000}));
-    for (int t = 0; t < 4; ++t) palyafrissites(w, host);
+    for (int t = 0; t < 4; ++t)
+        palyafrissites(w, host);
     EXPECT_EQ(building(0).hp, 250);
     EXPECT_FALSE(building(0).complete);
     const int32_t walkerX = unit(2).x;
@@ -62,8 +63,8 @@ TEST_F(Combat, RepairKeepsCompleteAndLeavingReachWalksBack) {
 
 TEST_F(Combat, DemolitionIsOnePerTickAndFlagsTheBuildingAtZero) {
     addBuilding(w, BuildingKind::elllaktanya, 1000, 1000, 2, 1);
-    worker(UnitKind::kozkatona, 930, 1000, 0, Order::lebont, 0);  // damage 2, still 1 per tick
-    worker(UnitKind::kozkatona, 2930, 1000, 0, Order::lebont, 0); // out of reach: waits
+    worker(UnitKind::kozkatona, 930, 1000, 0, Order::lebont, 0);   // damage 2, still 1 per tick
+    worker(UnitKind::kozkatona, 2930, 1000, 0, Order::lebont, 0);  // out of reach: waits
     palyafrissites(w, host);
     EXPECT_EQ(building(0).hp, 1);
     palyafrissites(w, host);
@@ -137,15 +138,15 @@ TEST_F(Combat, DeadBuilderClosesThePanelAndTheGhost) {
 TEST_F(Combat, ResetsByTargetNumberKeepToTheirList) {
     addBuilding(w, BuildingKind::lakohaz, 5000, 3000, 10, 0);
     addBuilding(w, BuildingKind::lakohaz, 5300, 3000, 10, 0);
-    worker(UnitKind::puffancs, 100, 100, 0, Order::lebont, 1);     // 0: demolishes building 1
-    worker(UnitKind::kozkatona, 200, 100, 0, Order::harcol, 2);    // 1: fights unit 2
-    addUnit(w, UnitKind::ellpuffancs, 230, 100, 1);                // 2: at 0 hp
+    worker(UnitKind::puffancs, 100, 100, 0, Order::lebont, 1);   // 0: demolishes building 1
+    worker(UnitKind::kozkatona, 200, 100, 0, Order::harcol, 2);  // 1: fights unit 2
+    addUnit(w, UnitKind::ellpuffancs, 230, 100, 1);              // 2: at 0 hp
     unit(2).hp = 0;
     unit(2).order = Order::lebont, unit(2).target = 9;
-    worker(UnitKind::kozkatona, 3000, 100, 0, Order::lebont, 2);   // 3: demolishes building 2? none
+    worker(UnitKind::kozkatona, 3000, 100, 0, Order::lebont, 2);  // 3: demolishes building 2? none
     resetTargeting(w, TargetList::units, 1);
     EXPECT_EQ(unit(0).order, Order::lebont);  // building 1, not unit 1
-    fightStep(w, 1);  // kill unit 2: only unit orders aimed at 2 turn idle
+    fightStep(w, 1);                          // kill unit 2: only unit orders aimed at 2 turn idle
     EXPECT_EQ(unit(1).order, Order::semmit);
     EXPECT_EQ(unit(3).order, Order::lebont);
 }
@@ -173,10 +174,10 @@ TEST_F(Combat, ProductionOrderDrawsBeforeReadingTheFlag) {
 
 TEST_F(Combat, InitiativePicksEnemiesInListOrderUnitsFirst) {
     addBuilding(w, BuildingKind::foepulet, 4000, 3000, 255, 0);
-    addUnit(w, UnitKind::ellkozkatona, 100, 100, 1);   // 0: takes the initiative
-    addUnit(w, UnitKind::ellpuffancs, 200, 100, 1);    // 1: no draw for its own side
-    addUnit(w, UnitKind::puffancs, 3000, 2000, 0);     // 2
-    addUnit(w, UnitKind::puffancs, 3500, 2000, 0);     // 3
+    addUnit(w, UnitKind::ellkozkatona, 100, 100, 1);  // 0: takes the initiative
+    addUnit(w, UnitKind::ellpuffancs, 200, 100, 1);   // 1: no draw for its own side
+    addUnit(w, UnitKind::puffancs, 3000, 2000, 0);    // 2
+    addUnit(w, UnitKind::puffancs, 3500, 2000, 0);    // 3
     w.aiActive = true;
     host.draws = {0, 3, 0};
     initiativeRule(w, host, 0);
@@ -237,7 +238,8 @@ TEST_F(Combat, OutcomeCountsEntriesStillInTheList) {
     EXPECT_EQ(w.endButton->left, 960);
     EXPECT_EQ(w.endButton->top, 540);
 
-    // Later removals replace the button; defeat is tested first and the caption is fixed when shown.
+    // Later removals replace the button; defeat is tested first and the caption is fixed when
+    // shown.
     w.language = 1;
     removeUnit(w, 0);
     checkOutcome(w);

@@ -11,12 +11,13 @@
 namespace skirmish::test {
 
 // Picture sizes used by most tests: 20 x 20 workers, 30 x 30 privates, the buildings of the
-// worked examples (main building and barracks 100 x 80, tower 50 x 60, house 100 x 80), 64 x 64 icons.
+// worked examples (main building and barracks 100 x 80, tower 50 x 60, house 100 x 80), 64 x 64
+// icons.
 LoadedSizes fixtureSizes();
 
 // A host that hands out scripted random numbers (0 when the script runs dry) and counts draws.
 class FakeHost final : public Host {
-public:
+  public:
     std::deque<uint32_t> draws;
     std::vector<uint32_t> asked;  // the n of every draw, in order
     Point at{};

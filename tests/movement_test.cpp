@@ -37,14 +37,14 @@ TEST(Walk, StopsUpToSpeedShortOfTheDestination) {
 
 TEST(Walk, StepsAndHeadings) {
     struct Row {
-        int32_t dx, dy;       // destination offset
-        int32_t sx, sy;       // expected step
+        int32_t dx, dy;  // destination offset
+        int32_t sx, sy;  // expected step
         double heading;
         int octant;
     };
-    const Row rows[] = {{40, -40, 4, -4, 45, 1},  {40, 0, 4, 0, 360, 0},    {40, -20, 4, -4, 45, 1},
-                        {1, 40, 1, 4, 0, 6},      {-40, 0, -4, 0, 180, 4},  {0, 40, 0, 4, 270, 6},
-                        {-40, 40, -4, 4, 225, 5}, {40, 40, 4, 4, 315, 7},   {0, -40, 0, -4, 90, 2}};
+    const Row rows[] = {{40, -40, 4, -4, 45, 1},  {40, 0, 4, 0, 360, 0},   {40, -20, 4, -4, 45, 1},
+                        {1, 40, 1, 4, 0, 6},      {-40, 0, -4, 0, 180, 4}, {0, 40, 0, 4, 270, 6},
+                        {-40, 40, -4, 4, 225, 5}, {40, 40, 4, 4, 315, 7},  {0, -40, 0, -4, 90, 2}};
     FakeHost host;
     for (const Row& r : rows) {
         World w = walker(UnitKind::kozkatona, 1000, 1000, 1000 + r.dx, 1000 + r.dy);
@@ -75,7 +75,8 @@ TEST(Walk, UnitsPassThroughUnitsButNotBuildings) {
 
     // A building of the computer under construction blocks just as well.
     World b = walker(UnitKind::puffancs, 100, 100, 400, 100);
-    addBuilding(b, BuildingKind::elllakohaz, 161, 100, 1, 1);  // left edge 111: the step to 102 overlaps
+    addBuilding(b, BuildingKind::elllakohaz, 161, 100, 1,
+                1);  // left edge 111: the step to 102 overlaps
     moveUnit(b, host, 0);
     EXPECT_EQ(b.units[0].x, 100);
     EXPECT_NE(b.units[0].detourDir, 0);
@@ -136,7 +137,7 @@ TEST_F(DetourCase, StartPicksAmongTheOpenProbes) {
     moveUnit(w, host, 0);
     ASSERT_EQ(host.asked, (std::vector<uint32_t>{3}));  // up, down, left are open
     EXPECT_EQ(u().detourDir, kDirLeft);                 // third in the list
-    EXPECT_EQ(u().x, 1000);                              // no step this tick
+    EXPECT_EQ(u().x, 1000);                             // no step this tick
     EXPECT_EQ(u().y, 1000);
 }
 
@@ -227,7 +228,7 @@ TEST_F(DetourCase, RuleAOpenOnBothSidesTurnsOrEnds) {
 TEST_F(DetourCase, TurnCounterWrapsFrom255To0) {
     u().detourDir = kDirRight;
     u().detourTurns = 255;
-    wall(1000, 940);   // both sides blocked: rule c, whose re-check counts on
+    wall(1000, 940);  // both sides blocked: rule c, whose re-check counts on
     wall(1000, 1060);
     moveUnit(w, host, 0);
     EXPECT_EQ(u().detourTurns, 0);
@@ -273,7 +274,8 @@ TEST(Separation, FullRingGoesToTheNextAndTheEdgeCounts) {
     addUnit(w, UnitKind::puffancs, 500, 500, 0);
     // Block the five open ring-1 spots with buildings of the unit's size.
     w.pictures[static_cast<size_t>(Pic::lakohaz)] = {20, 20};
-    for (Point p : {Point{490, 470}, Point{510, 470}, Point{470, 510}, Point{470, 490}, Point{470, 470}})
+    for (Point p :
+         {Point{490, 470}, Point{510, 470}, Point{470, 510}, Point{470, 490}, Point{470, 470}})
         addBuilding(w, BuildingKind::lakohaz, p.x, p.y, 150, 0);
     relocateUnit(w, host, 0, 490, 490, 20, 20);
     EXPECT_EQ(w.units[0].order, Order::kijon);

@@ -39,8 +39,9 @@ Uint32 raw(SDL_Surface* s, int x, int y) {
 struct BrokenAssets : ::testing::Test {
     fs::path dir;
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("skirmish-assets-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() /
+              ("skirmish-assets-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::copy(SKIRMISH_ASSETS, dir, fs::copy_options::recursive);
     }
@@ -55,14 +56,17 @@ struct BrokenAssets : ::testing::Test {
 
 TEST_F(BrokenAssets, MissingEmptyAndForeignFilesAreNamed) {
     fs::remove(dir / "egysegek/kozkatona/kozkat3.bmp");
-    EXPECT_EQ(load(), "egysegek/kozkatona/kozkat3.bmp: cannot open picture: No such file or directory");
+    EXPECT_EQ(load(),
+              "egysegek/kozkatona/kozkat3.bmp: cannot open picture: No such file or directory");
 
-    fs::copy(fs::path(SKIRMISH_ASSETS) / "egysegek/kozkatona/kozkat3.bmp", dir / "egysegek/kozkatona/kozkat3.bmp");
+    fs::copy(fs::path(SKIRMISH_ASSETS) / "egysegek/kozkatona/kozkat3.bmp",
+             dir / "egysegek/kozkatona/kozkat3.bmp");
     std::ofstream(dir / "ikonok/puffikon.bmp", std::ios::trunc).close();
     const std::string empty = load();
     EXPECT_EQ(empty.rfind("ikonok/puffikon.bmp: not a readable BMP picture", 0), 0u) << empty;
 
-    std::ofstream(dir / "ikonok/puffikon.bmp", std::ios::trunc) << "GIF89a this is not a bitmap at all";
+    std::ofstream(dir / "ikonok/puffikon.bmp", std::ios::trunc)
+        << "GIF89a this is not a bitmap at all";
     const std::string foreign = load();
     EXPECT_EQ(foreign.rfind("ikonok/puffikon.bmp: not a readable BMP picture", 0), 0u) << foreign;
 }
@@ -80,7 +84,8 @@ TEST(GeneratedArt, TransparentPicturesAreKeyedByTheirBottomLeftPixel) {
         // The figure fills a good part of the picture and the key is the background around it.
         int figure = 0;
         for (int y = 0; y < s->h; ++y)
-            for (int x = 0; x < s->w; ++x) figure += raw(s, x, y) != key;
+            for (int x = 0; x < s->w; ++x)
+                figure += raw(s, x, y) != key;
         EXPECT_GT(figure, s->w * s->h / 5) << assetPath(p);
         EXPECT_LT(figure, s->w * s->h) << assetPath(p);
     }
@@ -97,8 +102,10 @@ TEST(GeneratedArt, FramesAreOneFigureTurnedToEachHeading) {
             int same = 0;
             const int n = a->w;
             for (int y = 0; y < n; ++y)
-                for (int x = 0; x < n; ++x) same += raw(a, x, y) == raw(b, y, n - 1 - x);
-            EXPECT_GT(same, n * n * 98 / 100) << assetPath(frameOf(first, k)) << " vs frame " << k + 2;
+                for (int x = 0; x < n; ++x)
+                    same += raw(a, x, y) == raw(b, y, n - 1 - x);
+            EXPECT_GT(same, n * n * 98 / 100)
+                << assetPath(frameOf(first, k)) << " vs frame " << k + 2;
         }
     }
     // Frame 0 faces right: the figure reaches further right of the centre than left of it.
@@ -119,7 +126,8 @@ TEST(GeneratedArt, KindsAndSidesLookDifferent) {
         if (x->w != y->w || x->h != y->h) return x->w * x->h;
         int n = 0;
         for (int j = 0; j < x->h; ++j)
-            for (int i = 0; i < x->w; ++i) n += raw(x, i, j) != raw(y, i, j);
+            for (int i = 0; i < x->w; ++i)
+                n += raw(x, i, j) != raw(y, i, j);
         return n;
     };
     EXPECT_GT(differing(Pic::puff0, Pic::kozkat0), 150);
@@ -128,15 +136,16 @@ TEST(GeneratedArt, KindsAndSidesLookDifferent) {
         SDL_Surface* x = files.surfaces[static_cast<size_t>(p)].get();
         int n = 0;
         for (int j = 0; j < x->h; ++j)
-            for (int i = 0; i < x->w; ++i) n += raw(x, i, j) == argb;
+            for (int i = 0; i < x->w; ++i)
+                n += raw(x, i, j) == argb;
         return n;
     };
     constexpr Uint32 kGold = 0xFFFAC41E, kCrimson = 0xFFD6242C;
     for (int k = 0; k < 8; ++k) {
         const auto player = static_cast<Pic>(static_cast<int>(Pic::foepulet) + k % 4);
         const auto computer = static_cast<Pic>(static_cast<int>(Pic::ellfoepulet) + k % 4);
-        const Pic units[] = {frameOf(Pic::puff0, k), frameOf(Pic::kozkat0, k), frameOf(Pic::ellpuff0, k),
-                             frameOf(Pic::ellkozkat0, k)};
+        const Pic units[] = {frameOf(Pic::puff0, k), frameOf(Pic::kozkat0, k),
+                             frameOf(Pic::ellpuff0, k), frameOf(Pic::ellkozkat0, k)};
         for (Pic p : {units[0], units[1], player}) {
             EXPECT_GT(count(p, kGold), 40) << assetPath(p);
             EXPECT_EQ(count(p, kCrimson), 0) << assetPath(p);
@@ -148,7 +157,9 @@ TEST(GeneratedArt, KindsAndSidesLookDifferent) {
     }
     for (int a = 0; a < 4; ++a)
         for (int b = a + 1; b < 4; ++b)
-            EXPECT_GT(differing(buildingPicture(static_cast<BuildingKind>(a)), buildingPicture(static_cast<BuildingKind>(b))), 1000);
+            EXPECT_GT(differing(buildingPicture(static_cast<BuildingKind>(a)),
+                                buildingPicture(static_cast<BuildingKind>(b))),
+                      1000);
     for (int a = static_cast<int>(Pic::epitIcon); a <= static_cast<int>(Pic::kozkatIcon); ++a) {
         EXPECT_EQ(files.surfaces[static_cast<size_t>(a)]->w, 64);
         for (int b = a + 1; b <= static_cast<int>(Pic::kozkatIcon); ++b)
@@ -166,7 +177,7 @@ TEST(OffscreenFrame, ShowsTheBattlefieldPanelBarsAndBeams) {
     w.unitCount = w.buildingCount = 0;
     addUnit(w, UnitKind::puffancs, 100, 100, 0);  // 32 x 32: sprite from (84, 84)
     w.units[0].selected = true;
-    w.units[0].hp = 25;                            // red, 25 % of 32 = 8 pixels
+    w.units[0].hp = 25;  // red, 25 % of 32 = 8 pixels
     w.beams.push_back({300, 50, 300, 150});
     w.beamPen = true;
     std::string error;

@@ -11,13 +11,14 @@ namespace skirmish::test {
 struct Call {
     std::string op;  // draw, fill, focus, rect, textOut, text, line, pen, brush
     int32_t a = 0, b = 0, c = 0, d = 0;
-    Color color = 0;  // brush for rect and textOut, pen for line, the colour for fill/text/pen/brush
+    Color color =
+        0;  // brush for rect and textOut, pen for line, the colour for fill/text/pen/brush
     std::string text;
     bool operator==(const Call&) const = default;
 };
 
 class RecordingCanvas final : public Canvas {
-public:
+  public:
     std::vector<Call> calls;
     Color brush = kWhite, pen = kBlack;
     int32_t penWidth = 1;

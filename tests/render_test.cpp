@@ -1,13 +1,15 @@
 // The frame: draw order, sprite rectangles, health bars, captions and the ghost.
+#include "ui/render.h"
 #include "fixture.h"
 #include "recording_canvas.h"
-#include "ui/render.h"
 #include "world/create.h"
 
 namespace skirmish::test {
 namespace {
 
-Point away() { return {1500, 100}; }
+Point away() {
+    return {1500, 100};
+}
 
 TEST(Frame, PaintsInItsFixedOrder) {
     World w = emptyWorld();
@@ -22,13 +24,14 @@ TEST(Frame, PaintsInItsFixedOrder) {
     for (const Call& k : c.calls)
         if (ops.empty() || ops.back() != k.op) ops.push_back(k.op);
     // map, unit sprite, its focus rectangle and bar, the building, the drag, panel, push button
-    EXPECT_EQ(ops, (std::vector<std::string>{"fill", "draw", "focus", "rect", "draw", "focus", "fill",
-                                             "text"}));
+    EXPECT_EQ(ops, (std::vector<std::string>{"fill", "draw", "focus", "rect", "draw", "focus",
+                                             "fill", "text"}));
     EXPECT_EQ(c.calls[0], (Call{"fill", -4, 0, 5760, 4320, kBlue, {}}));
     EXPECT_EQ(c.calls[1], (Call{"draw", 86, 90, static_cast<int32_t>(Pic::puff0), 0, 0, {}}));
     EXPECT_EQ(c.calls[2], (Call{"focus", 86, 90, 106, 110, 0, {}}));
     const auto focus = c.only("focus");
-    EXPECT_EQ(focus[1], (Call{"focus", 200, 250, 300, 300, 0, {}}));  // same either way it is dragged
+    EXPECT_EQ(focus[1],
+              (Call{"focus", 200, 250, 300, 300, 0, {}}));  // same either way it is dragged
     const auto fills = c.only("fill");
     EXPECT_EQ(fills[1], (Call{"fill", 0, 952, 1920, 128, kDarkGreen, {}}));
 }
@@ -51,9 +54,10 @@ TEST(Frame, HealthBarColoursAndWidths) {
         int32_t width, fill;
         Color color;
     };
-    const Row rows[] = {{33, 100, 32, 11, kRed},  {49, 100, 20, 10, kRed},  {50, 100, 20, 10, kYellow},
-                        {100, 100, 20, 20, kYellow}, {30, 100, 20, 6, kRed}, {0, 100, 20, 0, kRed},
-                        {255, 255, 128, 128, kYellow}, {124, 250, 30, 15, kRed}, {125, 250, 30, 15, kYellow}};
+    const Row rows[] = {
+        {33, 100, 32, 11, kRed},       {49, 100, 20, 10, kRed},  {50, 100, 20, 10, kYellow},
+        {100, 100, 20, 20, kYellow},   {30, 100, 20, 6, kRed},   {0, 100, 20, 0, kRed},
+        {255, 255, 128, 128, kYellow}, {124, 250, 30, 15, kRed}, {125, 250, 30, 15, kYellow}};
     for (const Row& r : rows) {
         RecordingCanvas c;
         drawHealthBar(c, 10, 50, r.width, r.hp, r.maxHp);
@@ -97,8 +101,10 @@ TEST(Frame, CaptionsShowWhileThePointerIsOnTheIconEdgesIncluded) {
 }
 
 TEST(Frame, CaptionsInBothLanguages) {
-    const char* hu[] = {"Építés", "Lebontás", "Városháza", "Ház", "Laktanya", "Lézer torony", "Munkás", "Közlegény"};
-    const char* en[] = {"Building", "Demolition", "Town hall", "House", "Barracks", "Laser tower", "Worker", "Private"};
+    const char* hu[] = {"Építés",   "Lebontás",     "Városháza", "Ház",
+                        "Laktanya", "Lézer torony", "Munkás",    "Közlegény"};
+    const char* en[] = {"Building", "Demolition",  "Town hall", "House",
+                        "Barracks", "Laser tower", "Worker",    "Private"};
     for (int k = 0; k < 8; ++k) {
         EXPECT_EQ(captionOf(static_cast<Command>(k), 0), hu[k]);
         EXPECT_EQ(captionOf(static_cast<Command>(k), 1), en[k]);
@@ -140,7 +146,8 @@ TEST(Frame, GhostFollowsThePointerEvenOverThePanel) {
     FormPaint(w, c, {500, 1000});
     const auto draws = c.only("draw");
     ASSERT_FALSE(draws.empty());
-    EXPECT_EQ(draws.back(), (Call{"draw", 450, 960, static_cast<int32_t>(Pic::laktanya), 0, 0, {}}));
+    EXPECT_EQ(draws.back(),
+              (Call{"draw", 450, 960, static_cast<int32_t>(Pic::laktanya), 0, 0, {}}));
 }
 
 TEST(Frame, ButtonsAndTheBoxComeLast) {
@@ -150,7 +157,8 @@ TEST(Frame, ButtonsAndTheBoxComeLast) {
     RecordingCanvas c;
     FormPaint(w, c, away());
     std::vector<std::string> texts;
-    for (const Call& k : c.only("text")) texts.push_back(k.text);
+    for (const Call& k : c.only("text"))
+        texts.push_back(k.text);
     EXPECT_EQ(texts, (std::vector<std::string>{"Esc: X", "Győzelem!", "Megerősítés", "?",
                                                "Biztosan ki akarsz lépni?", "Igen", "Nem"}));
 }

@@ -53,8 +53,10 @@ Played play(const std::string& name, uint32_t seed, uint64_t ticks, int32_t scre
 
 int sideCount(const World& w, uint8_t side) {
     int n = 0;
-    for (const Tpuffancsok& u : w.units) n += (u.side == 0) == (side == 0);
-    for (const Tepuletek& b : w.buildings) n += (b.side == 0) == (side == 0);
+    for (const Tpuffancsok& u : w.units)
+        n += (u.side == 0) == (side == 0);
+    for (const Tepuletek& b : w.buildings)
+        n += (b.side == 0) == (side == 0);
     return n;
 }
 
@@ -89,7 +91,8 @@ TEST(Scenario, PrivateWalksRoundABarracksToTheFarSide) {
     int ticksInDetour = 0;
     const Played p = play("detour.txt", 3, 400, 1920, 1080, [&](const World& w) {
         const Tpuffancsok& u = w.units[0];
-        ASSERT_TRUE(clearOfBuildings(w, u.x, u.y, w.size(u.sprite).w, w.size(u.sprite).h)) << "tick " << w.tick;
+        ASSERT_TRUE(clearOfBuildings(w, u.x, u.y, w.size(u.sprite).w, w.size(u.sprite).h))
+            << "tick " << w.tick;
         ticksInDetour += u.detourDir != 0;
     });
     const Tpuffancsok& u = p.w.units[0];
@@ -109,7 +112,8 @@ TEST(Scenario, CrowdOfTenSpreadsOutAndSettles) {
         const Size s = p.w.size(u.sprite);
         for (int32_t j = i + 1; j < 10; ++j) {
             const Tpuffancsok& o = p.w.units[static_cast<size_t>(j)];
-            EXPECT_FALSE(overlaps(rectAround(u.x, u.y, s.w, s.h), rectAround(o.x, o.y, s.w, s.h))) << i << "," << j;
+            EXPECT_FALSE(overlaps(rectAround(u.x, u.y, s.w, s.h), rectAround(o.x, o.y, s.w, s.h)))
+                << i << "," << j;
         }
         EXPECT_EQ(u.x, q.w.units[static_cast<size_t>(i)].x);  // settled: nobody moves any more
         EXPECT_EQ(u.y, q.w.units[static_cast<size_t>(i)].y);
@@ -179,7 +183,8 @@ TEST(Script, MalformedLinesAreNamed) {
         EXPECT_FALSE(parseScript(in, events, error)) << r.text;
         EXPECT_EQ(error, r.error);
     }
-    std::istringstream good("# comment\n\n0 clear  # trailing\n10 set world mode lebont\n10 key 27\n");
+    std::istringstream good(
+        "# comment\n\n0 clear  # trailing\n10 set world mode lebont\n10 key 27\n");
     std::vector<ScriptEvent> events;
     std::string error;
     ASSERT_TRUE(parseScript(good, events, error)) << error;
@@ -190,11 +195,13 @@ TEST(Script, MalformedLinesAreNamed) {
 
 // The command line, through the real binary.
 std::string run(const std::string& args, int& status) {
-    const std::string cmd = std::string("cd '") + SKIRMISH_ASSETS + "' && '" + SKIRMISH_SIM + "' " + args + " 2>&1";
+    const std::string cmd =
+        std::string("cd '") + SKIRMISH_ASSETS + "' && '" + SKIRMISH_SIM + "' " + args + " 2>&1";
     FILE* pipe = ::popen(cmd.c_str(), "r");
     std::string out;
     char buf[4096];
-    while (size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
+    while (size_t n = std::fread(buf, 1, sizeof buf, pipe))
+        out.append(buf, n);
     status = WEXITSTATUS(::pclose(pipe));
     return out;
 }
@@ -209,18 +216,23 @@ TEST(Runner, CommandLineHashesJsonAndErrors) {
     EXPECT_EQ(std::count(a.begin(), a.end(), '\n'), 3);
     EXPECT_EQ(a.substr(0, 4), "100 ");
 
-    const std::string json = run("--seed 7 --screen 1280x720 --ticks 6 --script '" + data + "/typical_order.txt' --json -", status);
+    const std::string json = run(
+        "--seed 7 --screen 1280x720 --ticks 6 --script '" + data + "/typical_order.txt' --json -",
+        status);
     EXPECT_EQ(status, 0);
-    for (const char* key : {"\"tick\": 6", "\"placement\": null", "\"kind\": \"laktanya\"", "\"order\": \"megyepiteni\"",
-                            "\"exitPrompt\": null", "\"closed\": false", "\"hash\": \"", "\"frame\": "})
+    for (const char* key : {"\"tick\": 6", "\"placement\": null", "\"kind\": \"laktanya\"",
+                            "\"order\": \"megyepiteni\"", "\"exitPrompt\": null",
+                            "\"closed\": false", "\"hash\": \"", "\"frame\": "})
         EXPECT_NE(json.find(key), std::string::npos) << key;
 
-    const std::string closed = run("--seed 7 --screen 1280x720 --ticks 7000 --script '" + data + "/victory.txt'", status);
+    const std::string closed =
+        run("--seed 7 --screen 1280x720 --ticks 7000 --script '" + data + "/victory.txt'", status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(closed, "game closed at tick 6300\n");
 
     std::ofstream(testing::TempDir() + "bad.txt") << "0 clear\n1 set unit 3 hp 5\n";
-    const std::string missing = run("--script '" + testing::TempDir() + "bad.txt' --ticks 5", status);
+    const std::string missing =
+        run("--script '" + testing::TempDir() + "bad.txt' --ticks 5", status);
     EXPECT_EQ(status, 2);
     EXPECT_NE(missing.find("line 2: there is no unit 3"), std::string::npos) << missing;
 
@@ -236,7 +248,9 @@ TEST(Runner, CommandLineHashesJsonAndErrors) {
 TEST(Runner, FrameOfATowerFiringShowsTheBeam) {
     const std::string path = testing::TempDir() + "tower.bmp";
     int status = -1;
-    run("--seed 1 --ticks 102 --screen 800x600 --script '" + std::string(SKIRMISH_TEST_DATA) + "/tower.txt' --frame '" + path + "'", status);
+    run("--seed 1 --ticks 102 --screen 800x600 --script '" + std::string(SKIRMISH_TEST_DATA) +
+            "/tower.txt' --frame '" + path + "'",
+        status);
     ASSERT_EQ(status, 0);
     SurfacePtr loaded(SDL_LoadBMP(path.c_str()));
     ASSERT_TRUE(loaded);
@@ -244,7 +258,8 @@ TEST(Runner, FrameOfATowerFiringShowsTheBeam) {
     // The beam runs from the tower's top (300, 264) to the worker's centre (450, 300).
     int red = 0;
     for (int x = 320; x < 430; ++x)
-        for (int y = 264; y <= 300; ++y) red += pixelAt(frame.get(), x, y) == kRed;
+        for (int y = 264; y <= 300; ++y)
+            red += pixelAt(frame.get(), x, y) == kRed;
     EXPECT_GT(red, 150);
 }
 

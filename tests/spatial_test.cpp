@@ -1,6 +1,6 @@
 // Spatial queries and the spawn walk.
-#include "fixture.h"
 #include "movement/spatial.h"
+#include "fixture.h"
 #include "world/create.h"
 #include "world/spawn.h"
 
@@ -135,7 +135,8 @@ TEST(Spawn, PlacesBelowTheBuildingOrWalksOn) {
     World e = emptyWorld();
     const int32_t bottom = e.mapSize().h;
     addBuilding(e, BuildingKind::foepulet, 800, bottom - 40, 255, 0);
-    ASSERT_TRUE(spawnUnit(e, 800, bottom - 40 + 84, UnitKind::kozkatona, 800, bottom - 40, 100, 80, 1));
+    ASSERT_TRUE(
+        spawnUnit(e, 800, bottom - 40 + 84, UnitKind::kozkatona, 800, bottom - 40, 100, 80, 1));
     const Tpuffancsok& u = e.units[0];
     EXPECT_LT(u.y + 30, bottom - 2);
     EXPECT_TRUE(clearOfBuildings(e, u.x, u.y, 30, 30));

@@ -1,6 +1,6 @@
 // The tick: building phase, tower cadence, training, the unit phase's three endings.
-#include "fixture.h"
 #include "sim/tick.h"
+#include "fixture.h"
 #include "world/create.h"
 
 namespace skirmish::test {
@@ -48,7 +48,7 @@ struct TowerCase : ::testing::Test {
 
 TEST_F(TowerCase, SearchesOnceEvery102TicksWithNoEnemy) {
     addUnit(w, UnitKind::ellpuffancs, 1030, 1000, 1);  // its own side is never a victim
-    w.units[0].order = Order::megy;  // keep it from reacting
+    w.units[0].order = Order::megy;                    // keep it from reacting
     w.units[0].destX = 1030, w.units[0].destY = 1000;
     std::vector<int> firingTicks;
     for (int t = 1; t <= 310; ++t) {
@@ -81,14 +81,15 @@ TEST_F(TowerCase, HitsEvery100TicksAndNeverBelowFive) {
     EXPECT_EQ(w.beams[0], (Beam{900, 970, 1000, 1000}));
 
     w.units[0].hp = 4;
-    for (int t = 0; t < 250; ++t) tick();
+    for (int t = 0; t < 250; ++t)
+        tick();
     EXPECT_EQ(w.units[0].hp, 4);
     EXPECT_TRUE(w.units[0].alive);
 }
 
 TEST_F(TowerCase, KillsAtZeroAndResetsOnlyUnitChasers) {
-    addUnit(w, UnitKind::puffancs, 1100, 1000, 0);  // 0: the victim
-    addUnit(w, UnitKind::puffancs, 3000, 3000, 0);  // 1: builds building 0
+    addUnit(w, UnitKind::puffancs, 1100, 1000, 0);      // 0: the victim
+    addUnit(w, UnitKind::puffancs, 3000, 3000, 0);      // 1: builds building 0
     addUnit(w, UnitKind::ellkozkatona, 3100, 3000, 1);  // 2: chases unit 0
     w.units[0].hp = 0;
     w.units[0].order = Order::lebont;
@@ -102,7 +103,7 @@ TEST_F(TowerCase, KillsAtZeroAndResetsOnlyUnitChasers) {
     tick();
     // The victim is marked dead in the building phase and removed in the unit phase.
     EXPECT_EQ(w.unitCount, 2);
-    EXPECT_EQ(w.units[0].order, Order::lebont);    // a building reference is left alone
+    EXPECT_EQ(w.units[0].order, Order::lebont);  // a building reference is left alone
     EXPECT_EQ(w.units[1].order, Order::semmit);
 }
 
@@ -111,7 +112,8 @@ TEST_F(TowerCase, RangeIsMeasuredFromTheRightEdgeToTheTopLeftCorner) {
     // (its top-left corner is 335 from P); one right of it at 330 is in (corner at 295).
     addUnit(w, UnitKind::puffancs, 700, 1000, 0);
     addUnit(w, UnitKind::puffancs, 1330, 1010, 0);
-    for (Tpuffancsok& u : w.units) u.order = Order::lebont, u.target = 9;
+    for (Tpuffancsok& u : w.units)
+        u.order = Order::lebont, u.target = 9;
     tower().firing = false;
     tick();
     ASSERT_EQ(w.beams.size(), 1u);
@@ -145,7 +147,8 @@ TEST_F(TrainingCase, ThreeWorkersOneHundredAndOneTicksApart) {
     for (int t = 1; t <= 400; ++t) {
         const int32_t before = w.unitCount;
         palyafrissites(w, host);
-        if (w.unitCount != before) born.push_back(t), at.push_back({w.units.back().x, w.units.back().y});
+        if (w.unitCount != before)
+            born.push_back(t), at.push_back({w.units.back().x, w.units.back().y});
     }
     EXPECT_EQ(born, (std::vector<int>{101, 202, 303}));
     EXPECT_EQ(w.buildings[0].workerQueue, 0);
@@ -159,9 +162,11 @@ TEST_F(TrainingCase, QueueLoweredToZeroStillDeliversTheOneInTraining) {
     addBuilding(w, BuildingKind::laktanya, 800, 800, 250, 0);
     w.buildings[0].privateQueue = 1;
     w.buildings[0].production = Production::kozkatona;
-    for (int t = 0; t < 50; ++t) palyafrissites(w, host);
+    for (int t = 0; t < 50; ++t)
+        palyafrissites(w, host);
     w.buildings[0].privateQueue = 0;
-    for (int t = 0; t < 101; ++t) palyafrissites(w, host);
+    for (int t = 0; t < 101; ++t)
+        palyafrissites(w, host);
     EXPECT_EQ(w.unitCount, 1);
     EXPECT_EQ(w.units[0].kind, UnitKind::kozkatona);
     EXPECT_EQ(w.buildings[0].privateQueue, 0);
@@ -172,7 +177,8 @@ TEST_F(TrainingCase, ComputerOrderTrainsExactlyOne) {
     addBuilding(w, BuildingKind::elllaktanya, 800, 800, 250, 1);
     w.buildings[0].production = Production::ellkozkatona;
     w.aiActive = false;  // no new orders afterwards
-    for (int t = 0; t < 400; ++t) palyafrissites(w, host);
+    for (int t = 0; t < 400; ++t)
+        palyafrissites(w, host);
     ASSERT_EQ(w.unitCount, 1);
     EXPECT_EQ(w.units[0].kind, UnitKind::ellkozkatona);
     EXPECT_EQ(w.units[0].side, 1);
@@ -182,9 +188,9 @@ TEST_F(TrainingCase, ComputerOrderTrainsExactlyOne) {
 TEST(Tick, UnitPhaseEndsEarlyAfterAKill) {
     FakeHost host;
     World w = emptyWorld();
-    addUnit(w, UnitKind::kozkatona, 1000, 1000, 0);   // 0 kills 1
+    addUnit(w, UnitKind::kozkatona, 1000, 1000, 0);    // 0 kills 1
     addUnit(w, UnitKind::ellpuffancs, 1025, 1000, 1);  // 1: at 0 hp
-    addUnit(w, UnitKind::puffancs, 2000, 2000, 0);    // 2: walking, must not move this tick
+    addUnit(w, UnitKind::puffancs, 2000, 2000, 0);     // 2: walking, must not move this tick
     w.units[0].order = Order::harcol;
     w.units[0].target = 1;
     w.units[1].hp = 0;
@@ -203,11 +209,13 @@ TEST(Tick, UnitPhaseEndsEarlyAfterAKill) {
 TEST(Tick, ComputerTimerFlipsEveryThousandTicks) {
     FakeHost host;
     World w = emptyWorld();
-    for (int t = 0; t < 999; ++t) advance(w, host);
+    for (int t = 0; t < 999; ++t)
+        advance(w, host);
     EXPECT_TRUE(w.aiActive);
     advance(w, host);
     EXPECT_FALSE(w.aiActive);
-    for (int t = 0; t < 1000; ++t) advance(w, host);
+    for (int t = 0; t < 1000; ++t)
+        advance(w, host);
     EXPECT_TRUE(w.aiActive);
 }
 

@@ -12,7 +12,8 @@ namespace {
 
 std::vector<Command> commands(const World& w) {
     std::vector<Command> out;
-    for (uint8_t k = 0; k < w.buttonCount; ++k) out.push_back(w.buttons[k].command);
+    for (uint8_t k = 0; k < w.buttonCount; ++k)
+        out.push_back(w.buttons[k].command);
     return out;
 }
 
@@ -24,8 +25,8 @@ TEST(Panel, MenusAndTheirLayout) {
     showButtons(w, kBuildMenu, -1);
     EXPECT_EQ(w.mode, Mode::nincs);
     ASSERT_EQ(w.buttonCount, 4);
-    EXPECT_EQ(commands(w), (std::vector<Command>{Command::foepulet, Command::lakohaz, Command::laktanya,
-                                                 Command::lezertorony}));
+    EXPECT_EQ(commands(w), (std::vector<Command>{Command::foepulet, Command::lakohaz,
+                                                 Command::laktanya, Command::lezertorony}));
     for (int k = 0; k < 4; ++k) {
         EXPECT_EQ(w.buttons[static_cast<size_t>(k)].x, 79 + 68 * k);
         EXPECT_EQ(w.buttons[static_cast<size_t>(k)].y, 953);
@@ -75,13 +76,15 @@ TEST(Keyboard, ScrollsWithinTheMapAndTogglesLanguage) {
     FormKeyDown(w, kKeyUp);
     EXPECT_EQ(w.camX, 0);
     EXPECT_EQ(w.camY, 0);
-    for (int k = 0; k < 960; ++k) FormKeyDown(w, kKeyRight);
+    for (int k = 0; k < 960; ++k)
+        FormKeyDown(w, kKeyRight);
     EXPECT_EQ(w.camX, -3840);
     FormKeyDown(w, kKeyRight);  // the 961st press reaches the limit
     EXPECT_EQ(w.camX, -3844);
     FormKeyDown(w, kKeyRight);
     EXPECT_EQ(w.camX, -3844);
-    for (int k = 0; k < 2000; ++k) FormKeyDown(w, kKeyDown);
+    for (int k = 0; k < 2000; ++k)
+        FormKeyDown(w, kKeyDown);
     EXPECT_EQ(w.camY, -3244);
     FormKeyDown(w, kKeyLeft);
     EXPECT_EQ(w.camX, -3840);
@@ -200,7 +203,8 @@ TEST_F(Press, UnitsHiddenByThePanelAreHitBeforeItsIcons) {
     left(500, 500);  // worker menu: epit at 79..143
     left(100, 980);  // over the epit icon and the private
     EXPECT_TRUE(unit(0).selected);
-    EXPECT_EQ(commands(w), (std::vector<Command>{Command::epit, Command::lebont}));  // the icon did not run
+    EXPECT_EQ(commands(w),
+              (std::vector<Command>{Command::epit, Command::lebont}));  // the icon did not run
 }
 
 TEST_F(Press, OverlappingUnitsAllToggle) {
@@ -264,7 +268,7 @@ TEST_F(Press, HouseAtFullHitPointsOnlySelectsDamagedOneCallsBuilders) {
 TEST_F(Press, ArmedDemolitionBeatsTheBarracksMenu) {
     addBuilding(w, BuildingKind::laktanya, 1000, 1000, 250, 0);
     addUnit(w, UnitKind::puffancs, 100, 100, 0);
-    left(100, 100);   // worker menu
+    left(100, 100);       // worker menu
     left(147 + 10, 960);  // lebont icon
     EXPECT_EQ(w.mode, Mode::lebont);
     left(1000, 1000);
@@ -318,16 +322,16 @@ TEST_F(Press, IconOfAVanishedBuildingDoesNothing) {
 TEST_F(Press, GhostIsRefusedOverThePanelAndOverUnits) {
     addUnit(w, UnitKind::puffancs, 100, 100, 0);
     left(100, 100);
-    left(90, 960);           // epit: the build menu replaces the worker menu
-    left(215 + 10, 960);     // laktanya: the ghost
+    left(90, 960);        // epit: the build menu replaces the worker menu
+    left(215 + 10, 960);  // laktanya: the ghost
     ASSERT_TRUE(w.placement);
-    left(500, 1000);         // over the panel: refused, and the press goes on
+    left(500, 1000);  // over the panel: refused, and the press goes on
     EXPECT_TRUE(w.placement);
     EXPECT_EQ(w.buildingCount, 0);
-    left(130, 100);          // the ghost would cover the worker: refused, a walk order instead
+    left(130, 100);  // the ghost would cover the worker: refused, a walk order instead
     EXPECT_TRUE(w.placement);
     EXPECT_EQ(unit(0).order, Order::megy);
-    left(600, 400);          // free ground: placed, selected, and the worker goes to build it
+    left(600, 400);  // free ground: placed, selected, and the worker goes to build it
     EXPECT_FALSE(w.placement);
     ASSERT_EQ(w.buildingCount, 1);
     EXPECT_EQ(building(0).kind, BuildingKind::laktanya);
@@ -353,7 +357,8 @@ TEST_F(Press, WalkOrderOnlyForPlayerUnitsAndStartsARectangle) {
     addUnit(w, UnitKind::puffancs, 100, 100, 0);
     addUnit(w, UnitKind::puffancs, 200, 100, 0);
     addUnit(w, UnitKind::ellpuffancs, 300, 100, 1);
-    for (int i = 0; i < 3; ++i) unit(i).selected = true;
+    for (int i = 0; i < 3; ++i)
+        unit(i).selected = true;
     unit(0).target = 7;
     w.camX = -8;
     host.at = {600, 500};
@@ -368,9 +373,9 @@ TEST_F(Press, WalkOrderOnlyForPlayerUnitsAndStartsARectangle) {
 }
 
 TEST_F(Press, RectangleSelectsByTheSpritesTopLeftCorner) {
-    addUnit(w, UnitKind::puffancs, 100, 100, 0);    // corner (90, 90)
-    addUnit(w, UnitKind::ellpuffancs, 300, 300, 1); // corner (290, 290)
-    addUnit(w, UnitKind::puffancs, 400, 400, 0);    // corner (390, 390), centre outside
+    addUnit(w, UnitKind::puffancs, 100, 100, 0);        // corner (90, 90)
+    addUnit(w, UnitKind::ellpuffancs, 300, 300, 1);     // corner (290, 290)
+    addUnit(w, UnitKind::puffancs, 400, 400, 0);        // corner (390, 390), centre outside
     onMouseDown(w, host, MouseButton::left, 412, 395);  // beside unit 2, not on it
     onMouseMove(w, 85, 85);
     onMouseUp(w, host, MouseButton::left, 1000, 1000);  // the release point is not used
@@ -380,7 +385,8 @@ TEST_F(Press, RectangleSelectsByTheSpritesTopLeftCorner) {
     EXPECT_EQ(w.dragX1, -1);
     EXPECT_EQ(w.dragX2, 85);
 
-    for (Tpuffancsok& u : w.units) u.selected = false;
+    for (Tpuffancsok& u : w.units)
+        u.selected = false;
     onMouseDown(w, host, MouseButton::left, 500, 500);
     onMouseMove(w, 395, 395);  // contains unit 2's centre but not its corner
     onMouseUp(w, host, MouseButton::left, 0, 0);

@@ -98,7 +98,8 @@ TEST(StartUp, SmallScreenAndDifferentSeeds) {
     for (uint32_t seed = 1; seed <= 20; ++seed) {
         Rng rng(seed);
         FakeHost h;
-        for (int k = 0; k < 4; ++k) h.draws.push_back(rng.below(500));
+        for (int k = 0; k < 4; ++k)
+            h.draws.push_back(rng.below(500));
         const World s = startedWorld(h);
         for (const Tpuffancsok& u : s.units) {
             EXPECT_GE(u.x, 1);
@@ -177,7 +178,8 @@ TEST(Creation, BuildingsAreCompleteOnlyAtFullHitPoints) {
         EXPECT_TRUE(w.buildings[1].complete);
         EXPECT_EQ(w.buildings[0].sprite, buildingPicture(r.kind));
         EXPECT_EQ(w.buildings[0].production, Production::semmit);
-        const bool tower = r.kind == BuildingKind::lezertorony || r.kind == BuildingKind::elllezertorony;
+        const bool tower =
+            r.kind == BuildingKind::lezertorony || r.kind == BuildingKind::elllezertorony;
         EXPECT_EQ(w.buildings[0].range != 0, tower);
     }
 }
@@ -193,7 +195,8 @@ TEST(Frames, HeadingPicksTheOctant) {
 
 TEST(Removal, LaterEntriesAndReferencesMoveDown) {
     World w = emptyWorld();
-    for (int k = 0; k < 5; ++k) addUnit(w, UnitKind::puffancs, k * 100, 0, 0);
+    for (int k = 0; k < 5; ++k)
+        addUnit(w, UnitKind::puffancs, k * 100, 0, 0);
     addBuilding(w, BuildingKind::lakohaz, 0, 0, 1, 0);
     addBuilding(w, BuildingKind::lakohaz, 500, 0, 1, 0);
     addBuilding(w, BuildingKind::foepulet, 900, 0, 255, 0);
@@ -231,9 +234,11 @@ TEST(Removal, LaterEntriesAndReferencesMoveDown) {
 }
 
 TEST(Names, EveryEnumRoundTrips) {
-    for (int k = 0; k < 10; ++k) EXPECT_EQ(orderFrom(toString(static_cast<Order>(k))), static_cast<Order>(k));
+    for (int k = 0; k < 10; ++k)
+        EXPECT_EQ(orderFrom(toString(static_cast<Order>(k))), static_cast<Order>(k));
     for (int k = 0; k < 8; ++k) {
-        EXPECT_EQ(buildingKindFrom(toString(static_cast<BuildingKind>(k))), static_cast<BuildingKind>(k));
+        EXPECT_EQ(buildingKindFrom(toString(static_cast<BuildingKind>(k))),
+                  static_cast<BuildingKind>(k));
         EXPECT_EQ(commandFrom(toString(static_cast<Command>(k))), static_cast<Command>(k));
     }
     EXPECT_EQ(toString(Order::visszalo), "visszalo");
@@ -244,7 +249,8 @@ TEST(Names, EveryEnumRoundTrips) {
 TEST(Assets, FortyEightFilesWithTheirNames) {
     const auto order = loadOrder();
     std::set<std::string> paths;
-    for (Pic p : order) paths.insert(assetPath(p));
+    for (Pic p : order)
+        paths.insert(assetPath(p));
     EXPECT_EQ(paths.size(), 48u);
     EXPECT_EQ(assetPath(order[0]), "egysegek/puffancs/puff0.bmp");
     EXPECT_EQ(assetPath(order[1]), "egysegek/kozkatona/kozkat0.bmp");

@@ -23,7 +23,8 @@ constexpr Rgb kKey{255, 0, 255};
 struct Image {
     int w, h;
     std::vector<Rgb> px;
-    Image(int width, int height, Rgb fill) : w(width), h(height), px(static_cast<size_t>(width * height), fill) {}
+    Image(int width, int height, Rgb fill)
+        : w(width), h(height), px(static_cast<size_t>(width * height), fill) {}
     Rgb& at(int x, int y) { return px[static_cast<size_t>(y * w + x)]; }
 };
 
@@ -32,7 +33,8 @@ bool writeBmp(const Image& img, const std::filesystem::path& path) {
     const uint32_t dataSize = static_cast<uint32_t>(rowBytes * img.h);
     std::vector<uint8_t> out(54 + dataSize, 0);
     auto put32 = [&](size_t at, uint32_t v) {
-        for (int k = 0; k < 4; ++k) out[at + static_cast<size_t>(k)] = static_cast<uint8_t>(v >> (8 * k));
+        for (int k = 0; k < 4; ++k)
+            out[at + static_cast<size_t>(k)] = static_cast<uint8_t>(v >> (8 * k));
     };
     out[0] = 'B', out[1] = 'M';
     put32(2, 54 + dataSize);
@@ -54,7 +56,8 @@ bool writeBmp(const Image& img, const std::filesystem::path& path) {
     }
     std::filesystem::create_directories(path.parent_path());
     std::ofstream f(path, std::ios::binary);
-    return static_cast<bool>(f.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size())));
+    return static_cast<bool>(f.write(reinterpret_cast<const char*>(out.data()),
+                                     static_cast<std::streamsize>(out.size())));
 }
 
 // ---- shapes in figure coordinates -------------------------------------------------------
@@ -65,7 +68,8 @@ enum class Kind { disk, box, capsule, triangle };
 
 struct Shape {
     Kind kind;
-    double a, b, c, d, e, f;  // disk: cx cy r; box: x0 y0 x1 y1; capsule: ax ay bx by r; triangle: 3 points
+    double a, b, c, d, e,
+        f;  // disk: cx cy r; box: x0 y0 x1 y1; capsule: ax ay bx by r; triangle: 3 points
     Rgb color;
 
     bool contains(double u, double v) const {
@@ -86,7 +90,8 @@ struct Shape {
                 auto side = [](double x1, double y1, double x2, double y2, double x, double y) {
                     return (x2 - x1) * (y - y1) - (y2 - y1) * (x - x1);
                 };
-                const double s1 = side(a, b, c, d, u, v), s2 = side(c, d, e, f, u, v), s3 = side(e, f, a, b, u, v);
+                const double s1 = side(a, b, c, d, u, v), s2 = side(c, d, e, f, u, v),
+                             s3 = side(e, f, a, b, u, v);
                 return (s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0);
             }
         }
@@ -97,8 +102,12 @@ struct Shape {
 struct Figure {
     std::vector<Shape> shapes;  // painted in order
 
-    void disk(double cx, double cy, double r, Rgb c) { shapes.push_back({Kind::disk, cx, cy, r, 0, 0, 0, c}); }
-    void box(double x0, double y0, double x1, double y1, Rgb c) { shapes.push_back({Kind::box, x0, y0, x1, y1, 0, 0, c}); }
+    void disk(double cx, double cy, double r, Rgb c) {
+        shapes.push_back({Kind::disk, cx, cy, r, 0, 0, 0, c});
+    }
+    void box(double x0, double y0, double x1, double y1, Rgb c) {
+        shapes.push_back({Kind::box, x0, y0, x1, y1, 0, 0, c});
+    }
     void capsule(double ax, double ay, double bx, double by, double r, Rgb c) {
         shapes.push_back({Kind::capsule, ax, ay, bx, by, r, 0, c});
     }
@@ -106,7 +115,9 @@ struct Figure {
         shapes.push_back({Kind::triangle, ax, ay, bx, by, cx, cy, c});
     }
     // A shape with a dark outline of width `o` around it.
-    void diskO(double cx, double cy, double r, Rgb c, double o = 0.08) { disk(cx, cy, r + o, kInk), disk(cx, cy, r, c); }
+    void diskO(double cx, double cy, double r, Rgb c, double o = 0.08) {
+        disk(cx, cy, r + o, kInk), disk(cx, cy, r, c);
+    }
     void boxO(double x0, double y0, double x1, double y1, Rgb c, double o = 0.06) {
         box(x0 - o, y0 - o, x1 + o, y1 + o, kInk), box(x0, y0, x1, y1, c);
     }
@@ -140,7 +151,7 @@ void paint(Image& img, const Figure& fig, double cx, double cy, double scale, do
 struct Team {
     Rgb main, dark, light;
 };
-constexpr Team kPlayer{{250, 196, 30}, {176, 120, 10}, {255, 232, 140}};   // gold
+constexpr Team kPlayer{{250, 196, 30}, {176, 120, 10}, {255, 232, 140}};  // gold
 constexpr Team kComputer{{214, 36, 44}, {130, 14, 22}, {250, 130, 120}};  // crimson
 constexpr Rgb kSkin{236, 190, 150}, kSteel{150, 156, 168}, kDarkSteel{70, 74, 84},
     kWood{140, 92, 48}, kStone{176, 170, 158}, kStoneDark{120, 114, 104}, kGlass{120, 230, 255},
@@ -150,24 +161,24 @@ constexpr Rgb kSkin{236, 190, 150}, kSteel{150, 156, 168}, kDarkSteel{70, 74, 84
 
 Figure worker(const Team& t) {
     Figure f;
-    f.diskO(-0.12, 0.0, 0.60, t.main);                        // round body in team colour
-    f.diskO(0.38, -0.50, 0.16, kSkin);                        // hands, reaching forward
+    f.diskO(-0.12, 0.0, 0.60, t.main);  // round body in team colour
+    f.diskO(0.38, -0.50, 0.16, kSkin);  // hands, reaching forward
     f.diskO(0.38, 0.50, 0.16, kSkin);
-    f.capsuleO(0.38, 0.50, 0.88, 0.50, 0.07, kWood);          // pickaxe handle, forward
-    f.capsuleO(0.88, 0.18, 0.88, 0.82, 0.08, kSteel);         // pickaxe head
-    f.diskO(0.08, 0.0, 0.24, {250, 230, 90});                 // pale yellow hard hat
-    f.box(0.05, -0.24, 0.11, 0.24, {200, 160, 20});           // hat ridge
+    f.capsuleO(0.38, 0.50, 0.88, 0.50, 0.07, kWood);   // pickaxe handle, forward
+    f.capsuleO(0.88, 0.18, 0.88, 0.82, 0.08, kSteel);  // pickaxe head
+    f.diskO(0.08, 0.0, 0.24, {250, 230, 90});          // pale yellow hard hat
+    f.box(0.05, -0.24, 0.11, 0.24, {200, 160, 20});    // hat ridge
     return f;
 }
 
 Figure soldier(const Team& t) {
     Figure f;
-    f.boxO(-0.40, -0.64, 0.12, 0.64, t.dark);                 // armoured shoulders
-    f.boxO(-0.30, -0.50, 0.38, 0.50, t.main);                 // chest plate
-    f.capsuleO(0.05, 0.30, 0.96, 0.30, 0.10, kDarkSteel);     // laser rifle, forward
-    f.disk(0.96, 0.30, 0.07, kLaser);                         // muzzle
-    f.diskO(0.08, 0.0, 0.28, t.light);                        // helmet in the team's light colour
-    f.box(0.20, -0.17, 0.34, 0.17, kGlass);                   // visor, facing forward
+    f.boxO(-0.40, -0.64, 0.12, 0.64, t.dark);              // armoured shoulders
+    f.boxO(-0.30, -0.50, 0.38, 0.50, t.main);              // chest plate
+    f.capsuleO(0.05, 0.30, 0.96, 0.30, 0.10, kDarkSteel);  // laser rifle, forward
+    f.disk(0.96, 0.30, 0.07, kLaser);                      // muzzle
+    f.diskO(0.08, 0.0, 0.28, t.light);                     // helmet in the team's light colour
+    f.box(0.20, -0.17, 0.34, 0.17, kGlass);                // visor, facing forward
     return f;
 }
 
@@ -184,12 +195,13 @@ Figure mainBuilding(const Team& t) {  // 128 x 96: walls, four corner towers, a 
     Figure f;
     f.boxO(-56, -36, 56, 40, kStone, 2);
     for (double sx : {-52.0, 52.0})
-        for (double sy : {-32.0, 36.0}) f.diskO(sx, sy, 11, kStoneDark, 2), f.disk(sx, sy, 7, t.main);
+        for (double sy : {-32.0, 36.0})
+            f.diskO(sx, sy, 11, kStoneDark, 2), f.disk(sx, sy, 7, t.main);
     f.boxO(-30, -26, 30, 26, t.dark, 2);
     f.diskO(0, 0, 20, t.main, 2);
     f.disk(-5, -5, 8, t.light);
-    f.boxO(-8, 40, 8, 46, kWood, 1);                          // gate
-    f.capsule(0, -20, 0, -44, 1.5, kInk);                     // flag pole and flag
+    f.boxO(-8, 40, 8, 46, kWood, 1);       // gate
+    f.capsule(0, -20, 0, -44, 1.5, kInk);  // flag pole and flag
     f.triangle(0, -44, 16, -40, 0, -36, t.main);
     return f;
 }
@@ -204,7 +216,7 @@ Figure house(const Team& t) {  // 64 x 64: peaked roof seen from above, chimney
     f.capsule(-26, -22, 26, 24, 1, t.dark);
     f.capsule(26, -22, -26, 24, 1, t.dark);
     f.boxO(10, -18, 18, -10, kStoneDark, 1);
-    f.boxO(-5, 24, 5, 29, kWood, 1);                          // door step
+    f.boxO(-5, 24, 5, 29, kWood, 1);  // door step
     return f;
 }
 
@@ -212,7 +224,8 @@ Figure barracks(const Team& t) {  // 112 x 80: long hall, flat roof, crossed swo
     Figure f;
     f.boxO(-52, -34, 52, 32, kStoneDark, 2);
     f.box(-48, -30, 48, 28, t.dark);
-    for (double x = -44; x <= 44; x += 11) f.box(x, -30, x + 5, 28, t.main);
+    for (double x = -44; x <= 44; x += 11)
+        f.box(x, -30, x + 5, 28, t.main);
     f.diskO(0, -1, 16, kStone, 2);
     f.capsule(-10, -11, 10, 9, 2.5, kSteel);
     f.capsule(10, -11, -10, 9, 2.5, kSteel);
@@ -226,10 +239,10 @@ Figure tower(const Team& t) {  // 48 x 72: square footing, round turret, laser l
     Figure f;
     f.boxO(-20, -8, 20, 32, kStoneDark, 2);
     f.box(-16, -4, 16, 28, kStone);
-    f.boxO(-6, -34, 6, 0, kDarkSteel, 1);                     // mast
+    f.boxO(-6, -34, 6, 0, kDarkSteel, 1);  // mast
     f.diskO(0, -8, 14, t.main, 2);
     f.disk(0, -8, 8, t.dark);
-    f.diskO(0, -8, 5, kLaser, 1);                             // lens
+    f.diskO(0, -8, 5, kLaser, 1);  // lens
     f.disk(-2, -10, 2, {255, 200, 200});
     f.diskO(0, -32, 4, kGlass, 1);
     return f;
@@ -249,7 +262,8 @@ constexpr Rgb kIconBack{214, 222, 200}, kIconEdge{60, 80, 60};
 Image iconBase() {
     Image img(64, 64, kIconBack);
     for (int k = 0; k < 64; ++k)
-        for (int e : {0, 1, 62, 63}) img.at(k, e) = kIconEdge, img.at(e, k) = kIconEdge;
+        for (int e : {0, 1, 62, 63})
+            img.at(k, e) = kIconEdge, img.at(e, k) = kIconEdge;
     return img;
 }
 
@@ -269,9 +283,10 @@ Figure hammer() {
 
 Figure demolish() {
     Figure f;
-    f.boxO(-22, -8, 22, 24, kStone, 2);                       // a wall of bricks
-    for (double y = -4; y < 24; y += 8) f.box(-22, y, 22, y + 1.5, kStoneDark);
-    f.capsuleO(-24, -24, 24, 24, 4, kLaser, 2);               // struck through
+    f.boxO(-22, -8, 22, 24, kStone, 2);  // a wall of bricks
+    for (double y = -4; y < 24; y += 8)
+        f.box(-22, y, 22, y + 1.5, kStoneDark);
+    f.capsuleO(-24, -24, 24, 24, 4, kLaser, 2);  // struck through
     f.capsuleO(24, -24, -24, 24, 4, kLaser, 2);
     return f;
 }
@@ -304,7 +319,8 @@ int main(int argc, char** argv) {
                              {"egysegek/ellpuffancs/ellpuff", worker(kComputer)},
                              {"egysegek/ellkozkatona/ellkozkat", soldier(kComputer)}};
     for (const UnitSet& u : units)
-        for (int k = 0; k < 8; ++k) out.save(unitFrame(u.fig, k), std::string(u.path) + std::to_string(k) + ".bmp");
+        for (int k = 0; k < 8; ++k)
+            out.save(unitFrame(u.fig, k), std::string(u.path) + std::to_string(k) + ".bmp");
 
     struct Still {
         const char* name;
@@ -317,7 +333,8 @@ int main(int argc, char** argv) {
                             {"lezertorony", tower, 48, 72}};
     for (const Still& s : stills) {
         out.save(building(s.make(kPlayer), s.w, s.h), std::string("epuletek/") + s.name + ".bmp");
-        out.save(building(s.make(kComputer), s.w, s.h), std::string("epuletek/ell") + s.name + ".bmp");
+        out.save(building(s.make(kComputer), s.w, s.h),
+                 std::string("epuletek/ell") + s.name + ".bmp");
     }
 
     out.save(iconOf(hammer(), 1.0), "ikonok/epitikon.bmp");

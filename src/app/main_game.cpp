@@ -1,4 +1,6 @@
 // Skirmish: the game.
 #include "platform/sdl_game.h"
 
-int main() { return skirmish::runGame(); }
+int main() {
+    return skirmish::runGame();
+}

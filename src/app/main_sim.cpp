@@ -44,17 +44,20 @@ bool parseArgs(int argc, char** argv, Options& o, std::string& error) {
         uint64_t n = 0;
         if (!v) return error = a + " needs a value", false;
         if (a == "--seed") {
-            if (!number(v, UINT32_MAX, n)) return error = "--seed takes a number from 0 to 4294967295", false;
+            if (!number(v, UINT32_MAX, n))
+                return error = "--seed takes a number from 0 to 4294967295", false;
             o.seed = static_cast<uint32_t>(n), o.seeded = true;
         } else if (a == "--ticks") {
-            if (!number(v, UINT64_MAX / 2, o.ticks)) return error = "--ticks takes a whole number", false;
+            if (!number(v, UINT64_MAX / 2, o.ticks))
+                return error = "--ticks takes a whole number", false;
         } else if (a == "--hash-every") {
-            if (!number(v, UINT64_MAX / 2, o.hashEvery)) return error = "--hash-every takes a whole number", false;
+            if (!number(v, UINT64_MAX / 2, o.hashEvery))
+                return error = "--hash-every takes a whole number", false;
         } else if (a == "--screen") {
             int w = 0, h = 0;
             char x = 0, rest = 0;
-            if (std::sscanf(v, "%d%c%d%c", &w, &x, &h, &rest) != 3 || x != 'x' || w < 64 || h < 160 ||
-                w > 16384 || h > 16384)
+            if (std::sscanf(v, "%d%c%d%c", &w, &x, &h, &rest) != 3 || x != 'x' || w < 64 ||
+                h < 160 || w > 16384 || h > 16384)
                 return error = "--screen takes WxH, e.g. 1920x1080", false;
             o.screenW = w, o.screenH = h;
         } else if (a == "--assets") {
@@ -107,7 +110,8 @@ int run(int argc, char** argv) {
 
     const RunResult result = runScript(w, host, events, o.ticks, [&](const World& now) {
         if (o.hashEvery > 0 && now.tick % o.hashEvery == 0)
-            std::printf("%llu %s\n", static_cast<unsigned long long>(now.tick), hex16(stateHash(now)).c_str());
+            std::printf("%llu %s\n", static_cast<unsigned long long>(now.tick),
+                        hex16(stateHash(now)).c_str());
     });
     if (!result.ok) {
         std::fprintf(stderr, "skirmish-sim: %s: %s\n", o.script.c_str(), result.error.c_str());
@@ -141,4 +145,6 @@ int run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return run(argc, argv); }
+int main(int argc, char** argv) {
+    return run(argc, argv);
+}

@@ -31,14 +31,16 @@ Axis axisOf(uint8_t dir) {
 bool probeClear(const World& w, const Tpuffancsok& u, uint8_t dir) {
     const Size s = w.size(u.sprite);
     const Axis a = axisOf(dir);
-    return clearOfBuildings(w, u.x + a.dx * (s.w + u.speed), u.y + a.dy * (s.h + u.speed), s.w, s.h);
+    return clearOfBuildings(w, u.x + a.dx * (s.w + u.speed), u.y + a.dy * (s.h + u.speed), s.w,
+                            s.h);
 }
 
 // Would a side step of `speed` towards `dir` bring the unit closer to its destination on that axis?
 bool approaches(const Tpuffancsok& u, uint8_t dir) {
     const Axis a = axisOf(dir);
     if (a.dx != 0)
-        return std::llabs(int64_t{u.x} + a.dx * u.speed - u.destX) < std::llabs(int64_t{u.x} - u.destX);
+        return std::llabs(int64_t{u.x} + a.dx * u.speed - u.destX) <
+               std::llabs(int64_t{u.x} - u.destX);
     return std::llabs(int64_t{u.y} + a.dy * u.speed - u.destY) < std::llabs(int64_t{u.y} - u.destY);
 }
 
@@ -48,7 +50,8 @@ struct Sides {
 };
 
 Sides sidesOf(uint8_t dir) {
-    return (dir == kDirRight || dir == kDirLeft) ? Sides{kDirUp, kDirDown} : Sides{kDirLeft, kDirRight};
+    return (dir == kDirRight || dir == kDirLeft) ? Sides{kDirUp, kDirDown}
+                                                 : Sides{kDirLeft, kDirRight};
 }
 
 }  // namespace
@@ -102,7 +105,8 @@ void detourStep(World& w, Host& host, int32_t i) {
         ny = u.y + a.dy * u.speed;
         const int32_t extent = a.dx != 0 ? s.w : s.h;
         if (distance(u.x, u.y, u.detourX, u.detourY) > extent) {
-            if ((firstClear && approaches(u, side.first)) || secondClear == approaches(u, side.second))
+            if ((firstClear && approaches(u, side.first)) ||
+                secondClear == approaches(u, side.second))
                 ++u.detourTurns;
             u.detourX = u.x;
             u.detourY = u.y;

@@ -40,7 +40,8 @@ void relocateUnit(World& w, Host& host, int32_t i, int32_t px, int32_t py, int32
         uint32_t n = 0;
         for (const auto& d : kRing) {
             const int64_t cx64 = px + d[0] * kw, cy64 = py + d[1] * kh;
-            if (cx64 < INT32_MIN || cx64 > INT32_MAX || cy64 < INT32_MIN || cy64 > INT32_MAX) continue;
+            if (cx64 < INT32_MIN || cx64 > INT32_MAX || cy64 < INT32_MIN || cy64 > INT32_MAX)
+                continue;
             const auto cx = static_cast<int32_t>(cx64), cy = static_cast<int32_t>(cy64);
             if (!hitsUnit(w, cx, cy, width, height) && insideMap(w, cx, cy) &&
                 clearOfBuildings(w, cx, cy, width, height))

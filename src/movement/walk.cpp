@@ -20,8 +20,10 @@ bool isWalking(Order o) {
 
 // One axis of the candidate step: towards `dest` by `speed`, never past it.
 int32_t approach(int32_t from, int32_t dest, int32_t speed) {
-    if (dest > from) return from + static_cast<int32_t>(std::min<int64_t>(speed, int64_t{dest} - from));
-    if (dest < from) return from - static_cast<int32_t>(std::min<int64_t>(speed, int64_t{from} - dest));
+    if (dest > from)
+        return from + static_cast<int32_t>(std::min<int64_t>(speed, int64_t{dest} - from));
+    if (dest < from)
+        return from - static_cast<int32_t>(std::min<int64_t>(speed, int64_t{from} - dest));
     return from;
 }
 

@@ -14,9 +14,11 @@ inline constexpr int kFontPixels = 15;
 
 SurfacePtr renderOffscreen(const World& w, const PictureFiles& pictures, Point pointer,
                            std::string& error) {
-    SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, w.screenW, w.screenH, 32, SDL_PIXELFORMAT_ARGB8888));
+    SurfacePtr surface(
+        SDL_CreateRGBSurfaceWithFormat(0, w.screenW, w.screenH, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!surface) return error = std::string("cannot make a surface: ") + SDL_GetError(), nullptr;
-    if (!TTF_WasInit() && TTF_Init() != 0) return error = std::string("font engine: ") + TTF_GetError(), nullptr;
+    if (!TTF_WasInit() && TTF_Init() != 0)
+        return error = std::string("font engine: ") + TTF_GetError(), nullptr;
     const std::string fontFile = findSansFont();
     TTF_Font* font = fontFile.empty() ? nullptr : TTF_OpenFont(fontFile.c_str(), kFontPixels);
     if (!font) return error = "no sans-serif font found by fontconfig", nullptr;

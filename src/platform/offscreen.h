@@ -8,7 +8,8 @@
 
 namespace skirmish {
 
-// Renders `w` as the window would show it, pointer at `pointer`. Null on failure (`error` says why).
+// Renders `w` as the window would show it, pointer at `pointer`. Null on failure (`error` says
+// why).
 SurfacePtr renderOffscreen(const World& w, const PictureFiles& pictures, Point pointer,
                            std::string& error);
 

@@ -10,9 +10,15 @@
 namespace skirmish {
 namespace {
 
-constexpr Uint8 red(Color c) { return static_cast<Uint8>(c & 0xFF); }
-constexpr Uint8 green(Color c) { return static_cast<Uint8>((c >> 8) & 0xFF); }
-constexpr Uint8 blue(Color c) { return static_cast<Uint8>((c >> 16) & 0xFF); }
+constexpr Uint8 red(Color c) {
+    return static_cast<Uint8>(c & 0xFF);
+}
+constexpr Uint8 green(Color c) {
+    return static_cast<Uint8>((c >> 8) & 0xFF);
+}
+constexpr Uint8 blue(Color c) {
+    return static_cast<Uint8>((c >> 16) & 0xFF);
+}
 constexpr std::size_t kTextCacheLimit = 512;
 
 }  // namespace
@@ -52,10 +58,13 @@ SdlCanvas::SdlCanvas(SDL_Renderer* renderer, const PictureFiles& pictures, TTF_F
 SdlCanvas::~SdlCanvas() {
     for (SDL_Texture* t : textures_)
         if (t) SDL_DestroyTexture(t);
-    for (auto& [key, t] : texts_) SDL_DestroyTexture(t.texture);
+    for (auto& [key, t] : texts_)
+        SDL_DestroyTexture(t.texture);
 }
 
-void SdlCanvas::setColor(Color c) { SDL_SetRenderDrawColor(renderer_, red(c), green(c), blue(c), 255); }
+void SdlCanvas::setColor(Color c) {
+    SDL_SetRenderDrawColor(renderer_, red(c), green(c), blue(c), 255);
+}
 
 void SdlCanvas::draw(Pic pic, int32_t x, int32_t y) {
     const auto i = static_cast<std::size_t>(pic);
@@ -70,7 +79,8 @@ void SdlCanvas::fillRect(int32_t x, int32_t y, int32_t width, int32_t height, Co
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
     const int64_t x1 = std::max<int64_t>(x, 0), y1 = std::max<int64_t>(y, 0);
-    const int64_t x2 = std::min<int64_t>(int64_t{x} + width, ow), y2 = std::min<int64_t>(int64_t{y} + height, oh);
+    const int64_t x2 = std::min<int64_t>(int64_t{x} + width, ow),
+                  y2 = std::min<int64_t>(int64_t{y} + height, oh);
     if (x2 <= x1 || y2 <= y1) return;
     setColor(c);
     const SDL_Rect r{static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2 - x1),
@@ -83,8 +93,10 @@ void SdlCanvas::focusRect(int32_t left, int32_t top, int32_t right, int32_t bott
     // Alternating black and white dots stay visible on any background.
     std::vector<SDL_Point> dark, light;
     auto dot = [&](int32_t x, int32_t y) { ((x + y) % 2 == 0 ? dark : light).push_back({x, y}); };
-    for (int32_t x = left; x < right; ++x) dot(x, top), dot(x, bottom - 1);
-    for (int32_t y = top + 1; y < bottom - 1; ++y) dot(left, y), dot(right - 1, y);
+    for (int32_t x = left; x < right; ++x)
+        dot(x, top), dot(x, bottom - 1);
+    for (int32_t y = top + 1; y < bottom - 1; ++y)
+        dot(left, y), dot(right - 1, y);
     setColor(kBlack);
     SDL_RenderDrawPoints(renderer_, dark.data(), static_cast<int>(dark.size()));
     setColor(kWhite);
@@ -109,13 +121,15 @@ const SdlCanvas::Text& SdlCanvas::rendered(std::string_view text, Color c) {
     key += std::to_string(c);
     if (auto it = texts_.find(key); it != texts_.end()) return it->second;
     if (texts_.size() >= kTextCacheLimit) {
-        for (auto& [k, t] : texts_) SDL_DestroyTexture(t.texture);
+        for (auto& [k, t] : texts_)
+            SDL_DestroyTexture(t.texture);
         texts_.clear();
     }
     Text t;
     const std::string str(text);
     if (font_ && !str.empty()) {
-        if (SDL_Surface* s = TTF_RenderUTF8_Blended(font_, str.c_str(), SDL_Color{red(c), green(c), blue(c), 255})) {
+        if (SDL_Surface* s = TTF_RenderUTF8_Blended(font_, str.c_str(),
+                                                    SDL_Color{red(c), green(c), blue(c), 255})) {
             t.texture = SDL_CreateTextureFromSurface(renderer_, s);
             t.w = s->w;
             t.h = s->h;
@@ -163,6 +177,8 @@ void SdlCanvas::setPen(Color c, int32_t width) {
     penWidth_ = width;
 }
 
-void SdlCanvas::setBrush(Color c) { brush_ = c; }
+void SdlCanvas::setBrush(Color c) {
+    brush_ = c;
+}
 
 }  // namespace skirmish

@@ -18,7 +18,7 @@ namespace skirmish {
 std::string findSansFont();
 
 class SdlCanvas final : public Canvas {
-public:
+  public:
     // Makes textures of the pictures for `renderer`; `font` stays owned by the caller.
     SdlCanvas(SDL_Renderer* renderer, const PictureFiles& pictures, TTF_Font* font);
     ~SdlCanvas() override;
@@ -40,7 +40,7 @@ public:
     void setPen(Color c, int32_t width) override;
     void setBrush(Color c) override;
 
-private:
+  private:
     struct Text {
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;

@@ -26,7 +26,7 @@ constexpr int kMaxCatchUpTicks = 10;  // after a stall the game slows down inste
 constexpr int kFontPixels = 15;
 
 class WindowHost final : public Host {
-public:
+  public:
     explicit WindowHost(uint32_t seed) : rng_(seed) {}
     uint32_t random(uint32_t n) override { return rng_.below(n); }
     Point pointer() const override {
@@ -37,7 +37,7 @@ public:
     void close() override { closing_ = true; }
     bool closing() const { return closing_; }
 
-private:
+  private:
     Rng rng_;
     bool closing_ = false;
 };
@@ -72,26 +72,43 @@ void chooseRenderer() {
 
 int32_t keyCode(SDL_Keycode k) {
     switch (k) {
-        case SDLK_LEFT: return kKeyLeft;
-        case SDLK_UP: return kKeyUp;
-        case SDLK_RIGHT: return kKeyRight;
-        case SDLK_DOWN: return kKeyDown;
-        case SDLK_l: return kKeyL;
-        case SDLK_ESCAPE: return kKeyEsc;
+        case SDLK_LEFT:
+            return kKeyLeft;
+        case SDLK_UP:
+            return kKeyUp;
+        case SDLK_RIGHT:
+            return kKeyRight;
+        case SDLK_DOWN:
+            return kKeyDown;
+        case SDLK_l:
+            return kKeyL;
+        case SDLK_ESCAPE:
+            return kKeyEsc;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return kKeyEnter;
-        case SDLK_y: return kKeyY;
-        case SDLK_n: return kKeyN;
-        default: return 0;
+        case SDLK_KP_ENTER:
+            return kKeyEnter;
+        case SDLK_y:
+            return kKeyY;
+        case SDLK_n:
+            return kKeyN;
+        default:
+            return 0;
     }
 }
 
 bool mouseButton(Uint8 b, MouseButton& out) {
     switch (b) {
-        case SDL_BUTTON_LEFT: out = MouseButton::left; return true;
-        case SDL_BUTTON_RIGHT: out = MouseButton::right; return true;
-        case SDL_BUTTON_MIDDLE: out = MouseButton::middle; return true;
-        default: return false;
+        case SDL_BUTTON_LEFT:
+            out = MouseButton::left;
+            return true;
+        case SDL_BUTTON_RIGHT:
+            out = MouseButton::right;
+            return true;
+        case SDL_BUTTON_MIDDLE:
+            out = MouseButton::middle;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -106,10 +123,12 @@ bool handle(const SDL_Event& e, World& w, WindowHost& host) {
             if (int32_t code = keyCode(e.key.keysym.sym)) onKeyDown(w, host, code);
             return false;
         case SDL_MOUSEBUTTONDOWN:
-            if (mouseButton(e.button.button, button)) onMouseDown(w, host, button, e.button.x, e.button.y);
+            if (mouseButton(e.button.button, button))
+                onMouseDown(w, host, button, e.button.x, e.button.y);
             return false;
         case SDL_MOUSEBUTTONUP:
-            if (mouseButton(e.button.button, button)) onMouseUp(w, host, button, e.button.x, e.button.y);
+            if (mouseButton(e.button.button, button))
+                onMouseUp(w, host, button, e.button.x, e.button.y);
             return false;
         case SDL_MOUSEMOTION:
             onMouseMove(w, e.motion.x, e.motion.y);
@@ -156,10 +175,12 @@ int runGame() {
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
         return fail(std::string("cannot read the screen size: ") + SDL_GetError());
-    if (TTF_Init() != 0) return fail(std::string("cannot start the font engine: ") + TTF_GetError());
+    if (TTF_Init() != 0)
+        return fail(std::string("cannot start the font engine: ") + TTF_GetError());
     sdl.ttf = true;
     const std::string fontFile = findSansFont();
-    if (fontFile.empty()) return fail("no sans-serif font found by fontconfig (install fonts-dejavu-core)");
+    if (fontFile.empty())
+        return fail("no sans-serif font found by fontconfig (install fonts-dejavu-core)");
     sdl.font = TTF_OpenFont(fontFile.c_str(), kFontPixels);
     if (!sdl.font) return fail(fontFile + ": cannot open font: " + TTF_GetError());
 
@@ -184,7 +205,8 @@ int runGame() {
     bool redraw = true;
     while (!host.closing()) {
         SDL_Event e;
-        while (SDL_PollEvent(&e)) redraw = handle(e, world, host) || redraw;
+        while (SDL_PollEvent(&e))
+            redraw = handle(e, world, host) || redraw;
         if (host.closing()) break;
 
         int ran = 0;

@@ -26,33 +26,65 @@ struct Field {
     void (*set)(R&, const Value&);
 };
 
-#define I32(rec, f) {#f, Type::i32, [](rec& r, const Value& v) { r.f = static_cast<int32_t>(v.i); }}
-#define U8(rec, f) {#f, Type::u8, [](rec& r, const Value& v) { r.f = static_cast<uint8_t>(v.i); }}
-#define BOOL(rec, f) {#f, Type::boolean, [](rec& r, const Value& v) { r.f = v.i != 0; }}
+#define I32(rec, f)                                                                     \
+    {                                                                                   \
+#f, Type::i32, [](rec & r, const Value& v) { r.f = static_cast<int32_t>(v.i); } \
+    }
+#define U8(rec, f)                                                                     \
+    {                                                                                  \
+#f, Type::u8, [](rec & r, const Value& v) { r.f = static_cast<uint8_t>(v.i); } \
+    }
+#define BOOL(rec, f)                                                       \
+    {                                                                      \
+#f, Type::boolean, [](rec & r, const Value& v) { r.f = v.i != 0; } \
+    }
 
 const Field<Tpuffancsok> kUnitFields[] = {
-    I32(Tpuffancsok, x), I32(Tpuffancsok, y), I32(Tpuffancsok, destX), I32(Tpuffancsok, destY),
-    I32(Tpuffancsok, target), I32(Tpuffancsok, detourX), I32(Tpuffancsok, detourY),
+    I32(Tpuffancsok, x),
+    I32(Tpuffancsok, y),
+    I32(Tpuffancsok, destX),
+    I32(Tpuffancsok, destY),
+    I32(Tpuffancsok, target),
+    I32(Tpuffancsok, detourX),
+    I32(Tpuffancsok, detourY),
     I32(Tpuffancsok, reach),
     {"heading", Type::real, [](Tpuffancsok& r, const Value& v) { r.heading = v.d; }},
     {"frame", Type::frame,
-     [](Tpuffancsok& r, const Value& v) { r.sprite = frameOf(firstFrame(r.kind), static_cast<int>(v.i)); }},
-    {"order", Type::order, [](Tpuffancsok& r, const Value& v) { r.order = static_cast<Order>(v.i); }},
+     [](Tpuffancsok& r, const Value& v) {
+         r.sprite = frameOf(firstFrame(r.kind), static_cast<int>(v.i));
+     }},
+    {"order", Type::order,
+     [](Tpuffancsok& r, const Value& v) { r.order = static_cast<Order>(v.i); }},
     {"kind", Type::unitKind,
      [](Tpuffancsok& r, const Value& v) {
          r.kind = static_cast<UnitKind>(v.i);
          r.sprite = frameForHeading(r.kind, r.heading);
      }},
-    U8(Tpuffancsok, speed), U8(Tpuffancsok, detourTurns), U8(Tpuffancsok, detourDir),
-    U8(Tpuffancsok, hp), U8(Tpuffancsok, maxHp), U8(Tpuffancsok, side), U8(Tpuffancsok, damage),
-    BOOL(Tpuffancsok, selected), BOOL(Tpuffancsok, alive),
+    U8(Tpuffancsok, speed),
+    U8(Tpuffancsok, detourTurns),
+    U8(Tpuffancsok, detourDir),
+    U8(Tpuffancsok, hp),
+    U8(Tpuffancsok, maxHp),
+    U8(Tpuffancsok, side),
+    U8(Tpuffancsok, damage),
+    BOOL(Tpuffancsok, selected),
+    BOOL(Tpuffancsok, alive),
 };
 
 const Field<Tepuletek> kBuildingFields[] = {
-    I32(Tepuletek, x), I32(Tepuletek, y), I32(Tepuletek, range), U8(Tepuletek, side),
-    U8(Tepuletek, hp), U8(Tepuletek, maxHp), U8(Tepuletek, workerQueue),
-    U8(Tepuletek, privateQueue), U8(Tepuletek, progress), U8(Tepuletek, cooldown),
-    BOOL(Tepuletek, selected), BOOL(Tepuletek, complete), BOOL(Tepuletek, firing),
+    I32(Tepuletek, x),
+    I32(Tepuletek, y),
+    I32(Tepuletek, range),
+    U8(Tepuletek, side),
+    U8(Tepuletek, hp),
+    U8(Tepuletek, maxHp),
+    U8(Tepuletek, workerQueue),
+    U8(Tepuletek, privateQueue),
+    U8(Tepuletek, progress),
+    U8(Tepuletek, cooldown),
+    BOOL(Tepuletek, selected),
+    BOOL(Tepuletek, complete),
+    BOOL(Tepuletek, firing),
     BOOL(Tepuletek, alive),
     {"kind", Type::buildingKind,
      [](Tepuletek& r, const Value& v) {
@@ -64,8 +96,15 @@ const Field<Tepuletek> kBuildingFields[] = {
 };
 
 const Field<World> kWorldFields[] = {
-    I32(World, camX), I32(World, camY), I32(World, dragX1), I32(World, dragY1), I32(World, dragX2),
-    I32(World, dragY2), I32(World, builderIndex), U8(World, language), BOOL(World, aiActive),
+    I32(World, camX),
+    I32(World, camY),
+    I32(World, dragX1),
+    I32(World, dragY1),
+    I32(World, dragX2),
+    I32(World, dragY2),
+    I32(World, builderIndex),
+    U8(World, language),
+    BOOL(World, aiActive),
     {"mode", Type::mode, [](World& r, const Value& v) { r.mode = static_cast<Mode>(v.i); }},
 };
 
@@ -106,14 +145,20 @@ bool parseValue(Type type, const std::string& s, Value& v, std::string& error) {
         case Type::real: {
             char* end = nullptr;
             v.d = std::strtod(s.c_str(), &end);
-            if (s.empty() || *end != '\0' || !(v.d == v.d)) return error = "\"" + s + "\" is not a number", false;
+            if (s.empty() || *end != '\0' || !(v.d == v.d))
+                return error = "\"" + s + "\" is not a number", false;
             return true;
         }
-        case Type::order: return enumValue(orderFrom(s));
-        case Type::unitKind: return enumValue(unitKindFrom(s));
-        case Type::buildingKind: return enumValue(buildingKindFrom(s));
-        case Type::production: return enumValue(productionFrom(s));
-        case Type::mode: return enumValue(modeFrom(s));
+        case Type::order:
+            return enumValue(orderFrom(s));
+        case Type::unitKind:
+            return enumValue(unitKindFrom(s));
+        case Type::buildingKind:
+            return enumValue(buildingKindFrom(s));
+        case Type::production:
+            return enumValue(productionFrom(s));
+        case Type::mode:
+            return enumValue(modeFrom(s));
     }
     return false;
 }
@@ -147,9 +192,12 @@ void set(const Field<R> (&table)[N], R& rec, const std::string& field, const std
 bool checkField(FieldOwner owner, const std::string& field, const std::string& value,
                 std::string& error) {
     switch (owner) {
-        case FieldOwner::unit: return check(kUnitFields, field, value, error);
-        case FieldOwner::building: return check(kBuildingFields, field, value, error);
-        default: return check(kWorldFields, field, value, error);
+        case FieldOwner::unit:
+            return check(kUnitFields, field, value, error);
+        case FieldOwner::building:
+            return check(kBuildingFields, field, value, error);
+        default:
+            return check(kWorldFields, field, value, error);
     }
 }
 

@@ -30,7 +30,8 @@ int32_t i32(const std::string& s) {
 // Checks one event's words; the message says what is wrong.
 bool checkEvent(const std::vector<std::string>& w, std::string& error) {
     auto count = [&](std::size_t n) {
-        if (w.size() != n) return error = "\"" + w[0] + "\" takes " + std::to_string(n - 1) + " values", false;
+        if (w.size() != n)
+            return error = "\"" + w[0] + "\" takes " + std::to_string(n - 1) + " values", false;
         return true;
     };
     auto number = [&](std::size_t k, int64_t lo, int64_t hi) {
@@ -41,7 +42,9 @@ bool checkEvent(const std::vector<std::string>& w, std::string& error) {
                    false;
         return true;
     };
-    auto coords = [&](std::size_t k) { return number(k, INT32_MIN, INT32_MAX) && number(k + 1, INT32_MIN, INT32_MAX); };
+    auto coords = [&](std::size_t k) {
+        return number(k, INT32_MIN, INT32_MAX) && number(k + 1, INT32_MIN, INT32_MAX);
+    };
     const std::string& verb = w[0];
     if (verb == "move") return count(3) && coords(1);
     if (verb == "down" || verb == "up") {
@@ -66,18 +69,21 @@ bool checkEvent(const std::vector<std::string>& w, std::string& error) {
         return true;
     }
     if (verb == "set") {
-        if (w.size() >= 2 && w[1] == "world") return count(4) && checkField(FieldOwner::world, w[2], w[3], error);
+        if (w.size() >= 2 && w[1] == "world")
+            return count(4) && checkField(FieldOwner::world, w[2], w[3], error);
         if (!count(5)) return false;
-        if (w[1] != "unit" && w[1] != "building") return error = "set takes unit, building or world", false;
+        if (w[1] != "unit" && w[1] != "building")
+            return error = "set takes unit, building or world", false;
         return number(2, 0, INT32_MAX) &&
-               checkField(w[1] == "unit" ? FieldOwner::unit : FieldOwner::building, w[3], w[4], error);
+               checkField(w[1] == "unit" ? FieldOwner::unit : FieldOwner::building, w[3], w[4],
+                          error);
     }
     if (verb == "clear") return count(1);
     return error = "unknown event \"" + verb + "\"", false;
 }
 
 class Hasher {
-public:
+  public:
     void add(uint64_t v) {
         for (int k = 0; k < 8; ++k) {
             h_ ^= (v >> (8 * k)) & 0xFF;
@@ -90,18 +96,18 @@ public:
     void add(bool v) { add(uint64_t{v ? 1u : 0u}); }
     void add(double v) { add(std::bit_cast<uint64_t>(v)); }
     template <typename E>
-        requires std::is_enum_v<E>
+    requires std::is_enum_v<E>
     void add(E v) { add(static_cast<uint64_t>(v)); }
     void add(const std::string& s) {
         add(uint64_t{s.size()});
-        for (char c : s) add(static_cast<uint8_t>(c));
+        for (char c : s)
+            add(static_cast<uint8_t>(c));
     }
     uint64_t value() const { return h_; }
 
-private:
+  private:
     uint64_t h_ = 0xcbf29ce484222325ULL;
 };
-
 
 }  // namespace
 
@@ -120,7 +126,8 @@ bool parseScript(std::istream& in, std::vector<ScriptEvent>& out, std::string& e
             return false;
         }
         e.tick = static_cast<uint64_t>(t);
-        for (std::string word; words >> word;) e.words.push_back(word);
+        for (std::string word; words >> word;)
+            e.words.push_back(word);
         std::string what;
         if (e.words.empty()) {
             error = "line " + std::to_string(line) + ": no event after the tick number";
@@ -131,7 +138,8 @@ bool parseScript(std::istream& in, std::vector<ScriptEvent>& out, std::string& e
             return false;
         }
         if (!out.empty() && e.tick < out.back().tick) {
-            error = "line " + std::to_string(line) + ": tick " + tick + " comes before the line above";
+            error =
+                "line " + std::to_string(line) + ": tick " + tick + " comes before the line above";
             return false;
         }
         out.push_back(std::move(e));
@@ -161,8 +169,8 @@ bool applyEvent(World& w, ScriptHost& host, const ScriptEvent& e, std::string& e
     } else if (verb == "unit") {
         addUnit(w, *unitKindFrom(a[1]), i32(a[2]), i32(a[3]), static_cast<uint8_t>(i32(a[4])));
     } else if (verb == "building") {
-        addBuilding(w, *buildingKindFrom(a[1]), i32(a[2]), i32(a[3]), static_cast<uint8_t>(i32(a[4])),
-                    static_cast<uint8_t>(i32(a[5])));
+        addBuilding(w, *buildingKindFrom(a[1]), i32(a[2]), i32(a[3]),
+                    static_cast<uint8_t>(i32(a[4])), static_cast<uint8_t>(i32(a[5])));
     } else if (verb == "set") {
         if (a[1] == "world") {
             setField(w, FieldOwner::world, 0, a[2], a[3]);
@@ -189,13 +197,15 @@ bool applyEvent(World& w, ScriptHost& host, const ScriptEvent& e, std::string& e
 uint64_t stateHash(const World& w) {
     Hasher h;
     h.add(w.screenW), h.add(w.screenH);
-    for (const Size& s : w.pictures) h.add(s.w), h.add(s.h);
+    for (const Size& s : w.pictures)
+        h.add(s.w), h.add(s.h);
     h.add(w.unitCount), h.add(w.buildingCount), h.add(w.buttonCount);
     for (const Tpuffancsok& u : w.units) {
         h.add(u.x), h.add(u.y), h.add(u.destX), h.add(u.destY), h.add(u.target);
         h.add(u.detourX), h.add(u.detourY), h.add(u.reach), h.add(u.heading), h.add(u.sprite);
         h.add(u.order), h.add(u.kind), h.add(u.speed), h.add(u.detourTurns), h.add(u.detourDir);
-        h.add(u.hp), h.add(u.maxHp), h.add(u.side), h.add(u.damage), h.add(u.selected), h.add(u.alive);
+        h.add(u.hp), h.add(u.maxHp), h.add(u.side), h.add(u.damage), h.add(u.selected),
+            h.add(u.alive);
     }
     for (const Tepuletek& b : w.buildings) {
         h.add(b.x), h.add(b.y), h.add(b.range), h.add(b.sprite), h.add(b.side), h.add(b.hp);
@@ -208,8 +218,11 @@ uint64_t stateHash(const World& w) {
         h.add(b.x), h.add(b.y), h.add(b.owner), h.add(b.icon), h.add(b.command);
     }
     h.add(w.placement.has_value());
-    if (w.placement) h.add(w.placement->x), h.add(w.placement->y), h.add(w.placement->sprite), h.add(w.placement->kind);
-    h.add(w.camX), h.add(w.camY), h.add(w.dragX1), h.add(w.dragY1), h.add(w.dragX2), h.add(w.dragY2);
+    if (w.placement)
+        h.add(w.placement->x), h.add(w.placement->y), h.add(w.placement->sprite),
+            h.add(w.placement->kind);
+    h.add(w.camX), h.add(w.camY), h.add(w.dragX1), h.add(w.dragY1), h.add(w.dragX2),
+        h.add(w.dragY2);
     h.add(w.builderIndex), h.add(w.language), h.add(w.aiActive), h.add(w.mode);
     h.add(w.endButton.has_value());
     if (w.endButton) h.add(w.endButton->caption);
@@ -231,43 +244,86 @@ nlohmann::json toJson(const World& w, bool closed) {
     for (const Tpuffancsok& u : w.units) {
         json s = sprite(u.sprite);
         s["frame"] = (static_cast<int>(u.sprite) - static_cast<int>(firstFrame(u.kind)));
-        units.push_back({{"x", u.x}, {"y", u.y}, {"destX", u.destX}, {"destY", u.destY},
-                         {"target", u.target}, {"detourX", u.detourX}, {"detourY", u.detourY},
-                         {"reach", u.reach}, {"heading", u.heading}, {"sprite", s},
-                         {"order", toString(u.order)}, {"kind", toString(u.kind)},
-                         {"speed", u.speed}, {"detourTurns", u.detourTurns},
-                         {"detourDir", u.detourDir}, {"hp", u.hp}, {"maxHp", u.maxHp},
-                         {"side", u.side}, {"damage", u.damage}, {"selected", u.selected},
+        units.push_back({{"x", u.x},
+                         {"y", u.y},
+                         {"destX", u.destX},
+                         {"destY", u.destY},
+                         {"target", u.target},
+                         {"detourX", u.detourX},
+                         {"detourY", u.detourY},
+                         {"reach", u.reach},
+                         {"heading", u.heading},
+                         {"sprite", s},
+                         {"order", toString(u.order)},
+                         {"kind", toString(u.kind)},
+                         {"speed", u.speed},
+                         {"detourTurns", u.detourTurns},
+                         {"detourDir", u.detourDir},
+                         {"hp", u.hp},
+                         {"maxHp", u.maxHp},
+                         {"side", u.side},
+                         {"damage", u.damage},
+                         {"selected", u.selected},
                          {"alive", u.alive}});
     }
     json buildings = json::array();
     for (const Tepuletek& b : w.buildings)
-        buildings.push_back({{"x", b.x}, {"y", b.y}, {"range", b.range}, {"sprite", sprite(b.sprite)},
-                             {"side", b.side}, {"hp", b.hp}, {"maxHp", b.maxHp},
-                             {"workerQueue", b.workerQueue}, {"privateQueue", b.privateQueue},
-                             {"progress", b.progress}, {"cooldown", b.cooldown},
-                             {"selected", b.selected}, {"complete", b.complete},
-                             {"firing", b.firing}, {"alive", b.alive}, {"kind", toString(b.kind)},
+        buildings.push_back({{"x", b.x},
+                             {"y", b.y},
+                             {"range", b.range},
+                             {"sprite", sprite(b.sprite)},
+                             {"side", b.side},
+                             {"hp", b.hp},
+                             {"maxHp", b.maxHp},
+                             {"workerQueue", b.workerQueue},
+                             {"privateQueue", b.privateQueue},
+                             {"progress", b.progress},
+                             {"cooldown", b.cooldown},
+                             {"selected", b.selected},
+                             {"complete", b.complete},
+                             {"firing", b.firing},
+                             {"alive", b.alive},
+                             {"kind", toString(b.kind)},
                              {"production", toString(b.production)}});
     json buttons = json::array();
     for (uint8_t k = 0; k < w.buttonCount; ++k)
-        buttons.push_back({{"x", w.buttons[k].x}, {"y", w.buttons[k].y}, {"owner", w.buttons[k].owner},
+        buttons.push_back({{"x", w.buttons[k].x},
+                           {"y", w.buttons[k].y},
+                           {"owner", w.buttons[k].owner},
                            {"command", toString(w.buttons[k].command)}});
     json placement = nullptr;
     if (w.placement)
-        placement = {{"x", w.placement->x}, {"y", w.placement->y}, {"kind", toString(w.placement->kind)}};
+        placement = {
+            {"x", w.placement->x}, {"y", w.placement->y}, {"kind", toString(w.placement->kind)}};
     json ends = json::array();
     if (w.endButton)
-        ends.push_back({{"left", w.endButton->left}, {"top", w.endButton->top}, {"caption", w.endButton->caption}});
+        ends.push_back({{"left", w.endButton->left},
+                        {"top", w.endButton->top},
+                        {"caption", w.endButton->caption}});
     json prompt = nullptr;
     if (w.exitPrompt) prompt = {{"caption", w.exitPrompt->caption}, {"text", w.exitPrompt->text}};
-    return {{"tick", w.tick}, {"camX", w.camX}, {"camY", w.camY}, {"language", w.language},
-            {"aiActive", w.aiActive}, {"mode", toString(w.mode)}, {"builderIndex", w.builderIndex},
-            {"dragX1", w.dragX1}, {"dragY1", w.dragY1}, {"dragX2", w.dragX2}, {"dragY2", w.dragY2},
-            {"unitCount", w.unitCount}, {"buildingCount", w.buildingCount},
-            {"buttonCount", w.buttonCount}, {"units", units}, {"buildings", buildings},
-            {"buttons", buttons}, {"placement", placement}, {"endButtons", ends},
-            {"exitPrompt", prompt}, {"closed", closed}, {"hash", hex16(stateHash(w))}};
+    return {{"tick", w.tick},
+            {"camX", w.camX},
+            {"camY", w.camY},
+            {"language", w.language},
+            {"aiActive", w.aiActive},
+            {"mode", toString(w.mode)},
+            {"builderIndex", w.builderIndex},
+            {"dragX1", w.dragX1},
+            {"dragY1", w.dragY1},
+            {"dragX2", w.dragX2},
+            {"dragY2", w.dragY2},
+            {"unitCount", w.unitCount},
+            {"buildingCount", w.buildingCount},
+            {"buttonCount", w.buttonCount},
+            {"units", units},
+            {"buildings", buildings},
+            {"buttons", buttons},
+            {"placement", placement},
+            {"endButtons", ends},
+            {"exitPrompt", prompt},
+            {"closed", closed},
+            {"hash", hex16(stateHash(w))}};
 }
 
 }  // namespace skirmish

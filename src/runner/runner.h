@@ -16,7 +16,7 @@ namespace skirmish {
 
 // The runner's platform: a seeded generator, the pointer where the script last put it.
 class ScriptHost final : public Host {
-public:
+  public:
     explicit ScriptHost(uint32_t seed) : rng_(seed) {}
     uint32_t random(uint32_t n) override { return rng_.below(n); }
     Point pointer() const override { return pointer_; }
@@ -24,7 +24,7 @@ public:
     void movePointer(Point p) { pointer_ = p; }
     bool closed() const { return closed_; }
 
-private:
+  private:
     Rng rng_;
     Point pointer_{};
     bool closed_ = false;
@@ -43,9 +43,9 @@ bool parseScript(std::istream& in, std::vector<ScriptEvent>& out, std::string& e
 bool applyEvent(World& w, ScriptHost& host, const ScriptEvent& e, std::string& error);
 
 struct RunResult {
-    bool ok = true;          // false: an event could not be applied (`error` says why)
+    bool ok = true;  // false: an event could not be applied (`error` says why)
     std::string error;
-    bool closed = false;     // the game closed itself at tick `w.tick`
+    bool closed = false;  // the game closed itself at tick `w.tick`
 };
 
 // Runs the world for `ticks` ticks, delivering the events at their ticks; `onTick` (if set)

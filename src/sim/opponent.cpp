@@ -7,7 +7,9 @@ namespace skirmish {
 inline constexpr uint32_t kActChance = 50;
 inline constexpr uint32_t kPickChance = 5;
 
-void ellvezerles(World& w) { w.aiActive = !w.aiActive; }
+void ellvezerles(World& w) {
+    w.aiActive = !w.aiActive;
+}
 
 void productionOrderRule(World& w, Host& host, int32_t buildingIndex) {
     if (host.random(kActChance) != 0) return;

@@ -8,8 +8,10 @@ inline constexpr int32_t kEndButtonHeight = 40;
 
 void checkOutcome(World& w) {
     bool player = false, computer = false;
-    for (const Tpuffancsok& u : w.units) (u.side == 0 ? player : computer) = true;
-    for (const Tepuletek& b : w.buildings) (b.side == 0 ? player : computer) = true;
+    for (const Tpuffancsok& u : w.units)
+        (u.side == 0 ? player : computer) = true;
+    for (const Tepuletek& b : w.buildings)
+        (b.side == 0 ? player : computer) = true;
 
     const char* caption;
     if (!player)
@@ -20,8 +22,12 @@ void checkOutcome(World& w) {
         return;
     if (w.language > 1) caption = "";
     // One end button: the newest outcome replaces the one shown before.
-    w.endButton = PushButton{roundHalfEven(w.screenW * 0.5), roundHalfEven(w.screenH * 0.5),
-                             kEndButtonWidth, kEndButtonHeight, caption, ButtonAction::endGame};
+    w.endButton = PushButton{roundHalfEven(w.screenW * 0.5),
+                             roundHalfEven(w.screenH * 0.5),
+                             kEndButtonWidth,
+                             kEndButtonHeight,
+                             caption,
+                             ButtonAction::endGame};
 }
 
 }  // namespace skirmish

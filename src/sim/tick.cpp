@@ -49,7 +49,8 @@ void train(World& w, int32_t bi, uint8_t threshold, UnitKind kind, uint8_t Tepul
     }
     b.progress = 0;
     const Size s = w.size(b.sprite);
-    spawnUnit(w, b.x, b.y + s.h + kSpawnGap, kind, b.x, b.y, s.w, s.h, b.side);  // adds to units only
+    spawnUnit(w, b.x, b.y + s.h + kSpawnGap, kind, b.x, b.y, s.w, s.h,
+              b.side);  // adds to units only
     if (queue == nullptr) {
         b.production = Production::semmit;
         return;

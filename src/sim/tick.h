@@ -5,11 +5,11 @@
 
 namespace skirmish {
 
-inline constexpr uint8_t kTowerWait = 100;     // ticks after a hit and after a firing phase
-inline constexpr uint8_t kTowerDamage = 5;     // also the least hp a unit must have to be hit
+inline constexpr uint8_t kTowerWait = 100;  // ticks after a hit and after a firing phase
+inline constexpr uint8_t kTowerDamage = 5;  // also the least hp a unit must have to be hit
 inline constexpr uint8_t kWorkerTraining = 100;
 inline constexpr uint8_t kPrivateTraining = 150;
-inline constexpr int32_t kSpawnGap = 4;        // first spawn candidate below the sprite height
+inline constexpr int32_t kSpawnGap = 4;  // first spawn candidate below the sprite height
 
 // One tick of the world.
 void palyafrissites(World& w, Host& host);

@@ -11,12 +11,11 @@ namespace skirmish {
 
 // 24-bit colours written $BBGGRR.
 using Color = uint32_t;
-inline constexpr Color kRed = 0x0000FF, kYellow = 0x00FFFF, kGrey = 0x808080,
-                       kDarkGreen = 0x008000, kBlue = 0xFF0000, kBlack = 0x000000,
-                       kWhite = 0xFFFFFF;
+inline constexpr Color kRed = 0x0000FF, kYellow = 0x00FFFF, kGrey = 0x808080, kDarkGreen = 0x008000,
+                       kBlue = 0xFF0000, kBlack = 0x000000, kWhite = 0xFFFFFF;
 
 class Canvas {
-public:
+  public:
     virtual ~Canvas() = default;
     // A picture with its top-left corner at (x, y); transparent ones leave out their key colour.
     virtual void draw(Pic pic, int32_t x, int32_t y) = 0;

@@ -49,7 +49,9 @@ void onMouseUp(World& w, Host& host, MouseButton button, int32_t x, int32_t y) {
     FormMouseUp(w);
 }
 
-void onMouseMove(World& w, int32_t x, int32_t y) { FormMouseMove(w, x, y); }
+void onMouseMove(World& w, int32_t x, int32_t y) {
+    FormMouseMove(w, x, y);
+}
 
 void onKeyDown(World& w, Host& host, int32_t key) {
     if (!w.exitPrompt) {

@@ -20,7 +20,9 @@ void kilepgombkatt(World& w) {
         w.exitPrompt = ExitPrompt{"Confirmation", "Are you sure you want to exit?"};
 }
 
-void jatvegegombkatt(Host& host) { host.close(); }
+void jatvegegombkatt(Host& host) {
+    host.close();
+}
 
 void answerExit(World& w, Host& host, bool yes) {
     if (!w.exitPrompt) return;

@@ -174,7 +174,8 @@ void leftDown(World& w, const Host& host, int32_t x, int32_t y) {
 
 void rightDown(World& w, int32_t x, int32_t y) {
     w.mode = Mode::nincs;
-    for (Tpuffancsok& u : w.units) u.selected = false;
+    for (Tpuffancsok& u : w.units)
+        u.selected = false;
     bool queueClick = false;
     for (uint8_t k = 0; k < w.buttonCount; ++k) {
         const Tgombok& b = w.buttons[k];
@@ -189,7 +190,8 @@ void rightDown(World& w, int32_t x, int32_t y) {
     }
     if (queueClick) return;
     clearButtons(w);
-    for (Tepuletek& b : w.buildings) b.selected = false;
+    for (Tepuletek& b : w.buildings)
+        b.selected = false;
     w.placement.reset();
 }
 

@@ -42,7 +42,10 @@ void drawIcons(const World& w, Canvas& c, Point p) {
 
 void drawPushButton(Canvas& c, const Box& b, std::string_view caption, bool hover, bool pressed) {
     c.fillRect(b.x, b.y, b.w, b.h, kEdge);
-    c.fillRect(b.x + 1, b.y + 1, b.w - 2, b.h - 2, pressed ? kFacePressed : hover ? kFaceHover : kFace);
+    c.fillRect(b.x + 1, b.y + 1, b.w - 2, b.h - 2,
+               pressed ? kFacePressed
+               : hover ? kFaceHover
+                       : kFace);
     const Size t = c.textSize(caption);
     const int32_t shift = pressed ? 1 : 0;
     c.text(b.x + (b.w - t.w) / 2 + shift, b.y + (b.h - t.h) / 2 + shift, caption, kBlack);
@@ -75,8 +78,8 @@ void drawButtons(const World& w, Canvas& c, Point p) {
 
 std::string_view captionOf(Command command, uint8_t language) {
     static constexpr std::string_view kCaptions[][2] = {
-        {"Építés", "Building"}, {"Lebontás", "Demolition"},  {"Városháza", "Town hall"},
-        {"Ház", "House"},       {"Laktanya", "Barracks"},     {"Lézer torony", "Laser tower"},
+        {"Építés", "Building"}, {"Lebontás", "Demolition"}, {"Városháza", "Town hall"},
+        {"Ház", "House"},       {"Laktanya", "Barracks"},   {"Lézer torony", "Laser tower"},
         {"Munkás", "Worker"},   {"Közlegény", "Private"},
     };
     return kCaptions[static_cast<std::size_t>(command)][language == 0 ? 0 : 1];
@@ -87,7 +90,8 @@ void drawHealthBar(Canvas& c, int32_t x, int32_t y, int32_t width, uint8_t hp, u
     c.rectangle(x, y - kBarHeight, x + width, y);
     c.setBrush(hp < roundHalfEven(maxHp * 0.5) ? kRed : kYellow);
     const auto percent = static_cast<uint16_t>(maxHp == 0 ? 0 : roundHalfEven(hp * 100.0 / maxHp));
-    const auto fill = static_cast<uint16_t>(roundHalfEven(width * static_cast<double>(percent) / 100));
+    const auto fill =
+        static_cast<uint16_t>(roundHalfEven(width * static_cast<double>(percent) / 100));
     c.rectangle(x, y - kBarHeight, x + fill, y);
 }
 
@@ -95,8 +99,10 @@ void FormPaint(const World& w, Canvas& c, Point pointer) {
     if (w.beamPen) c.setPen(kRed, 2);
     const Size map = w.mapSize();
     c.fillRect(w.camX, w.camY, map.w, map.h, kBlue);
-    for (const Tpuffancsok& u : w.units) drawSprite(w, c, u.x, u.y, u.sprite, u.selected, u.hp, u.maxHp);
-    for (const Tepuletek& b : w.buildings) drawSprite(w, c, b.x, b.y, b.sprite, b.selected, b.hp, b.maxHp);
+    for (const Tpuffancsok& u : w.units)
+        drawSprite(w, c, u.x, u.y, u.sprite, u.selected, u.hp, u.maxHp);
+    for (const Tepuletek& b : w.buildings)
+        drawSprite(w, c, b.x, b.y, b.sprite, b.selected, b.hp, b.maxHp);
     if (w.dragX1 != -1)
         c.focusRect(std::min(w.dragX1, w.dragX2), std::min(w.dragY1, w.dragY2),
                     std::max(w.dragX1, w.dragX2), std::max(w.dragY1, w.dragY2));
@@ -107,7 +113,8 @@ void FormPaint(const World& w, Canvas& c, Point pointer) {
         const Size s = w.size(w.placement->sprite);
         c.draw(w.placement->sprite, pointer.x - half(s.w), pointer.y - half(s.h));
     }
-    for (const Beam& b : w.beams) c.line(b.x1, b.y1, b.x2, b.y2);
+    for (const Beam& b : w.beams)
+        c.line(b.x1, b.y1, b.x2, b.y2);
     drawButtons(w, c, pointer);
 }
 

@@ -14,7 +14,9 @@ PromptLayout promptLayout(const World& w) {
     return l;
 }
 
-Box boxOf(const PushButton& b) { return {b.left, b.top, b.width, b.height}; }
+Box boxOf(const PushButton& b) {
+    return {b.left, b.top, b.width, b.height};
+}
 
 Widget widgetAt(const World& w, Point p) {
     if (w.exitPrompt) {
@@ -29,7 +31,11 @@ Widget widgetAt(const World& w, Point p) {
     return Widget::none;
 }
 
-const char* yesText(const World& w) { return w.language == 0 ? "Igen" : "Yes"; }
-const char* noText(const World& w) { return w.language == 0 ? "Nem" : "No"; }
+const char* yesText(const World& w) {
+    return w.language == 0 ? "Igen" : "Yes";
+}
+const char* noText(const World& w) {
+    return w.language == 0 ? "Nem" : "No";
+}
 
 }  // namespace skirmish

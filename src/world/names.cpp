@@ -17,9 +17,8 @@ constexpr std::array<std::string_view, 10> kOrders{"semmit", "megy",        "kij
                                                    "harcol", "visszalo"};
 constexpr std::array<std::string_view, 5> kProductions{"semmit", "puffancs", "kozkatona",
                                                        "ellpuffancs", "ellkozkatona"};
-constexpr std::array<std::string_view, 8> kCommands{"epit",     "lebont",      "foepulet",
-                                                    "lakohaz",  "laktanya",    "lezertorony",
-                                                    "puffancs", "kozkatona"};
+constexpr std::array<std::string_view, 8> kCommands{
+    "epit", "lebont", "foepulet", "lakohaz", "laktanya", "lezertorony", "puffancs", "kozkatona"};
 constexpr std::array<std::string_view, 2> kModes{"nincs", "lebont"};
 
 template <typename E, std::size_t N>
@@ -37,22 +36,42 @@ std::optional<E> valueOf(const std::array<std::string_view, N>& names, std::stri
 
 }  // namespace
 
-std::string_view toString(UnitKind v) { return nameOf(kUnitKinds, v); }
-std::string_view toString(BuildingKind v) { return nameOf(kBuildingKinds, v); }
-std::string_view toString(Order v) { return nameOf(kOrders, v); }
-std::string_view toString(Production v) { return nameOf(kProductions, v); }
-std::string_view toString(Command v) { return nameOf(kCommands, v); }
-std::string_view toString(Mode v) { return nameOf(kModes, v); }
+std::string_view toString(UnitKind v) {
+    return nameOf(kUnitKinds, v);
+}
+std::string_view toString(BuildingKind v) {
+    return nameOf(kBuildingKinds, v);
+}
+std::string_view toString(Order v) {
+    return nameOf(kOrders, v);
+}
+std::string_view toString(Production v) {
+    return nameOf(kProductions, v);
+}
+std::string_view toString(Command v) {
+    return nameOf(kCommands, v);
+}
+std::string_view toString(Mode v) {
+    return nameOf(kModes, v);
+}
 
-std::optional<UnitKind> unitKindFrom(std::string_view s) { return valueOf<UnitKind>(kUnitKinds, s); }
+std::optional<UnitKind> unitKindFrom(std::string_view s) {
+    return valueOf<UnitKind>(kUnitKinds, s);
+}
 std::optional<BuildingKind> buildingKindFrom(std::string_view s) {
     return valueOf<BuildingKind>(kBuildingKinds, s);
 }
-std::optional<Order> orderFrom(std::string_view s) { return valueOf<Order>(kOrders, s); }
+std::optional<Order> orderFrom(std::string_view s) {
+    return valueOf<Order>(kOrders, s);
+}
 std::optional<Production> productionFrom(std::string_view s) {
     return valueOf<Production>(kProductions, s);
 }
-std::optional<Command> commandFrom(std::string_view s) { return valueOf<Command>(kCommands, s); }
-std::optional<Mode> modeFrom(std::string_view s) { return valueOf<Mode>(kModes, s); }
+std::optional<Command> commandFrom(std::string_view s) {
+    return valueOf<Command>(kCommands, s);
+}
+std::optional<Mode> modeFrom(std::string_view s) {
+    return valueOf<Mode>(kModes, s);
+}
 
 }  // namespace skirmish

@@ -18,11 +18,11 @@ constexpr std::array<FrameSet, 4> kFrameSets{{
 }};
 
 constexpr std::array<const char*, 16> kStillFiles{
-    "epuletek/foepulet.bmp",      "epuletek/lakohaz.bmp",        "epuletek/laktanya.bmp",
-    "epuletek/lezertorony.bmp",   "epuletek/ellfoepulet.bmp",    "epuletek/elllakohaz.bmp",
-    "epuletek/elllaktanya.bmp",   "epuletek/elllezertorony.bmp", "ikonok/epitikon.bmp",
-    "ikonok/lebontikon.bmp",      "ikonok/foepikon.bmp",         "ikonok/lakohazikon.bmp",
-    "ikonok/laktanyaikon.bmp",    "ikonok/lezertoronyikon.bmp",  "ikonok/puffikon.bmp",
+    "epuletek/foepulet.bmp",    "epuletek/lakohaz.bmp",        "epuletek/laktanya.bmp",
+    "epuletek/lezertorony.bmp", "epuletek/ellfoepulet.bmp",    "epuletek/elllakohaz.bmp",
+    "epuletek/elllaktanya.bmp", "epuletek/elllezertorony.bmp", "ikonok/epitikon.bmp",
+    "ikonok/lebontikon.bmp",    "ikonok/foepikon.bmp",         "ikonok/lakohazikon.bmp",
+    "ikonok/laktanyaikon.bmp",  "ikonok/lezertoronyikon.bmp",  "ikonok/puffikon.bmp",
     "ikonok/kozkatikon.bmp",
 };
 
@@ -38,13 +38,16 @@ std::string assetPath(Pic pic) {
     return kStillFiles[static_cast<std::size_t>(n - static_cast<int>(Pic::foepulet))];
 }
 
-bool isTransparent(Pic pic) { return pic < Pic::epitIcon; }
+bool isTransparent(Pic pic) {
+    return pic < Pic::epitIcon;
+}
 
 std::array<Pic, kLoadedPictureCount> loadOrder() {
     std::array<Pic, kLoadedPictureCount> order{};
     std::size_t next = 0;
     for (int k = 0; k < 8; ++k)
-        for (const FrameSet& set : kFrameSets) order[next++] = frameOf(set.first, k);
+        for (const FrameSet& set : kFrameSets)
+            order[next++] = frameOf(set.first, k);
     for (int p = static_cast<int>(Pic::foepulet); p < static_cast<int>(Pic::map); ++p)
         order[next++] = static_cast<Pic>(p);
     return order;

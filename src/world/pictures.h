@@ -45,7 +45,9 @@ struct Size {
     bool operator==(const Size&) const = default;
 };
 
-inline constexpr Pic frameOf(Pic first, int k) { return static_cast<Pic>(static_cast<int>(first) + k); }
+inline constexpr Pic frameOf(Pic first, int k) {
+    return static_cast<Pic>(static_cast<int>(first) + k);
+}
 
 // Path of a loaded picture relative to the working directory, e.g. "egysegek/puffancs/puff0.bmp".
 std::string assetPath(Pic pic);

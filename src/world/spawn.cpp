@@ -9,8 +9,15 @@ namespace skirmish {
 
 SpawnWalk::SpawnWalk(int32_t startX, int32_t startY, Size unit, int32_t boxX, int32_t boxY,
                      int32_t boxW, int32_t boxH)
-    : startX_(startX), cx_(startX), cy_(startY), uw_(unit.w), uh_(unit.h), boxX_(boxX),
-      boxY_(boxY), boxW_(boxW), boxH_(boxH) {}
+    : startX_(startX),
+      cx_(startX),
+      cy_(startY),
+      uw_(unit.w),
+      uh_(unit.h),
+      boxX_(boxX),
+      boxY_(boxY),
+      boxW_(boxW),
+      boxH_(boxH) {}
 
 bool SpawnWalk::next() {
     switch (walkHeading_) {
@@ -58,7 +65,8 @@ bool spawnUnit(World& w, int32_t startX, int32_t startY, UnitKind kind, int32_t 
         const int64_t cx = walk.x(), cy = walk.y();
         if (cx > 2 && cx + unit.w < mw - 2 && cy - unit.h > 2 && cy + unit.h < mh - 2) {
             walk.noteInside();
-            if (clearOfBuildings(w, static_cast<int32_t>(cx), static_cast<int32_t>(cy), unit.w, unit.h)) {
+            if (clearOfBuildings(w, static_cast<int32_t>(cx), static_cast<int32_t>(cy), unit.w,
+                                 unit.h)) {
                 addUnit(w, kind, static_cast<int32_t>(cx), static_cast<int32_t>(cy), side);
                 return true;
             }

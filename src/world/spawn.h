@@ -8,7 +8,7 @@ namespace skirmish {
 // The spiral of spawn candidates: from (startX, startY) west, north, east and south around the
 // box, one box size wider after each lap, stepping by the unit's size.
 class SpawnWalk {
-public:
+  public:
     SpawnWalk(int32_t startX, int32_t startY, Size unit, int32_t boxX, int32_t boxY, int32_t boxW,
               int32_t boxH);
     int64_t x() const { return cx_; }
@@ -18,7 +18,7 @@ public:
     bool next();
     void noteInside() { lapTouchedMap_ = true; }
 
-private:
+  private:
     int64_t startX_, cx_, cy_, uw_, uh_, boxX_, boxY_, boxW_, boxH_;
     int walkHeading_ = 180;
     int64_t ring_ = 0;

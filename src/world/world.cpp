@@ -12,11 +12,15 @@ uint32_t Rng::below(uint32_t n) {
     constexpr uint64_t kSpan = uint64_t{std::numeric_limits<uint32_t>::max()} + 1;
     const uint64_t limit = kSpan - kSpan % n;
     uint64_t v;
-    do v = engine_(); while (v >= limit);
+    do
+        v = engine_();
+    while (v >= limit);
     return static_cast<uint32_t>(v % n);
 }
 
-int32_t roundHalfEven(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
+int32_t roundHalfEven(double v) {
+    return static_cast<int32_t>(std::nearbyint(v));
+}
 
 TargetList targetListOf(Order order) {
     switch (order) {

@@ -22,7 +22,7 @@ struct Point {
 
 // What the core asks of whoever runs it: random numbers, where the pointer is, and closing.
 class Host {
-public:
+  public:
     virtual ~Host() = default;
     // A pseudo-random integer in [0, n); n >= 1.
     virtual uint32_t random(uint32_t n) = 0;
@@ -35,11 +35,11 @@ public:
 // The game's one generator: std::mt19937 mapped to [0, n) by rejection, the same on every
 // compiler (no std:: distribution involved).
 class Rng {
-public:
+  public:
     explicit Rng(uint32_t seed) : engine_(seed) {}
     uint32_t below(uint32_t n);
 
-private:
+  private:
     std::mt19937 engine_;
 };
 
@@ -121,7 +121,9 @@ struct World {
 // Round to nearest, halves to the even neighbour (the default floating-point mode).
 int32_t roundHalfEven(double v);
 // Half a sprite size as every rectangle uses it: Round(v x 0.5).
-inline int32_t half(int32_t v) { return roundHalfEven(v * 0.5); }
+inline int32_t half(int32_t v) {
+    return roundHalfEven(v * 0.5);
+}
 
 // Removal keeps references honest: stored positions behind the removed entry move down by one,
 // and a reference to the removed entry itself becomes -1.
