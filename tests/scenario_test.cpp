@@ -175,6 +175,9 @@ TEST(Script, MalformedLinesAreNamed) {
         {"3 confirm maybe", "line 1: answer must be yes or no"},
         {"5 key 76\n4 key 76", "line 2: tick 4 comes before the line above"},
         {"7", "line 1: no event after the tick number"},
+        {"3 unit puffancs 2000000 0 0",
+         "line 1: \"2000000\" is not a whole number from -1000000 to 1000000"},
+        {"3 set unit 0 heading 400", "line 1: \"400\" is not a number from 0 to 360"},
     };
     for (const Row& r : rows) {
         std::istringstream in(r.text);

@@ -133,7 +133,7 @@ bool parseValue(Type type, const std::string& s, Value& v, std::string& error) {
     };
     switch (type) {
         case Type::i32:
-            return ranged(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+            return ranged(-kScriptLimit, kScriptLimit);
         case Type::u8:
             return ranged(0, 255);
         case Type::frame:
@@ -145,8 +145,8 @@ bool parseValue(Type type, const std::string& s, Value& v, std::string& error) {
         case Type::real: {
             char* end = nullptr;
             v.d = std::strtod(s.c_str(), &end);
-            if (s.empty() || *end != '\0' || !(v.d == v.d))
-                return error = "\"" + s + "\" is not a number", false;
+            if (s.empty() || *end != '\0' || !(v.d >= 0 && v.d <= 360))
+                return error = "\"" + s + "\" is not a number from 0 to 360", false;
             return true;
         }
         case Type::order:

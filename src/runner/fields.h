@@ -7,6 +7,9 @@
 
 namespace skirmish {
 
+// Whole numbers in scripts stay within this bound: far beyond any map, far from overflow.
+inline constexpr int64_t kScriptLimit = 1'000'000;
+
 enum class FieldOwner { unit, building, world };
 
 // Checks that `field` names a settable field of `owner` and `value` suits it.

@@ -43,7 +43,7 @@ bool checkEvent(const std::vector<std::string>& w, std::string& error) {
         return true;
     };
     auto coords = [&](std::size_t k) {
-        return number(k, INT32_MIN, INT32_MAX) && number(k + 1, INT32_MIN, INT32_MAX);
+        return number(k, -kScriptLimit, kScriptLimit) && number(k + 1, -kScriptLimit, kScriptLimit);
     };
     const std::string& verb = w[0];
     if (verb == "move") return count(3) && coords(1);

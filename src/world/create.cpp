@@ -83,7 +83,7 @@ void addUnit(World& w, UnitKind kind, int32_t x, int32_t y, uint8_t side) {
     u.maxHp = s.maxHp;
     u.hp = u.maxHp;
     const Size f = w.size(u.sprite);
-    u.reach = roundHalfEven(2 * distance(x, y, x + f.w, y + f.h));
+    u.reach = roundHalfEven(2 * distance(0, 0, f.w, f.h));  // the diagonal, wherever it stands
     w.units.push_back(u);
     ++w.unitCount;
 }
@@ -105,7 +105,7 @@ void addBuilding(World& w, BuildingKind kind, int32_t x, int32_t y, uint8_t hp, 
         b.firing = true;
         b.cooldown = 0;
         const Size p = w.size(b.sprite);
-        b.range = roundHalfEven(4 * distance(x, y, x + p.w, y + p.h));
+        b.range = roundHalfEven(4 * distance(0, 0, p.w, p.h));
     }
     b.complete = b.hp == b.maxHp;
     w.buildings.push_back(b);
