@@ -172,6 +172,10 @@ int runGame() {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0)
         return fail(std::string("no display to open the game window on: ") + SDL_GetError());
     sdl.video = true;
+    // Without a display SDL falls back to drawing into memory, where nobody could see the game.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver == "offscreen" || driver == "dummy")
+        return fail("no display to open the game window on (is DISPLAY or WAYLAND_DISPLAY set?)");
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
         return fail(std::string("cannot read the screen size: ") + SDL_GetError());

@@ -308,8 +308,20 @@ def check_broken_asset(s):
         print(f"    said: {err.strip()}")
 
 
+def check_no_display(s):
+    env = {k: v for k, v in s.env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    try:
+        r = subprocess.run([s.game], cwd=s.assets, env=env, capture_output=True, timeout=10)
+    except subprocess.TimeoutExpired:
+        raise CheckFailed("the game kept running without a display")
+    err = r.stderr.decode(errors="replace")
+    check(r.returncode != 0, "exit status 0 without a display")
+    check("no display" in err, f"no clear message: {err!r}")
+    print(f"    said: {err.strip().splitlines()[-1]}")
+
+
 CHECKS = [("start-up", check_startup), ("typical order", check_typical_order), ("scrolling", check_scrolling),
-          ("language", check_language), ("exit", check_exit), ("broken asset", check_broken_asset)]
+          ("language", check_language), ("exit", check_exit), ("broken asset", check_broken_asset), ("no display", check_no_display)]
 
 
 def main():
