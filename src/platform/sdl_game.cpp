@@ -24,6 +24,7 @@ namespace {
 constexpr double kTickSeconds = 0.010;
 constexpr int kMaxCatchUpTicks = 10;  // after a stall the game slows down instead of racing
 constexpr int kFontPixels = 15;
+constexpr const char* kWindowCaption = "Form1";  // the title the task bar shows
 
 class WindowHost final : public Host {
   public:
@@ -189,7 +190,7 @@ int runGame() {
     if (!sdl.font) return fail(fontFile + ": cannot open font: " + TTF_GetError());
 
     chooseRenderer();
-    sdl.window = SDL_CreateWindow("Skirmish", 0, 0, mode.w, mode.h,
+    sdl.window = SDL_CreateWindow(kWindowCaption, 0, 0, mode.w, mode.h,
                                   SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP);
     if (!sdl.window) return fail(std::string("cannot open the window: ") + SDL_GetError());
     sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);

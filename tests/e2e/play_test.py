@@ -198,6 +198,9 @@ def check_startup(s):
     shot = started(s)
     took = time.time() - t0
     check(running(s), "the game is not running after start-up")
+    found = subprocess.run(["xdotool", "search", "--name", "^Form1$", "getwindowgeometry"], env=s.env,
+                           capture_output=True, text=True).stdout
+    check(f"Geometry: {W}x{H}" in found and "Position: 0,0" in found, f"no full-screen window \"Form1\": {found!r}")
     check(shot.count(BLUE, 0, 0, W, PANEL_TOP) > W * PANEL_TOP * 0.8, "the battlefield is not mostly blue")
     check(shot.count(GREEN, 0, PANEL_TOP, W, H) > W * 100, "the panel is not green")
     # The "Esc: X" push button at (1, 593), 75 x 25: a grey face with dark text.
@@ -303,7 +306,7 @@ def check_broken_asset(s):
         err = err.decode(errors="replace")
         check(proc.returncode != 0, "exit status 0 with a picture missing")
         check("epuletek/laktanya.bmp" in err, f"the message does not name the file: {err!r}")
-        windows = subprocess.run(["xdotool", "search", "--name", "Skirmish"], env=s.env, capture_output=True)
+        windows = subprocess.run(["xdotool", "search", "--name", "Form1"], env=s.env, capture_output=True)
         check(windows.stdout.strip() == b"", "a window was left open")
         print(f"    said: {err.strip()}")
 
