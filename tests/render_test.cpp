@@ -152,7 +152,7 @@ TEST(Frame, GhostFollowsThePointerEvenOverThePanel) {
 
 TEST(Frame, ButtonsAndTheBoxComeLast) {
     World w = emptyWorld();
-    w.endButton = PushButton{960, 540, 150, 40, "Győzelem!", ButtonAction::endGame};
+    w.endButton = PushButton{960, 540, 150, 40, "Győzelem!"};
     w.exitPrompt = ExitPrompt{"Megerősítés", "Biztosan ki akarsz lépni?"};
     RecordingCanvas c;
     FormPaint(w, c, away());

@@ -158,7 +158,7 @@ TEST(Widgets, PushButtonsTakeTheirClicksOnRelease) {
     onMouseUp(w, host, MouseButton::left, l.yes.x + 1, l.yes.y + 1);
     EXPECT_TRUE(host.closed);
     FakeHost other;
-    w.endButton = PushButton{960, 540, 150, 40, "Győzelem!", ButtonAction::endGame};
+    w.endButton = PushButton{960, 540, 150, 40, "Győzelem!"};
     onMouseDown(w, other, MouseButton::left, 1000, 550);
     onMouseUp(w, other, MouseButton::left, 1000, 550);
     EXPECT_TRUE(other.closed);

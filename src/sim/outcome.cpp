@@ -22,12 +22,8 @@ void checkOutcome(World& w) {
         return;
     if (w.language > 1) caption = "";
     // One end button: the newest outcome replaces the one shown before.
-    w.endButton = PushButton{roundHalfEven(w.screenW * 0.5),
-                             roundHalfEven(w.screenH * 0.5),
-                             kEndButtonWidth,
-                             kEndButtonHeight,
-                             caption,
-                             ButtonAction::endGame};
+    w.endButton = PushButton{roundHalfEven(w.screenW * 0.5), roundHalfEven(w.screenH * 0.5),
+                             kEndButtonWidth, kEndButtonHeight, caption};
 }
 
 }  // namespace skirmish

@@ -50,7 +50,6 @@ struct Beam {
 };
 
 // A push button drawn and clicked by the game itself ("Esc: X", the end-of-match button).
-enum class ButtonAction : uint8_t { exitGame, endGame };
 
 struct PushButton {
     int32_t left = 0;
@@ -58,7 +57,6 @@ struct PushButton {
     int32_t width = 75;
     int32_t height = 25;
     std::string caption;
-    ButtonAction action = ButtonAction::exitGame;
     bool operator==(const PushButton&) const = default;
 };
 
