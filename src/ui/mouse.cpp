@@ -6,29 +6,11 @@
 
 #include "movement/spatial.h"
 #include "ui/panel.h"
+#include "ui/screen.h"
 #include "world/create.h"
 
 namespace skirmish {
 namespace {
-
-// Sprite rectangle in window coordinates, every edge inclusive for hit tests.
-struct ScreenRect {
-    int32_t left, top, right, bottom;
-    bool contains(int32_t x, int32_t y) const {
-        return left <= x && x <= right && top <= y && y <= bottom;
-    }
-};
-
-ScreenRect spriteRect(const World& w, int32_t x, int32_t y, Pic sprite) {
-    const Size s = w.size(sprite);
-    return {x + w.camX - half(s.w), y + w.camY - half(s.h), x + w.camX + half(s.w),
-            y + w.camY + half(s.h)};
-}
-
-bool iconHit(const World& w, const Tgombok& b, int32_t x, int32_t y) {
-    const Size s = w.size(b.icon);
-    return b.x <= x && x <= b.x + s.w && b.y <= y && y <= b.y + s.h;
-}
 
 Tepuletek* ownerOf(World& w, const Tgombok& b) {
     if (b.owner < 0 || b.owner >= w.buildingCount) return nullptr;
@@ -77,7 +59,7 @@ bool clickUnits(World& w, int32_t x, int32_t y) {
     const int32_t count = w.unitCount;
     for (int32_t i = 0; i < count; ++i) {
         Tpuffancsok& u = w.units[static_cast<std::size_t>(i)];
-        if (!spriteRect(w, u.x, u.y, u.sprite).contains(x, y)) continue;
+        if (!spriteOnScreen(w, u.x, u.y, u.sprite).contains(x, y)) continue;
         hit = true;
         if (u.selected) {
             u.selected = false;
@@ -100,7 +82,7 @@ bool clickBuildings(World& w, int32_t x, int32_t y) {
     const int32_t count = w.buildingCount;
     for (int32_t j = 0; j < count; ++j) {
         Tepuletek& b = w.buildings[static_cast<std::size_t>(j)];
-        if (!spriteRect(w, b.x, b.y, b.sprite).contains(x, y)) continue;
+        if (!spriteOnScreen(w, b.x, b.y, b.sprite).contains(x, y)) continue;
         hit = true;
         if (b.selected) {
             b.selected = false;
@@ -128,7 +110,7 @@ void clickIcons(World& w, const Host& host, int32_t x, int32_t y) {
     const uint8_t count = w.buttonCount;
     for (uint8_t k = 0; k < count; ++k) {
         const Tgombok b = w.buttons[k];
-        if (!iconHit(w, b, x, y)) continue;
+        if (!iconUnder(w, b, x, y)) continue;
         switch (b.command) {
             case Command::epit:
                 showButtons(w, kBuildMenu, -1);
@@ -179,7 +161,7 @@ void rightDown(World& w, int32_t x, int32_t y) {
     bool queueClick = false;
     for (uint8_t k = 0; k < w.buttonCount; ++k) {
         const Tgombok& b = w.buttons[k];
-        if (!iconHit(w, b, x, y)) continue;
+        if (!iconUnder(w, b, x, y)) continue;
         if (b.command == Command::puffancs) {
             queueClick = true;
             if (Tepuletek* o = ownerOf(w, b); o && o->workerQueue > 0) --o->workerQueue;
@@ -215,7 +197,7 @@ void FormMouseUp(World& w) {
     const int32_t left = std::min(w.dragX1, w.dragX2), right = std::max(w.dragX1, w.dragX2);
     const int32_t top = std::min(w.dragY1, w.dragY2), bottom = std::max(w.dragY1, w.dragY2);
     for (Tpuffancsok& u : w.units) {
-        const ScreenRect r = spriteRect(w, u.x, u.y, u.sprite);
+        const ScreenRect r = spriteOnScreen(w, u.x, u.y, u.sprite);
         if (left <= r.left && r.left <= right && top <= r.top && r.top <= bottom) u.selected = true;
     }
     w.dragX1 = -1;

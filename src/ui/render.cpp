@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "ui/screen.h"
 #include "ui/widgets.h"
 
 namespace skirmish {
@@ -16,20 +17,18 @@ inline constexpr Color kFace = 0xE1E1E1, kFaceHover = 0xFBF1E5, kFacePressed = 0
 
 void drawSprite(const World& w, Canvas& c, int32_t x, int32_t y, Pic sprite, bool selected,
                 uint8_t hp, uint8_t maxHp) {
-    const Size s = w.size(sprite);
-    const int32_t left = x + w.camX - half(s.w), top = y + w.camY - half(s.h);
-    c.draw(sprite, left, top);
+    const ScreenRect r = spriteOnScreen(w, x, y, sprite);
+    c.draw(sprite, r.left, r.top);
     if (!selected) return;
-    c.focusRect(left, top, x + w.camX + half(s.w), y + w.camY + half(s.h));
-    drawHealthBar(c, left, top, s.w, hp, maxHp);
+    c.focusRect(r.left, r.top, r.right, r.bottom);
+    drawHealthBar(c, r.left, r.top, w.size(sprite).w, hp, maxHp);
 }
 
 void drawIcons(const World& w, Canvas& c, Point p) {
     for (uint8_t k = 0; k < w.buttonCount; ++k) {
         const Tgombok& b = w.buttons[k];
         c.draw(b.icon, b.x, b.y);
-        const Size s = w.size(b.icon);
-        if (!(b.x <= p.x && p.x <= b.x + s.w && b.y <= p.y && p.y <= b.y + s.h)) continue;
+        if (!iconUnder(w, b, p.x, p.y)) continue;
         if ((b.command == Command::puffancs || b.command == Command::kozkatona) && b.owner >= 0 &&
             b.owner < w.buildingCount) {
             const Tepuletek& o = w.buildings[static_cast<std::size_t>(b.owner)];

@@ -1,0 +1,31 @@
+// Where things are on the screen: sprite rectangles with the camera applied, and panel icons.
+// Drawing and the mouse share these so that what is hit is exactly what is shown.
+#pragma once
+
+#include "world/world.h"
+
+namespace skirmish {
+
+// left/top = centre + camera - Round(size x 0.5); right/bottom = centre + camera + Round(size x
+// 0.5).
+struct ScreenRect {
+    int32_t left, top, right, bottom;
+    // Every edge inclusive, as clicks test it.
+    bool contains(int32_t x, int32_t y) const {
+        return left <= x && x <= right && top <= y && y <= bottom;
+    }
+};
+
+inline ScreenRect spriteOnScreen(const World& w, int32_t x, int32_t y, Pic sprite) {
+    const Size s = w.size(sprite);
+    return {x + w.camX - half(s.w), y + w.camY - half(s.h), x + w.camX + half(s.w),
+            y + w.camY + half(s.h)};
+}
+
+// The icon's rectangle, right and bottom edges included.
+inline bool iconUnder(const World& w, const Tgombok& b, int32_t x, int32_t y) {
+    const Size s = w.size(b.icon);
+    return b.x <= x && x <= b.x + s.w && b.y <= y && y <= b.y + s.h;
+}
+
+}  // namespace skirmish
