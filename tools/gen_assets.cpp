@@ -155,7 +155,7 @@ constexpr Team kPlayer{{250, 196, 30}, {176, 120, 10}, {255, 232, 140}};  // gol
 constexpr Team kComputer{{214, 36, 44}, {130, 14, 22}, {250, 130, 120}};  // crimson
 constexpr Rgb kSkin{236, 190, 150}, kSteel{150, 156, 168}, kDarkSteel{70, 74, 84},
     kWood{140, 92, 48}, kStone{176, 170, 158}, kStoneDark{120, 114, 104}, kGlass{120, 230, 255},
-    kLaser{255, 40, 40}, kGrass{64, 132, 64};
+    kLaser{255, 40, 40};
 
 // ---- units: figures face +u, about 1 unit from centre to edge ---------------------------
 

@@ -38,7 +38,7 @@ bool number(const char* s, uint64_t max, uint64_t& out) {
 }
 
 bool parseArgs(int argc, char** argv, Options& o, std::string& error) {
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 1; i < argc; i += 2) {  // every option takes one value
         const std::string a = argv[i];
         const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
         uint64_t n = 0;
@@ -71,7 +71,6 @@ bool parseArgs(int argc, char** argv, Options& o, std::string& error) {
         } else {
             return error = "unknown option " + a, false;
         }
-        ++i;
     }
     return true;
 }
