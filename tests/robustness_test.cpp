@@ -95,5 +95,72 @@ TEST(Robustness, RandomPlayKeepsEveryReferenceInItsList) {
     }
 }
 
+TEST(Robustness, ScriptParserTakesAnyTextWithoutHarm) {
+    // Words the parser knows mixed with numbers at and beyond every bound, and plain noise.
+    const char* words[] = {"move",
+                           "down",
+                           "up",
+                           "left",
+                           "right",
+                           "key",
+                           "confirm",
+                           "yes",
+                           "unit",
+                           "building",
+                           "set",
+                           "world",
+                           "clear",
+                           "hp",
+                           "order",
+                           "camX",
+                           "heading",
+                           "puffancs",
+                           "laktanya",
+                           "uldoz",
+                           "-1",
+                           "0",
+                           "255",
+                           "256",
+                           "1000000",
+                           "1000001",
+                           "-1000001",
+                           "4294967296",
+                           "99999999999999999999",
+                           "1e9",
+                           "nan",
+                           "#",
+                           "\t",
+                           "x",
+                           ""};
+    ScriptHost host(1);
+    World w;
+    FormCreate(w, 640, 480, fixtureSizes(), host);
+    Rng r(99);
+    int rejected = 0, applied = 0;
+    for (int line = 0; line < 20000; ++line) {
+        std::string text = std::to_string(w.tick);
+        for (uint32_t k = r.below(6); k > 0; --k)
+            text += std::string(" ") + words[r.below(std::size(words))];
+        std::istringstream in(text);
+        std::vector<ScriptEvent> events;
+        std::string error;
+        if (!parseScript(in, events, error)) {
+            EXPECT_EQ(error.rfind("line 1: ", 0), 0u) << error;
+            ++rejected;
+            continue;
+        }
+        // Whatever parses must apply to the world, or be refused, without reading outside it.
+        const RunResult result = runScript(w, host, events, w.tick + 1, [](const World&) {});
+        if (!result.ok) {
+            EXPECT_NE(result.error.find("there is no"), std::string::npos) << result.error;
+        }
+        applied += events.empty() ? 0 : 1;
+        if (result.closed) break;
+    }
+    // Both paths are exercised: most noise is refused, a good part of it is a valid event.
+    EXPECT_GT(rejected, 1000);
+    EXPECT_GT(applied, 100);
+}
+
 }  // namespace
 }  // namespace skirmish::test
