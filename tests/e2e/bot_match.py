@@ -22,18 +22,7 @@ BUTTON_FACES = ((225, 225, 225), (229, 241, 251))
 
 
 def clusters(shot, color):
-    pts = [(x, y) for y in range(0, p.PANEL_TOP, 2) for x in range(0, p.W, 2) if shot.px(x, y) == color]
-    found = []
-    for x, y in pts:
-        for c in found:
-            if abs(c[0] / c[2] - x) < 24 and abs(c[1] / c[2] - y) < 24:
-                c[0] += x
-                c[1] += y
-                c[2] += 1
-                break
-        else:
-            found.append([x, y, 1])
-    return [(round(c[0] / c[2]), round(c[1] / c[2]), c[2]) for c in found]
+    return p.clusters(shot, color, reach=24)
 
 
 def end_caption_shown(shot):

@@ -169,20 +169,26 @@ def running(s):
     return s.proc is not None and s.proc.poll() is None
 
 
-def find_workers(shot):
-    """Centres of clusters of the player's gold above the panel."""
-    points = [(x, y) for y in range(0, PANEL_TOP, 2) for x in range(0, W, 2) if shot.px(x, y) == GOLD]
-    clusters = []
+def clusters(shot, color, reach=20):
+    """Centres and sizes (in pixels sampled every second row and column) of the groups of
+    `color` above the panel; a pixel joins a group whose centre is within `reach` on both axes."""
+    points = [(x, y) for y in range(0, PANEL_TOP, 2) for x in range(0, W, 2) if shot.px(x, y) == color]
+    groups = []
     for x, y in points:
-        for c in clusters:
-            if abs(c[0] / c[2] - x) < 20 and abs(c[1] / c[2] - y) < 20:
+        for c in groups:
+            if abs(c[0] / c[2] - x) < reach and abs(c[1] / c[2] - y) < reach:
                 c[0] += x
                 c[1] += y
                 c[2] += 1
                 break
         else:
-            clusters.append([x, y, 1])
-    return [(round(c[0] / c[2]), round(c[1] / c[2]), c[2]) for c in clusters]
+            groups.append([x, y, 1])
+    return [(round(c[0] / c[2]), round(c[1] / c[2]), c[2]) for c in groups]
+
+
+def find_workers(shot):
+    """The player's gold figures: the workers at the start of a match."""
+    return clusters(shot, GOLD)
 
 
 def started(s):
