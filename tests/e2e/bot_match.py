@@ -2,7 +2,7 @@
 """Plays one whole match in the real window, as a player would, and reports how it ended.
 
 Not part of ./test: a match runs in real time (about a minute) and the computer's choices are
-random, so the outcome varies. It starts Xvfb, runs the game, and plays by looking at the
+random, so the outcome varies; the last screen, with the caption of the end button, is saved. It starts Xvfb, runs the game, and plays by looking at the
 screen: both workers put up a barracks, privates are queued, every enemy unit in sight is
 attacked by everyone, and once the army is large enough it crosses the map to the computer's
 tower and barracks. When the end button appears it is clicked, and the game must end with 0.
