@@ -161,6 +161,43 @@ int fail(const std::string& message) {
     return 1;
 }
 
+// Ticks on a fixed step, handles input between them and draws after them, until closing.
+void runLoop(World& world, WindowHost& host, SdlCanvas& canvas, SDL_Renderer* renderer) {
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    const auto tickCounts = static_cast<Uint64>(kTickSeconds * frequency);
+    Uint64 next = SDL_GetPerformanceCounter() + tickCounts;
+    bool redraw = true;
+    while (!host.closing()) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            redraw = handle(e, world, host) || redraw;
+        if (host.closing()) break;
+
+        int ran = 0;
+        Uint64 now = SDL_GetPerformanceCounter();
+        while (now >= next && ran < kMaxCatchUpTicks) {
+            advance(world, host);
+            next += tickCounts;
+            ++ran;
+        }
+        if (now >= next) next = now + tickCounts;  // too far behind: drop the backlog
+        if (ran > 0 || redraw) {
+            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+            SDL_RenderClear(renderer);
+            FormPaint(world, canvas, host.pointer());
+            SDL_RenderPresent(renderer);
+            world.beams.clear();  // a beam is seen on one frame only
+            redraw = false;
+        }
+        now = SDL_GetPerformanceCounter();
+        if (now < next) {
+            // Sleep until the next tick, waking at once for input.
+            const auto ms = static_cast<int>((next - now) * 1000 / static_cast<Uint64>(frequency));
+            if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
+        }
+    }
+}
+
 }  // namespace
 
 int runGame() {
@@ -204,39 +241,7 @@ int runGame() {
     World world;
     FormCreate(world, mode.w, mode.h, pictures.sizes(), host);
 
-    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    const auto tickCounts = static_cast<Uint64>(kTickSeconds * frequency);
-    Uint64 next = SDL_GetPerformanceCounter() + tickCounts;
-    bool redraw = true;
-    while (!host.closing()) {
-        SDL_Event e;
-        while (SDL_PollEvent(&e))
-            redraw = handle(e, world, host) || redraw;
-        if (host.closing()) break;
-
-        int ran = 0;
-        Uint64 now = SDL_GetPerformanceCounter();
-        while (now >= next && ran < kMaxCatchUpTicks) {
-            advance(world, host);
-            next += tickCounts;
-            ++ran;
-        }
-        if (now >= next) next = now + tickCounts;  // too far behind: drop the backlog
-        if (ran > 0 || redraw) {
-            SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
-            SDL_RenderClear(sdl.renderer);
-            FormPaint(world, canvas, host.pointer());
-            SDL_RenderPresent(sdl.renderer);
-            world.beams.clear();  // a beam is seen on one frame only
-            redraw = false;
-        }
-        now = SDL_GetPerformanceCounter();
-        if (now < next) {
-            // Sleep until the next tick, waking at once for input.
-            const auto ms = static_cast<int>((next - now) * 1000 / static_cast<Uint64>(frequency));
-            if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
-        }
-    }
+    runLoop(world, host, canvas, sdl.renderer);
     return 0;
 }
 
