@@ -1,3 +1,4 @@
+// Worlds with the fixture's picture sizes, for tests that need no picture files.
 #include "fixture.h"
 
 namespace skirmish::test {
