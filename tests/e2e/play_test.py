@@ -270,9 +270,9 @@ def check_language(s):
 
 def check_exit(s):
     shot = started(s)
-    wx, wy, _ = find_workers(shot)[0]
-    s.click(wx, wy)
-    s.click(1200, 500)  # walk far away: something moves while the box is open
+    for wx, wy, _ in find_workers(shot):  # select the workers, then walk far away:
+        s.click(wx, wy)                   # something moves while the box is open
+    s.click(1200, 500)
     s.key("Escape")
     box = s.wait_for("the exit confirmation", lambda sh: sh.count(BOX_TITLE, 450, 285, 830, 315) > 3000, 2.0)
     time.sleep(0.5)
