@@ -84,7 +84,6 @@ TEST(Robustness, RandomPlayKeepsEveryReferenceInItsList) {
         std::string error;
         ASSERT_TRUE(parseScript(in, events, error)) << error;
 
-        FakeHost sizes;
         ScriptHost host(seed);
         World w;
         FormCreate(w, kW, kH, fixtureSizes(), host);

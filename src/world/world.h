@@ -49,13 +49,17 @@ struct Beam {
     bool operator==(const Beam&) const = default;
 };
 
+inline constexpr int32_t kPanelHeight = 128;
+inline constexpr int32_t kButtonWidth = 75;  // the push buttons' default size
+inline constexpr int32_t kButtonHeight = 25;
+
 // A push button drawn and clicked by the game itself ("Esc: X", the end-of-match button).
 
 struct PushButton {
     int32_t left = 0;
     int32_t top = 0;
-    int32_t width = 75;
-    int32_t height = 25;
+    int32_t width = kButtonWidth;
+    int32_t height = kButtonHeight;
     std::string caption;
     bool operator==(const PushButton&) const = default;
 };
@@ -69,10 +73,6 @@ struct ExitPrompt {
     std::string text;
     bool operator==(const ExitPrompt&) const = default;
 };
-
-inline constexpr int32_t kPanelHeight = 128;
-inline constexpr int32_t kButtonWidth = 75;  // the push buttons' default size
-inline constexpr int32_t kButtonHeight = 25;
 
 struct World {
     // The window (and screen) size; the battlefield is 3 x 4 screens.
