@@ -294,6 +294,27 @@ TEST(Separation, FullRingGoesToTheNextAndTheEdgeCounts) {
     EXPECT_GT(c.units[0].destY, 0);
 }
 
+TEST(Separation, RingTwoOffersItsPointsInTheirFixedOrder) {
+    // Ring 1 round corner (490, 490) is walled in by 20 x 20 buildings on all eight points, so
+    // every ring-2 point is open and the draw picks it by its place in the fixed order.
+    World w = emptyWorld();
+    w.pictures[static_cast<size_t>(Pic::lakohaz)] = {20, 20};
+    for (Point p : {Point{490, 470}, Point{510, 470}, Point{510, 490}, Point{510, 510},
+                    Point{490, 510}, Point{470, 510}, Point{470, 490}, Point{470, 470}})
+        addBuilding(w, BuildingKind::lakohaz, p.x, p.y, 150, 0);
+    addUnit(w, UnitKind::puffancs, 500, 500, 0);
+    const Point expected[] = {{490, 450}, {530, 450}, {530, 490}, {530, 530},
+                              {490, 530}, {450, 530}, {450, 490}, {450, 450}};
+    for (uint32_t pick = 0; pick < 8; ++pick) {
+        World v = w;
+        FakeHost host;
+        host.draws = {pick};
+        relocateUnit(v, host, 0, 490, 490, 20, 20);
+        EXPECT_EQ(host.asked, (std::vector<uint32_t>{8}));
+        EXPECT_EQ((Point{v.units[0].destX, v.units[0].destY}), expected[pick]) << pick;
+    }
+}
+
 TEST(Separation, NoFreeSpotAnywhereLeavesTheOrder) {
     FakeHost host;
     World w = emptyWorld(100, 200);  // map 300 x 800

@@ -157,6 +157,42 @@ TEST(Scenario, GoldenHashesOfSeededRuns) {
     }
 }
 
+// Longer runs that lean on every scan of the tick: a crowd relocating round buildings and each
+// other, a battle of privates, workers and towers with its kills and removals, and a match left
+// alone until the computer has won and its idle army keeps growing. Hashes every 500 or 10,000
+// ticks, so a change shows where it first appears.
+TEST(Scenario, GoldenHashesOfCrowdsBattlesAndALongMatch) {
+    struct Row {
+        const char* script;
+        uint32_t seed;
+        uint64_t every;
+        std::vector<const char*> hashes;
+    };
+    const Row rows[] = {
+        {"crowd_relocate.txt",
+         4,
+         500,
+         {"752851e62925446e", "865a3d6230b55335", "b3084c255e2b8295", "71d094a1f95a9ca4",
+          "97d5cfa1b99c8688", "f19c017fb9537735"}},
+        {"battle.txt",
+         4,
+         500,
+         {"0a31df29d29670f3", "2909809051dfb767", "ffe4a47cd1c3407b", "811418417b8fe2ae",
+          "5a7587cb65e510f7", "4994867705b186d3"}},
+        {"idle.txt",
+         8,
+         10000,
+         {"12524d194f7249ae", "eedb2a4cdbc3d0e1", "3216ee63a42170e1", "56cf01be2791f19e"}},
+    };
+    for (const Row& r : rows) {
+        std::vector<std::string> seen;
+        play(r.script, r.seed, r.every * r.hashes.size(), 1280, 720, [&](const World& w) {
+            if (w.tick % r.every == 0) seen.push_back(hex16(stateHash(w)));
+        });
+        EXPECT_EQ(seen, std::vector<std::string>(r.hashes.begin(), r.hashes.end())) << r.script;
+    }
+}
+
 TEST(Script, MalformedLinesAreNamed) {
     struct Row {
         const char* text;
