@@ -2,9 +2,10 @@
 #include "fixture.h"
 #include "movement/detour.h"
 #include "movement/separation.h"
-#include "movement/spatial.h"
 #include "movement/walk.h"
+#include "sim/dispatch.h"
 #include "world/create.h"
+#include "world/spatial.h"
 
 namespace skirmish::test {
 namespace {

@@ -7,10 +7,10 @@
 #include <sstream>
 
 #include "fixture.h"
-#include "movement/spatial.h"
 #include "platform/offscreen.h"
 #include "platform/picture_files.h"
 #include "runner/runner.h"
+#include "world/spatial.h"
 
 namespace skirmish::test {
 namespace {

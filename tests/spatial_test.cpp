@@ -1,5 +1,5 @@
 // Spatial queries and the spawn walk.
-#include "movement/spatial.h"
+#include "world/spatial.h"
 #include "fixture.h"
 #include "world/create.h"
 #include "world/spawn.h"

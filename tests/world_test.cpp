@@ -2,8 +2,8 @@
 #include <set>
 
 #include "fixture.h"
-#include "movement/spatial.h"
 #include "world/create.h"
+#include "world/spatial.h"
 
 namespace skirmish::test {
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "movement/separation.h"
-#include "movement/spatial.h"
 #include "movement/walk.h"
+#include "world/spatial.h"
 
 namespace skirmish {
 namespace {

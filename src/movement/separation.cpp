@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "movement/spatial.h"
+#include "world/spatial.h"
 
 namespace skirmish {
 

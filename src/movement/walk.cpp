@@ -5,18 +5,11 @@
 #include <algorithm>
 
 #include "movement/detour.h"
-#include "movement/separation.h"
-#include "movement/spatial.h"
-#include "sim/actions.h"
 #include "world/create.h"
+#include "world/spatial.h"
 
 namespace skirmish {
 namespace {
-
-bool isWalking(Order o) {
-    return o == Order::megy || o == Order::kijon || o == Order::megybontani ||
-           o == Order::megyepiteni || o == Order::uldoz;
-}
 
 // One axis of the candidate step: towards `dest` by `speed`, never past it.
 int32_t approach(int32_t from, int32_t dest, int32_t speed) {
@@ -27,15 +20,11 @@ int32_t approach(int32_t from, int32_t dest, int32_t speed) {
     return from;
 }
 
-bool targetExists(const World& w, const Tpuffancsok& u) {
-    switch (targetListOf(u.order)) {
-        case TargetList::units:
-            return u.target >= 0 && u.target < w.unitCount;
-        case TargetList::buildings:
-            return u.target >= 0 && u.target < w.buildingCount;
-        default:
-            return true;
-    }
+}  // namespace
+
+bool isWalking(Order o) {
+    return o == Order::megy || o == Order::kijon || o == Order::megybontani ||
+           o == Order::megyepiteni || o == Order::uldoz;
 }
 
 void walk(World& w, Host& host, int32_t i) {
@@ -71,37 +60,6 @@ void walk(World& w, Host& host, int32_t i) {
         startDetour(w, host, i);
     } else {
         detourStep(w, host, i);
-    }
-}
-
-}  // namespace
-
-bool moveUnit(World& w, Host& host, int32_t i) {
-    Tpuffancsok& u = w.units[static_cast<std::size_t>(i)];
-    // A target that has left its list cannot be chased, built, pulled down or fought.
-    if (!targetExists(w, u)) {
-        u.order = Order::semmit;
-        return false;
-    }
-    if (isWalking(u.order)) {
-        walk(w, host, i);
-        return false;
-    }
-    switch (u.order) {
-        case Order::semmit:
-            separateUnit(w, host, i);
-            idleStep(w, host, i);
-            return false;
-        case Order::epit:
-            return constructStep(w, i);
-        case Order::lebont:
-            demolishStep(w, i);
-            return false;
-        case Order::harcol:
-        case Order::visszalo:
-            return fightStep(w, i);
-        default:
-            return false;
     }
 }
 

@@ -2,10 +2,9 @@
 // 1 per tick whatever the damage, a fight takes the attacker's damage every tick.
 #include "sim/actions.h"
 
-#include "movement/spatial.h"
 #include "sim/opponent.h"
 #include "sim/outcome.h"
-#include "ui/panel.h"
+#include "world/spatial.h"
 
 namespace skirmish {
 

@@ -2,11 +2,11 @@
 // (removal or their order), then the frame shows the result.
 #include "sim/tick.h"
 
-#include "movement/spatial.h"
-#include "movement/walk.h"
 #include "sim/actions.h"
+#include "sim/dispatch.h"
 #include "sim/opponent.h"
 #include "sim/outcome.h"
+#include "world/spatial.h"
 #include "world/spawn.h"
 
 namespace skirmish {

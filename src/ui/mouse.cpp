@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "movement/spatial.h"
 #include "ui/panel.h"
 #include "ui/screen.h"
 #include "world/create.h"
+#include "world/spatial.h"
 
 namespace skirmish {
 namespace {

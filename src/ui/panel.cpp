@@ -39,10 +39,6 @@ std::span<const Entry> menuOf(uint8_t context) {
 
 }  // namespace
 
-void clearButtons(World& w) {
-    w.buttonCount = 0;
-}
-
 void showButtons(World& w, uint8_t context, int32_t owner) {
     w.mode = Mode::nincs;
     clearButtons(w);

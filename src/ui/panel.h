@@ -8,7 +8,6 @@ namespace skirmish {
 // Menu contexts of showButtons.
 inline constexpr uint8_t kWorkerMenu = 0, kBuildMenu = 1, kMainBuildingMenu = 2, kBarracksMenu = 3;
 
-void clearButtons(World& w);
 void showButtons(World& w, uint8_t context, int32_t owner);
 // Creates the ghost of a player building kind with the pointer at its centre.
 void beginPlacement(World& w, const Host& host, BuildingKind kind);

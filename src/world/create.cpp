@@ -1,7 +1,7 @@
 // addUnit and addBuilding: the only places units and buildings are born.
 #include "world/create.h"
 
-#include "movement/spatial.h"
+#include "world/spatial.h"
 
 namespace skirmish {
 namespace {

@@ -2,8 +2,8 @@
 // one building size wider each lap.
 #include "world/spawn.h"
 
-#include "movement/spatial.h"
 #include "world/create.h"
+#include "world/spatial.h"
 
 namespace skirmish {
 

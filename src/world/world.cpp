@@ -1,7 +1,6 @@
 // The generator, rounding, enum names and the two removal functions that keep references honest.
 #include "world/world.h"
 
-#include <cmath>
 #include <limits>
 
 namespace skirmish {
@@ -16,10 +15,6 @@ uint32_t Rng::below(uint32_t n) {
         v = engine_();
     while (v >= limit);
     return static_cast<uint32_t>(v % n);
-}
-
-int32_t roundHalfEven(double v) {
-    return static_cast<int32_t>(std::nearbyint(v));
 }
 
 TargetList targetListOf(Order order) {

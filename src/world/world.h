@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/geometry.h"
 #include "world/pictures.h"
 #include "world/records.h"
 
@@ -116,11 +117,9 @@ struct World {
     Size mapSize() const { return size(Pic::map); }
 };
 
-// Round to nearest, halves to the even neighbour (the default floating-point mode).
-int32_t roundHalfEven(double v);
-// Half a sprite size as every rectangle uses it: Round(v x 0.5).
-inline int32_t half(int32_t v) {
-    return roundHalfEven(v * 0.5);
+// Empties the command panel.
+inline void clearButtons(World& w) {
+    w.buttonCount = 0;
 }
 
 // Removal keeps references honest: stored positions behind the removed entry move down by one,
