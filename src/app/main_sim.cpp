@@ -19,7 +19,7 @@ using namespace skirmish;
 
 constexpr const char* kUsage =
     "usage: skirmish-sim [--seed N] [--ticks N] [--screen WxH] [--assets DIR] [--script FILE]\n"
-    "                    [--json FILE|-] [--frame FILE.bmp] [--hash-every N]\n";
+    "                    [--json FILE|-] [--frame FILE.bmp] [--hash-every N] [--plain-scans]\n";
 
 struct Options {
     uint32_t seed = 0;
@@ -28,6 +28,7 @@ struct Options {
     int32_t screenW = 1920, screenH = 1080;
     std::string assets, script, json, frame;
     uint64_t hashEvery = 0;
+    bool plainScans = false;  // every query scans the lists: the reference for the grid
 };
 
 bool number(const char* s, uint64_t max, uint64_t& out) {
@@ -38,8 +39,13 @@ bool number(const char* s, uint64_t max, uint64_t& out) {
 }
 
 bool parseArgs(int argc, char** argv, Options& o, std::string& error) {
-    for (int i = 1; i < argc; i += 2) {  // every option takes one value
+    for (int i = 1; i < argc; i += 2) {  // every option but the flags takes one value
         const std::string a = argv[i];
+        if (a == "--plain-scans") {
+            o.plainScans = true;
+            --i;
+            continue;
+        }
         const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
         uint64_t n = 0;
         if (!v) return error = a + " needs a value", false;
@@ -106,6 +112,7 @@ int run(int argc, char** argv) {
     ScriptHost host(o.seed);
     World w;
     FormCreate(w, o.screenW, o.screenH, pictures.sizes(), host);
+    w.plainScans = o.plainScans;
 
     const RunResult result = runScript(w, host, events, o.ticks, [&](const World& now) {
         if (o.hashEvery > 0 && now.tick % o.hashEvery == 0)

@@ -9,18 +9,10 @@
 namespace skirmish {
 
 void separateUnit(World& w, Host& host, int32_t i) {
+    if (!overlapsAnotherUnit(w, i)) return;
     const Tpuffancsok& u = w.units[static_cast<std::size_t>(i)];
     const Size s = w.size(u.sprite);
-    const Rect mine = rectAround(u.x, u.y, s.w, s.h);
-    for (int32_t j = 0; j < w.unitCount; ++j) {
-        if (j == i) continue;
-        const Tpuffancsok& o = w.units[static_cast<std::size_t>(j)];
-        const Size os = w.size(o.sprite);
-        if (overlaps(mine, rectAround(o.x, o.y, os.w, os.h))) {
-            relocateUnit(w, host, i, u.x - half(s.w), u.y - half(s.h), s.w, s.h);
-            return;
-        }
-    }
+    relocateUnit(w, host, i, u.x - half(s.w), u.y - half(s.h), s.w, s.h);
 }
 
 void relocateUnit(World& w, Host& host, int32_t i, int32_t px, int32_t py, int32_t width,

@@ -69,6 +69,7 @@ void stepTo(World& w, int32_t i, int32_t nx, int32_t ny) {
     u.x = nx;
     u.y = ny;
     u.sprite = frameForHeading(u.kind, u.heading);
+    w.index.unitMoved(i, nx, ny);
 }
 
 }  // namespace skirmish

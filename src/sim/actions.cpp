@@ -29,19 +29,14 @@ void removeDeadUnit(World& w, int32_t i) {
 }
 
 void idleStep(World& w, Host& host, int32_t i) {
-    {
+    // The last enemy in reach wins; dead ones still in the list count.
+    if (const int32_t j = lastEnemyWithinReach(w, i); j >= 0) {
         Tpuffancsok& u = w.units[static_cast<std::size_t>(i)];
-        // The last enemy in reach wins; dead ones still in the list count.
-        for (int32_t j = 0; j < w.unitCount; ++j) {
-            const Tpuffancsok& e = w.units[static_cast<std::size_t>(j)];
-            if (e.side == u.side) continue;
-            if (distance(u.x, u.y, e.x, e.y) <= u.reach) {
-                u.destX = e.x;
-                u.destY = e.y;
-                u.target = j;
-                u.order = Order::visszalo;
-            }
-        }
+        const Tpuffancsok& e = w.units[static_cast<std::size_t>(j)];
+        u.destX = e.x;
+        u.destY = e.y;
+        u.target = j;
+        u.order = Order::visszalo;
     }
     if (w.units[static_cast<std::size_t>(i)].side != 0) initiativeRule(w, host, i);
 }

@@ -71,23 +71,16 @@ void towerStep(World& w, int32_t bi) {
     }
     if (!b.firing) return;
 
-    const Size bs = w.size(b.sprite);
-    const int32_t px = b.x + half(bs.w), py = b.y;  // middle of the sprite's right edge
-    for (int32_t j = 0; j < w.unitCount; ++j) {
-        Tpuffancsok& u = w.units[static_cast<std::size_t>(j)];
-        if (u.side == b.side) continue;
-        const Size us = w.size(u.sprite);
-        if (distance(px, py, u.x - half(us.w), u.y - half(us.h)) > b.range) continue;
-
-        addBeam(w, b.x, b.y - half(bs.h), u.x, u.y);
-        if (u.hp >= kTowerDamage && b.cooldown == 0) {
-            u.hp = static_cast<uint8_t>(u.hp - kTowerDamage);
-            b.cooldown = kTowerWait;
-        } else if (u.hp == 0) {
-            resetTargeting(w, TargetList::units, j);
-            u.alive = false;
-        }
-        return;  // one victim per tower per tick
+    const int32_t j = firstVictimInRange(w, bi);  // one victim per tower per tick
+    if (j < 0) return;
+    Tpuffancsok& u = w.units[static_cast<std::size_t>(j)];
+    addBeam(w, b.x, b.y - half(w.size(b.sprite).h), u.x, u.y);
+    if (u.hp >= kTowerDamage && b.cooldown == 0) {
+        u.hp = static_cast<uint8_t>(u.hp - kTowerDamage);
+        b.cooldown = kTowerWait;
+    } else if (u.hp == 0) {
+        resetTargeting(w, TargetList::units, j);
+        u.alive = false;
     }
 }
 
@@ -113,8 +106,12 @@ void productionStep(World& w, Host& host, int32_t bi) {
 }
 
 void palyafrissites(World& w, Host& host) {
+    // The grid is built from the lists as they stand now, whoever wrote them since the last tick,
+    // and follows every step, birth and removal of this tick.
+    if (!w.plainScans) w.index.rebuild(w);
     buildingPhase(w, host);
     unitPhase(w, host);
+    w.index.drop();
 }
 
 void advance(World& w, Host& host) {

@@ -85,6 +85,7 @@ void addUnit(World& w, UnitKind kind, int32_t x, int32_t y, uint8_t side) {
     const Size f = w.size(u.sprite);
     u.reach = roundHalfEven(2 * distance(0, 0, f.w, f.h));  // the diagonal, wherever it stands
     w.units.push_back(u);
+    w.index.unitAdded(w.unitCount, x, y);
     ++w.unitCount;
 }
 
@@ -109,6 +110,7 @@ void addBuilding(World& w, BuildingKind kind, int32_t x, int32_t y, uint8_t hp, 
     }
     b.complete = b.hp == b.maxHp;
     w.buildings.push_back(b);
+    w.index.buildingAdded(w.buildingCount, x, y);
     ++w.buildingCount;
 }
 

@@ -1,4 +1,4 @@
-// Spatial queries. They keep no state and change nothing.
+// Spatial queries. They change nothing; during a tick the grid narrows their search.
 #include "world/spatial.h"
 
 #include <cmath>
@@ -13,24 +13,114 @@ bool insideMap(const World& w, int32_t x, int32_t y) {
     return 0 < x && x < map.w && 0 < y && y < map.h - w.size(Pic::panel).h;
 }
 
+namespace {
+
+// Whether the grid is worth asking: it is live, the list is long, and the block of cells around
+// the query holds fewer cells than the list has entries.
+bool gridPays(const World& w, int32_t count, const SpatialIndex::Cells& cells) {
+    constexpr int32_t kShortList = 16;
+    return w.index.live() && count > kShortList && cells.count() < count;
+}
+
+// The cells in which a sprite centre must lie for its rectangle to share interior with `r`.
+SpatialIndex::Cells cellsTouching(const SpatialIndex& index, const Rect& r, int32_t extent) {
+    return index.cellsOf(int64_t{r.left} - extent, int64_t{r.top} - extent,
+                         int64_t{r.right} + extent, int64_t{r.bottom} + extent);
+}
+
+}  // namespace
+
 bool clearOfBuildings(const World& w, int32_t cx, int32_t cy, int32_t width, int32_t height) {
     const Rect r = rectAround(cx, cy, width, height);
-    for (int32_t i = 0; i < w.buildingCount; ++i) {
+    auto blocks = [&](int32_t i) {
         const Tepuletek& b = w.buildings[static_cast<std::size_t>(i)];
         const Size s = w.size(b.sprite);
-        if (overlaps(rectAround(b.x, b.y, s.w, s.h), r)) return false;
-    }
+        return overlaps(rectAround(b.x, b.y, s.w, s.h), r);
+    };
+    const auto cells = cellsTouching(w.index, r, w.index.buildingExtent());
+    if (gridPays(w, w.buildingCount, cells))
+        return w.index.eachBuilding(cells, [&](int32_t i) { return !blocks(i); });
+    for (int32_t i = 0; i < w.buildingCount; ++i)
+        if (blocks(i)) return false;
     return true;
 }
 
-bool hitsUnit(const World& w, int32_t cx, int32_t cy, int32_t width, int32_t height) {
-    const Rect r = rectAround(cx, cy, width, height);
-    for (int32_t i = 0; i < w.unitCount; ++i) {
-        const Tpuffancsok& u = w.units[static_cast<std::size_t>(i)];
+namespace {
+
+// Some unit other than `skip` (-1: none) shares interior with `r`.
+bool unitOverlaps(const World& w, const Rect& r, int32_t skip) {
+    auto hits = [&](int32_t j) {
+        if (j == skip) return false;
+        const Tpuffancsok& u = w.units[static_cast<std::size_t>(j)];
         const Size s = w.size(u.sprite);
-        if (overlaps(rectAround(u.x, u.y, s.w, s.h), r)) return true;
-    }
+        return overlaps(rectAround(u.x, u.y, s.w, s.h), r);
+    };
+    const auto cells = cellsTouching(w.index, r, w.index.unitExtent());
+    if (gridPays(w, w.unitCount, cells))
+        return !w.index.eachUnit(cells, [&](int32_t j) { return !hits(j); });
+    for (int32_t j = 0; j < w.unitCount; ++j)
+        if (hits(j)) return true;
     return false;
+}
+
+}  // namespace
+
+bool hitsUnit(const World& w, int32_t cx, int32_t cy, int32_t width, int32_t height) {
+    return unitOverlaps(w, rectAround(cx, cy, width, height), -1);
+}
+
+bool overlapsAnotherUnit(const World& w, int32_t i) {
+    const Tpuffancsok& u = w.units[static_cast<std::size_t>(i)];
+    const Size s = w.size(u.sprite);
+    return unitOverlaps(w, rectAround(u.x, u.y, s.w, s.h), i);
+}
+
+int32_t lastEnemyWithinReach(const World& w, int32_t i) {
+    const Tpuffancsok& u = w.units[static_cast<std::size_t>(i)];
+    auto within = [&](int32_t j) {
+        const Tpuffancsok& e = w.units[static_cast<std::size_t>(j)];
+        return e.side != u.side && distance(u.x, u.y, e.x, e.y) <= u.reach;
+    };
+    int32_t last = -1;
+    if (u.reach < 0) return last;  // no distance is that short
+    const auto cells = w.index.cellsOf(int64_t{u.x} - u.reach, int64_t{u.y} - u.reach,
+                                       int64_t{u.x} + u.reach, int64_t{u.y} + u.reach);
+    if (gridPays(w, w.unitCount, cells)) {
+        w.index.eachUnit(cells, [&](int32_t j) {
+            if (j > last && within(j)) last = j;
+            return true;
+        });
+        return last;
+    }
+    for (int32_t j = 0; j < w.unitCount; ++j)
+        if (within(j)) last = j;
+    return last;
+}
+
+int32_t firstVictimInRange(const World& w, int32_t towerIndex) {
+    const Tepuletek& b = w.buildings[static_cast<std::size_t>(towerIndex)];
+    const int32_t px = b.x + half(w.size(b.sprite).w), py = b.y;  // middle of the right edge
+    auto inRange = [&](int32_t j) {
+        const Tpuffancsok& u = w.units[static_cast<std::size_t>(j)];
+        if (u.side == b.side) return false;
+        const Size us = w.size(u.sprite);
+        return distance(px, py, u.x - half(us.w), u.y - half(us.h)) <= b.range;
+    };
+    if (b.range < 0) return -1;
+    // The unit's corner lies within the range of P, its centre within one sprite more.
+    const int64_t reach = int64_t{b.range} + w.index.unitExtent();
+    const auto cells = w.index.cellsOf(px - reach, py - reach, px + reach, py + reach);
+    if (gridPays(w, w.unitCount, cells)) {
+        int32_t first = -1;
+        w.index.eachUnit(cells, [&](int32_t j) {
+            if ((first < 0 || j < first) && inRange(j)) first = j;
+            return true;
+        });
+        return first;
+    }
+    for (int32_t j = 0; j < w.unitCount; ++j)
+        if (inRange(j)) return j;
+    return -1;
 }
 
 bool inReach(const World& w, int32_t unitIndex, uint8_t targetKind) {

@@ -49,6 +49,7 @@ void removeUnit(World& w, int32_t index) {
     if (index < 0 || index >= w.unitCount) return;
     w.units.erase(w.units.begin() + index);
     --w.unitCount;
+    w.index.unitRemoved(index);
     for (Tpuffancsok& u : w.units)
         if (targetListOf(u.order) == TargetList::units) follow(u.target, index);
     follow(w.builderIndex, index);
@@ -58,6 +59,7 @@ void removeBuilding(World& w, int32_t index) {
     if (index < 0 || index >= w.buildingCount) return;
     w.buildings.erase(w.buildings.begin() + index);
     --w.buildingCount;
+    w.index.buildingRemoved(index);
     for (Tpuffancsok& u : w.units)
         if (targetListOf(u.order) == TargetList::buildings) follow(u.target, index);
     for (int k = 0; k < w.buttonCount; ++k)

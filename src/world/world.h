@@ -12,6 +12,7 @@
 #include "geometry/geometry.h"
 #include "world/pictures.h"
 #include "world/records.h"
+#include "world/spatial_index.h"
 
 namespace skirmish {
 
@@ -112,6 +113,11 @@ struct World {
     std::vector<Beam> beams;
     // Once the first beam has been drawn the canvas pen stays red and two pixels wide.
     bool beamPen = false;
+
+    // Where units and buildings stand, for the duration of a tick; `plainScans` keeps it off so
+    // every query scans the lists (the reference the grid is checked against).
+    SpatialIndex index;
+    bool plainScans = false;
 
     Size size(Pic pic) const { return pictures[static_cast<std::size_t>(pic)]; }
     Size mapSize() const { return size(Pic::map); }

@@ -1,0 +1,94 @@
+// Keeping the grid in step with the lists: positions in buckets, renumbered on removal exactly
+// as the lists are.
+#include "world/spatial_index.h"
+
+#include "world/world.h"
+
+namespace skirmish {
+
+void SpatialIndex::rebuild(const World& w) {
+    const Size map = w.mapSize();
+    cols_ = std::max(1, (map.w + kCell - 1) / kCell);
+    rows_ = std::max(1, (map.h + kCell - 1) / kCell);
+    unitExtent_ = buildingExtent_ = 0;
+    for (std::size_t p = 0; p < kPictureCount; ++p) {
+        const Pic pic = static_cast<Pic>(p);
+        const int32_t extent = std::max(w.pictures[p].w, w.pictures[p].h);
+        if (pic < Pic::foepulet)
+            unitExtent_ = std::max(unitExtent_, extent);
+        else if (pic <= Pic::elllezertorony)
+            buildingExtent_ = std::max(buildingExtent_, extent);
+    }
+    for (Grid* g : {&units_, &buildings_}) {
+        g->cells.resize(static_cast<std::size_t>(cols_) * static_cast<std::size_t>(rows_));
+        for (auto& cell : g->cells)
+            cell.clear();
+        g->cellOf.clear();
+    }
+    for (int32_t i = 0; i < w.unitCount; ++i)
+        add(units_, i, w.units[static_cast<std::size_t>(i)].x,
+            w.units[static_cast<std::size_t>(i)].y);
+    for (int32_t i = 0; i < w.buildingCount; ++i)
+        add(buildings_, i, w.buildings[static_cast<std::size_t>(i)].x,
+            w.buildings[static_cast<std::size_t>(i)].y);
+    live_ = true;
+}
+
+void SpatialIndex::add(Grid& g, int32_t index, int32_t x, int32_t y) {
+    const int32_t cell = cellAt(x, y);
+    g.cells[static_cast<std::size_t>(cell)].push_back(index);
+    if (static_cast<std::size_t>(index) >= g.cellOf.size())
+        g.cellOf.resize(static_cast<std::size_t>(index) + 1);
+    g.cellOf[static_cast<std::size_t>(index)] = cell;
+}
+
+void SpatialIndex::remove(Grid& g, int32_t index) {
+    auto& cell = g.cells[static_cast<std::size_t>(g.cellOf[static_cast<std::size_t>(index)])];
+    const auto at = std::find(cell.begin(), cell.end(), index);
+    *at = cell.back();
+    cell.pop_back();
+}
+
+void SpatialIndex::unitAdded(int32_t index, int32_t x, int32_t y) {
+    if (live_) add(units_, index, x, y);
+}
+
+void SpatialIndex::unitMoved(int32_t index, int32_t x, int32_t y) {
+    if (!live_) return;
+    const int32_t cell = cellAt(x, y);
+    if (cell == units_.cellOf[static_cast<std::size_t>(index)]) return;
+    remove(units_, index);
+    units_.cells[static_cast<std::size_t>(cell)].push_back(index);
+    units_.cellOf[static_cast<std::size_t>(index)] = cell;
+}
+
+namespace {
+
+// The list has lost entry `index`: every later position moves down by one, in the buckets too.
+void renumber(std::vector<std::vector<int32_t>>& cells, std::vector<int32_t>& cellOf,
+              int32_t index) {
+    for (auto& cell : cells)
+        for (int32_t& e : cell)
+            if (e > index) --e;
+    cellOf.erase(cellOf.begin() + index);
+}
+
+}  // namespace
+
+void SpatialIndex::unitRemoved(int32_t index) {
+    if (!live_) return;
+    remove(units_, index);
+    renumber(units_.cells, units_.cellOf, index);
+}
+
+void SpatialIndex::buildingAdded(int32_t index, int32_t x, int32_t y) {
+    if (live_) add(buildings_, index, x, y);
+}
+
+void SpatialIndex::buildingRemoved(int32_t index) {
+    if (!live_) return;
+    remove(buildings_, index);
+    renumber(buildings_.cells, buildings_.cellOf, index);
+}
+
+}  // namespace skirmish

@@ -1,0 +1,204 @@
+// The grid against the plain scans. Every query must give the plain scan's answer, so two
+// worlds fed the same seed and the same input, one with the grid and one without, must hash
+// the same after every tick: crowds, battles, buildings, kills and removals, on both sides.
+#include <sstream>
+
+#include "fixture.h"
+#include "movement/walk.h"
+#include "runner/runner.h"
+#include "sim/tick.h"
+#include "world/create.h"
+#include "world/spatial.h"
+
+namespace skirmish::test {
+namespace {
+
+TEST(Geometry, IntegerHalfIsRoundHalfEvenOfTheDouble) {
+    for (int32_t v = -5000; v <= 5000; ++v)
+        ASSERT_EQ(half(v), roundHalfEven(v * 0.5)) << v;
+    for (int32_t v : {INT32_MAX, INT32_MAX - 1, INT32_MIN, INT32_MIN + 1})
+        EXPECT_EQ(half(v), roundHalfEven(v * 0.5)) << v;
+}
+
+// Every query, asked of every unit (and tower), with the grid and without.
+void expectSameAnswers(World& w) {
+    ASSERT_TRUE(w.index.live());
+    World plain = w;
+    plain.index.drop();
+    for (int32_t i = 0; i < w.unitCount; ++i) {
+        ASSERT_EQ(lastEnemyWithinReach(w, i), lastEnemyWithinReach(plain, i)) << i;
+        ASSERT_EQ(overlapsAnotherUnit(w, i), overlapsAnotherUnit(plain, i)) << i;
+        const Tpuffancsok& u = w.units[static_cast<std::size_t>(i)];
+        for (int32_t d : {-40, 0, 25}) {
+            ASSERT_EQ(hitsUnit(w, u.x + d, u.y - d, 30, 20),
+                      hitsUnit(plain, u.x + d, u.y - d, 30, 20));
+            ASSERT_EQ(clearOfBuildings(w, u.x + d, u.y, 21, 33),
+                      clearOfBuildings(plain, u.x + d, u.y, 21, 33));
+        }
+    }
+    for (int32_t b = 0; b < w.buildingCount; ++b)
+        ASSERT_EQ(firstVictimInRange(w, b), firstVictimInRange(plain, b)) << b;
+}
+
+TEST(SpatialIndex, AnswersAsThePlainScanThroughStepsBirthsAndRemovals) {
+    World w = emptyWorld(640, 480);  // map 1920 x 1920, 30 x 30 cells
+    // A crowd of both sides on one spot, a second one across a cell corner, units off the map,
+    // towers of both sides: order-dependent answers everywhere.
+    for (int k = 0; k < 40; ++k) {
+        addUnit(w, k % 3 ? UnitKind::kozkatona : UnitKind::ellpuffancs, 300 + k % 5, 300 + k % 7,
+                static_cast<uint8_t>(k % 2));
+        addUnit(w, UnitKind::ellkozkatona, 512 + (k % 9) * 7 - 28, 640 + (k % 4) * 9 - 18, 1);
+    }
+    addUnit(w, UnitKind::puffancs, -500, 700, 0);
+    addUnit(w, UnitKind::puffancs, 2500, 5000, 0);
+    addBuilding(w, BuildingKind::lezertorony, 420, 380, 200, 0);
+    addBuilding(w, BuildingKind::elllezertorony, 600, 560, 200, 1);
+    addBuilding(w, BuildingKind::lakohaz, -60, 700, 150, 0);
+    for (int k = 0; k < 20; ++k)
+        addBuilding(w, BuildingKind::lakohaz, 100 * k, 1500, 150, 0);
+    w.units[5].alive = false;  // dead but still listed: still counts
+    w.index.rebuild(w);
+    expectSameAnswers(w);
+
+    // Units step one after another, across cells and off the map.
+    for (int32_t i = 0; i < w.unitCount; i += 3)
+        stepTo(w, i, w.units[static_cast<std::size_t>(i)].x + 70 - i,
+               w.units[static_cast<std::size_t>(i)].y - 40);
+    stepTo(w, 1, -3000, -3000);
+    expectSameAnswers(w);
+
+    // Removals renumber the buckets as they renumber the lists; a birth is found at once.
+    removeUnit(w, 0);
+    removeUnit(w, 37);
+    removeUnit(w, w.unitCount - 1);
+    removeBuilding(w, 2);
+    addUnit(w, UnitKind::ellkozkatona, 301, 302, 1);
+    addBuilding(w, BuildingKind::lakohaz, 305, 300, 150, 0);
+    expectSameAnswers(w);
+}
+
+// Random input, chosen by looking at world `a` and applied to both worlds alike.
+class RandomPlay {
+  public:
+    explicit RandomPlay(uint32_t seed) : r_(seed) {}
+
+    void act(World& a, ScriptHost& ha, World& b, ScriptHost& hb) {
+        for (const auto& words : next(a)) {
+            const ScriptEvent e{a.tick, 0, words};
+            // A second order may name a unit the first has killed: both worlds refuse it alike.
+            std::string errorA, errorB;
+            ASSERT_EQ(applyEvent(a, ha, e, errorA), applyEvent(b, hb, e, errorB));
+            ASSERT_EQ(errorA, errorB);
+        }
+    }
+
+  private:
+    using Words = std::vector<std::string>;
+
+    int32_t coord(int32_t max) {
+        return static_cast<int32_t>(r_.below(static_cast<uint32_t>(max)));
+    }
+    std::string anyOf(int32_t count) {
+        return std::to_string(r_.below(static_cast<uint32_t>(count)));
+    }
+
+    std::vector<Words> next(const World& w) {
+        const Size map = w.mapSize();
+        static const char* units[] = {"puffancs", "kozkatona", "ellpuffancs", "ellkozkatona"};
+        static const char* buildings[] = {"foepulet",      "lakohaz",     "laktanya",
+                                          "lezertorony",   "ellfoepulet", "elllaktanya",
+                                          "elllezertorony"};
+        const std::string x = std::to_string(coord(map.w + 100) - 50);
+        const std::string y = std::to_string(coord(map.h + 100) - 50);
+        const std::string sx = std::to_string(coord(w.screenW));
+        const std::string sy = std::to_string(coord(w.screenH - kPanelHeight));
+        switch (r_.below(10)) {
+            case 0: {  // a crowd of both sides dropped on one spot, or two blocks facing off
+                std::vector<Words> crowd;
+                const int32_t cx = coord(map.w), cy = coord(map.h);
+                const bool battle = r_.below(2) == 0;
+                for (uint32_t n = 10 + r_.below(50); n > 0; --n) {
+                    const uint32_t side = r_.below(2);
+                    const int32_t spread = battle ? 120 : 9;
+                    const int32_t ux = cx + coord(spread) + (battle ? 140 * int32_t(side) : 0);
+                    crowd.push_back({"unit", units[r_.below(2) + 2 * side], std::to_string(ux),
+                                     std::to_string(cy + coord(spread)), std::to_string(side)});
+                }
+                return crowd;
+            }
+            case 1:
+                return {{"building", buildings[r_.below(7)], x, y,
+                         std::to_string(1 + r_.below(255)), std::to_string(r_.below(2))}};
+            case 2:
+            case 3: {  // walk somewhere
+                if (w.unitCount == 0) return {};
+                const std::string i = anyOf(w.unitCount);
+                return {{"set", "unit", i, "destX", x},
+                        {"set", "unit", i, "destY", y},
+                        {"set", "unit", i, "order", "megy"}};
+            }
+            case 4: {  // chase or fight anybody, or build or pull down any building
+                if (w.unitCount == 0 || w.buildingCount == 0) return {};
+                const std::string i = anyOf(w.unitCount);
+                if (r_.below(2))
+                    return {{"set", "unit", i, "target", anyOf(w.unitCount)},
+                            {"set", "unit", i, "order", r_.below(2) ? "uldoz" : "visszalo"}};
+                return {{"set", "unit", i, "target", anyOf(w.buildingCount)},
+                        {"set", "unit", i, "order", r_.below(2) ? "megybontani" : "megyepiteni"}};
+            }
+            case 5:
+                if (w.unitCount == 0) return {};
+                return {{"set", "unit", anyOf(w.unitCount), "alive", "0"}};
+            case 6:
+                if (w.buildingCount == 0) return {};
+                return {
+                    {"set", "building", anyOf(w.buildingCount), r_.below(2) ? "hp" : "alive", "0"}};
+            case 7:  // the player drags a rectangle and sends what it caught
+                return {{"down", "left", sx, sy},
+                        {"move", std::to_string(coord(w.screenW)), sy},
+                        {"up", "left", sx, sy},
+                        {"down", "left", std::to_string(coord(w.screenW)), sy}};
+            case 8:
+                return {{"key", std::to_string(37 + r_.below(4))}};
+            default:
+                return {};
+        }
+    }
+
+    Rng r_;
+};
+
+TEST(SpatialIndex, RandomMatchesHashTheSameWithAndWithoutTheGrid) {
+    // Odd sprite sizes on some seeds, so every half is a rounded one.
+    LoadedSizes odd = fixtureSizes();
+    for (int k = 0; k < 8; ++k) {
+        odd[static_cast<size_t>(frameOf(Pic::puff0, k))] = {21, 19 + k % 2};
+        odd[static_cast<size_t>(frameOf(Pic::kozkat0, k))] = {33, 35};
+    }
+    odd[static_cast<size_t>(Pic::lezertorony)] = {51, 61};
+    for (uint32_t seed = 1; seed <= 16; ++seed) {
+        ScriptHost ha(seed), hb(seed);
+        World a, b;
+        const LoadedSizes sizes = seed % 2 ? odd : fixtureSizes();
+        FormCreate(a, 640, 480, sizes, ha);
+        FormCreate(b, 640, 480, sizes, hb);
+        b.plainScans = true;
+        RandomPlay play(seed * 104729);
+        int32_t most = 0, removed = 0;
+        for (int t = 0; t < 2500; ++t) {
+            const int32_t before = a.unitCount;
+            if (t % 25 == 0) play.act(a, ha, b, hb);
+            advance(a, ha);
+            advance(b, hb);
+            ASSERT_EQ(stateHash(a), stateHash(b)) << "seed " << seed << " tick " << a.tick;
+            most = std::max(most, a.unitCount);
+            removed += a.unitCount < before;
+        }
+        // The grid was asked in earnest: crowds far beyond the short lists, and units removed.
+        EXPECT_GT(most, 50) << "seed " << seed;
+        EXPECT_GT(removed, 5) << "seed " << seed;
+    }
+}
+
+}  // namespace
+}  // namespace skirmish::test
