@@ -36,6 +36,29 @@ TEST(Frame, PaintsInItsFixedOrder) {
     EXPECT_EQ(fills[1], (Call{"fill", 0, 952, 1920, 128, kDarkGreen, {}}));
 }
 
+TEST(Frame, DrawsOnlyWhatCanShowInTheWindow) {
+    World w = emptyWorld(800, 600);
+    w.camX = -1000;  // the window shows map x from 1000 to 1799
+    struct Row {
+        int32_t x, y;
+        bool drawn;
+    };
+    // 20 x 20 workers: the sprite spans x - 10 to x + 10, its health bar 8 pixels above it.
+    const Row rows[] = {{1000, 300, true},  {991, 300, true},   {989, 300, false},
+                        {1809, 300, true},  {1810, 300, false}, {1400, -9, true},
+                        {1400, -11, false}, {1400, 617, true},  {1400, 619, false},
+                        {5000, 5000, false}};
+    for (const Row& r : rows) {
+        World v = w;
+        addUnit(v, UnitKind::puffancs, r.x, r.y, 0);
+        v.units[0].selected = true;
+        RecordingCanvas c;
+        FormPaint(v, c, away());
+        EXPECT_EQ(c.only("draw").size(), r.drawn ? 1u : 0u) << r.x << "," << r.y;
+        EXPECT_EQ(c.only("rect").size(), r.drawn ? 2u : 0u) << r.x << "," << r.y;
+    }
+}
+
 TEST(Frame, OddSpritesUseHalvesRoundedToEven) {
     World w = emptyWorld();
     w.pictures[static_cast<size_t>(Pic::kozkat0)] = {33, 35};

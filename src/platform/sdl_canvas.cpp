@@ -93,8 +93,12 @@ void SdlCanvas::fillRect(int32_t x, int32_t y, int32_t width, int32_t height, Co
 
 void SdlCanvas::focusRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     if (right <= left || bottom <= top) return;
-    // Alternating black and white dots stay visible on any background.
-    std::vector<SDL_Point> dark, light;
+    // Alternating black and white dots stay visible on any background. The point lists are kept
+    // between calls: a frame may mark thousands of selected units.
+    std::vector<SDL_Point>& dark = darkDots_;
+    std::vector<SDL_Point>& light = lightDots_;
+    dark.clear();
+    light.clear();
     auto dot = [&](int32_t x, int32_t y) { ((x + y) % 2 == 0 ? dark : light).push_back({x, y}); };
     for (int32_t x = left; x < right; ++x)
         dot(x, top), dot(x, bottom - 1);

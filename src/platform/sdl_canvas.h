@@ -8,6 +8,7 @@
 #include <array>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/picture_files.h"
 #include "ui/canvas.h"
@@ -53,6 +54,7 @@ class SdlCanvas final : public Canvas {
     std::array<SDL_Texture*, kLoadedPictureCount> textures_{};
     std::array<Size, kLoadedPictureCount> sizes_{};
     std::unordered_map<std::string, Text> texts_;
+    std::vector<SDL_Point> darkDots_, lightDots_;
     std::string error_;
     Color pen_ = kBlack;
     int32_t penWidth_ = 1;

@@ -18,6 +18,12 @@ inline constexpr Color kFace = 0xE1E1E1, kFaceHover = 0xFBF1E5, kFacePressed = 0
 void drawSprite(const World& w, Canvas& c, int32_t x, int32_t y, Pic sprite, bool selected,
                 uint8_t hp, uint8_t maxHp) {
     const ScreenRect r = spriteOnScreen(w, x, y, sprite);
+    // Only what can show in the window is drawn: the picture, its mark and the bar above it.
+    const Size s = w.size(sprite);
+    const int64_t right = std::max<int64_t>(int64_t{r.left} + s.w, r.right);
+    const int64_t bottom = std::max<int64_t>(int64_t{r.top} + s.h, r.bottom);
+    if (right < 0 || bottom < 0 || r.left >= w.screenW || int64_t{r.top} - kBarHeight >= w.screenH)
+        return;
     c.draw(sprite, r.left, r.top);
     if (!selected) return;
     c.focusRect(r.left, r.top, r.right, r.bottom);

@@ -23,9 +23,10 @@ bool gridPays(const World& w, int32_t count, const SpatialIndex::Cells& cells) {
 }
 
 // The cells in which a sprite centre must lie for its rectangle to share interior with `r`.
-SpatialIndex::Cells cellsTouching(const SpatialIndex& index, const Rect& r, int32_t extent) {
-    return index.cellsOf(int64_t{r.left} - extent, int64_t{r.top} - extent,
-                         int64_t{r.right} + extent, int64_t{r.bottom} + extent);
+SpatialIndex::Cells cellsTouching(const SpatialIndex& index, const Rect& r,
+                                  const SpatialIndex::Spread& s) {
+    return index.cellsOf(int64_t{r.left} - s.right, int64_t{r.top} - s.down,
+                         int64_t{r.right} + s.left, int64_t{r.bottom} + s.up);
 }
 
 }  // namespace
@@ -37,9 +38,9 @@ bool clearOfBuildings(const World& w, int32_t cx, int32_t cy, int32_t width, int
         const Size s = w.size(b.sprite);
         return overlaps(rectAround(b.x, b.y, s.w, s.h), r);
     };
-    const auto cells = cellsTouching(w.index, r, w.index.buildingExtent());
+    const auto cells = cellsTouching(w.index, r, w.index.buildingSpread());
     if (gridPays(w, w.buildingCount, cells))
-        return w.index.eachBuilding(cells, [&](int32_t i) { return !blocks(i); });
+        return w.index.eachBuilding(cells, cx, cy, [&](int32_t i) { return !blocks(i); });
     for (int32_t i = 0; i < w.buildingCount; ++i)
         if (blocks(i)) return false;
     return true;
@@ -55,9 +56,11 @@ bool unitOverlaps(const World& w, const Rect& r, int32_t skip) {
         const Size s = w.size(u.sprite);
         return overlaps(rectAround(u.x, u.y, s.w, s.h), r);
     };
-    const auto cells = cellsTouching(w.index, r, w.index.unitExtent());
+    const auto cells = cellsTouching(w.index, r, w.index.unitSpread());
     if (gridPays(w, w.unitCount, cells))
-        return !w.index.eachUnit(cells, [&](int32_t j) { return !hits(j); });
+        return !w.index.eachUnit(cells, (int64_t{r.left} + r.right) / 2,
+                                 (int64_t{r.top} + r.bottom) / 2,
+                                 [&](int32_t j) { return !hits(j); });
     for (int32_t j = 0; j < w.unitCount; ++j)
         if (hits(j)) return true;
     return false;
@@ -86,7 +89,7 @@ int32_t lastEnemyWithinReach(const World& w, int32_t i) {
     const auto cells = w.index.cellsOf(int64_t{u.x} - u.reach, int64_t{u.y} - u.reach,
                                        int64_t{u.x} + u.reach, int64_t{u.y} + u.reach);
     if (gridPays(w, w.unitCount, cells)) {
-        w.index.eachUnit(cells, [&](int32_t j) {
+        w.index.eachUnit(cells, u.x, u.y, [&](int32_t j) {
             if (j > last && within(j)) last = j;
             return true;
         });
@@ -107,12 +110,14 @@ int32_t firstVictimInRange(const World& w, int32_t towerIndex) {
         return distance(px, py, u.x - half(us.w), u.y - half(us.h)) <= b.range;
     };
     if (b.range < 0) return -1;
-    // The unit's corner lies within the range of P, its centre within one sprite more.
-    const int64_t reach = int64_t{b.range} + w.index.unitExtent();
-    const auto cells = w.index.cellsOf(px - reach, py - reach, px + reach, py + reach);
+    // The unit's corner lies within the range of P, its centre up to a half size right and down.
+    const int64_t range = b.range;
+    const SpatialIndex::Spread& s = w.index.unitSpread();
+    const auto cells =
+        w.index.cellsOf(px - range, py - range, px + range + s.left, py + range + s.up);
     if (gridPays(w, w.unitCount, cells)) {
         int32_t first = -1;
-        w.index.eachUnit(cells, [&](int32_t j) {
+        w.index.eachUnit(cells, px, py, [&](int32_t j) {
             if ((first < 0 || j < first) && inRange(j)) first = j;
             return true;
         });

@@ -10,36 +10,43 @@ void SpatialIndex::rebuild(const World& w) {
     const Size map = w.mapSize();
     cols_ = std::max(1, (map.w + kCell - 1) / kCell);
     rows_ = std::max(1, (map.h + kCell - 1) / kCell);
-    unitExtent_ = buildingExtent_ = 0;
+    unitSpread_ = buildingSpread_ = {};
     for (std::size_t p = 0; p < kPictureCount; ++p) {
         const Pic pic = static_cast<Pic>(p);
-        const int32_t extent = std::max(w.pictures[p].w, w.pictures[p].h);
-        if (pic < Pic::foepulet)
-            unitExtent_ = std::max(unitExtent_, extent);
-        else if (pic <= Pic::elllezertorony)
-            buildingExtent_ = std::max(buildingExtent_, extent);
+        if (pic > Pic::elllezertorony) break;
+        Spread& s = pic < Pic::foepulet ? unitSpread_ : buildingSpread_;
+        const Size size = w.pictures[p];
+        s.left = std::max(s.left, half(size.w));
+        s.up = std::max(s.up, half(size.h));
+        s.right = std::max(s.right, size.w - half(size.w));
+        s.down = std::max(s.down, size.h - half(size.h));
     }
     for (Grid* g : {&units_, &buildings_}) {
         g->cells.resize(static_cast<std::size_t>(cols_) * static_cast<std::size_t>(rows_));
         for (auto& cell : g->cells)
             cell.clear();
-        g->cellOf.clear();
     }
+    units_.cellOf.assign(static_cast<std::size_t>(w.unitCount), 0);
+    buildings_.cellOf.assign(static_cast<std::size_t>(w.buildingCount), 0);
     for (int32_t i = 0; i < w.unitCount; ++i)
-        add(units_, i, w.units[static_cast<std::size_t>(i)].x,
-            w.units[static_cast<std::size_t>(i)].y);
+        place(units_, i, w.units[static_cast<std::size_t>(i)].x,
+              w.units[static_cast<std::size_t>(i)].y);
     for (int32_t i = 0; i < w.buildingCount; ++i)
-        add(buildings_, i, w.buildings[static_cast<std::size_t>(i)].x,
-            w.buildings[static_cast<std::size_t>(i)].y);
+        place(buildings_, i, w.buildings[static_cast<std::size_t>(i)].x,
+              w.buildings[static_cast<std::size_t>(i)].y);
     live_ = true;
 }
 
-void SpatialIndex::add(Grid& g, int32_t index, int32_t x, int32_t y) {
+void SpatialIndex::place(Grid& g, int32_t index, int32_t x, int32_t y) {
     const int32_t cell = cellAt(x, y);
     g.cells[static_cast<std::size_t>(cell)].push_back(index);
-    if (static_cast<std::size_t>(index) >= g.cellOf.size())
-        g.cellOf.resize(static_cast<std::size_t>(index) + 1);
     g.cellOf[static_cast<std::size_t>(index)] = cell;
+}
+
+void SpatialIndex::append(Grid& g, int32_t index, int32_t x, int32_t y) {
+    // Entries are only ever appended at the end of their list.
+    g.cellOf.resize(static_cast<std::size_t>(index) + 1);
+    place(g, index, x, y);
 }
 
 void SpatialIndex::remove(Grid& g, int32_t index) {
@@ -50,7 +57,7 @@ void SpatialIndex::remove(Grid& g, int32_t index) {
 }
 
 void SpatialIndex::unitAdded(int32_t index, int32_t x, int32_t y) {
-    if (live_) add(units_, index, x, y);
+    if (live_) append(units_, index, x, y);
 }
 
 void SpatialIndex::unitMoved(int32_t index, int32_t x, int32_t y) {
@@ -82,7 +89,7 @@ void SpatialIndex::unitRemoved(int32_t index) {
 }
 
 void SpatialIndex::buildingAdded(int32_t index, int32_t x, int32_t y) {
-    if (live_) add(buildings_, index, x, y);
+    if (live_) append(buildings_, index, x, y);
 }
 
 void SpatialIndex::buildingRemoved(int32_t index) {

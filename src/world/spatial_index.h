@@ -34,10 +34,13 @@ class SpatialIndex {
     void buildingAdded(int32_t index, int32_t x, int32_t y);
     void buildingRemoved(int32_t index);
 
-    // The largest sprite of any unit frame and of any building picture: how far a rectangle can
-    // reach from its centre.
-    int32_t unitExtent() const { return unitExtent_; }
-    int32_t buildingExtent() const { return buildingExtent_; }
+    // How far a rectangle can reach from its centre, over every unit frame or every building
+    // picture: left and up by the rounded half size, right and down by the rest.
+    struct Spread {
+        int32_t left = 0, up = 0, right = 0, down = 0;
+    };
+    const Spread& unitSpread() const { return unitSpread_; }
+    const Spread& buildingSpread() const { return buildingSpread_; }
 
     // A block of cells covering the map box [x0, x1] x [y0, y1], clamped to the grid. Points
     // outside the map are kept in the edge cells, so clamping loses nothing.
@@ -50,14 +53,15 @@ class SpatialIndex {
     }
 
     // Calls f(index) for every unit (or building) whose centre lies in one of the cells; f
-    // returns false to stop. Visits in no particular order.
+    // returns false to stop. Visits in no particular order, but the cell holding the map point
+    // `first` comes first: in a crowd, an overlap is usually found there at once.
     template <typename F>
-    bool eachUnit(const Cells& c, F&& f) const {
-        return each(units_, c, f);
+    bool eachUnit(const Cells& c, int64_t firstX, int64_t firstY, F&& f) const {
+        return each(units_, c, col(firstX), row(firstY), f);
     }
     template <typename F>
-    bool eachBuilding(const Cells& c, F&& f) const {
-        return each(buildings_, c, f);
+    bool eachBuilding(const Cells& c, int64_t firstX, int64_t firstY, F&& f) const {
+        return each(buildings_, c, col(firstX), row(firstY), f);
     }
 
   private:
@@ -74,21 +78,29 @@ class SpatialIndex {
     }
     int32_t cellAt(int32_t x, int32_t y) const { return row(y) * cols_ + col(x); }
 
-    void add(Grid& g, int32_t index, int32_t x, int32_t y);
+    void place(Grid& g, int32_t index, int32_t x, int32_t y);
+    void append(Grid& g, int32_t index, int32_t x, int32_t y);
     static void remove(Grid& g, int32_t index);
 
     template <typename F>
-    bool each(const Grid& g, const Cells& c, F& f) const {
+    bool each(const Grid& g, const Cells& c, int32_t firstCol, int32_t firstRow, F& f) const {
+        auto visit = [&](int32_t r, int32_t k) {
+            for (int32_t index : g.cells[static_cast<std::size_t>(r * cols_ + k)])
+                if (!f(index)) return false;
+            return true;
+        };
+        const bool inside =
+            c.c0 <= firstCol && firstCol <= c.c1 && c.r0 <= firstRow && firstRow <= c.r1;
+        if (inside && !visit(firstRow, firstCol)) return false;
         for (int32_t r = c.r0; r <= c.r1; ++r)
             for (int32_t k = c.c0; k <= c.c1; ++k)
-                for (int32_t index : g.cells[static_cast<std::size_t>(r * cols_ + k)])
-                    if (!f(index)) return false;
+                if (!(inside && r == firstRow && k == firstCol) && !visit(r, k)) return false;
         return true;
     }
 
     Grid units_, buildings_;
     int32_t cols_ = 1, rows_ = 1;
-    int32_t unitExtent_ = 0, buildingExtent_ = 0;
+    Spread unitSpread_, buildingSpread_;
     bool live_ = false;
 };
 
