@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/picture_files.h"
@@ -44,7 +46,8 @@ class WindowHost final : public Host {
 };
 
 // Without a GPU, SDL's OpenGL renderer runs on a software rasteriser that is several times
-// slower than SDL's own software renderer; ask the driver what it is before choosing.
+// slower than SDL's own software renderer; where a GPU device exists, ask the driver what it is
+// before choosing (a virtual display may still rasterise in software).
 bool glIsSoftware() {
     SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!probe) return true;
@@ -62,10 +65,23 @@ bool glIsSoftware() {
     return false;
 }
 
+// A machine without a GPU device node has no hardware OpenGL to find: asking would only load the
+// GL stack (about 0.2 s and 60 MB) to learn that it is a software rasteriser.
+bool gpuDevicePresent() {
+    const char* soft = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+    if (soft && *soft && std::string(soft) != "0") return false;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("renderD", 0) == 0 || name.rfind("card", 0) == 0) return true;
+    }
+    return false;
+}
+
 void chooseRenderer() {
     const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     if (asked && *asked) return;  // the user's SDL settings win
-    if (glIsSoftware()) {
+    if (!gpuDevicePresent() || glIsSoftware()) {
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
@@ -161,6 +177,25 @@ int fail(const std::string& message) {
     return 1;
 }
 
+// With SKIRMISH_REPORT_FIRST_FRAME set, the game says on stderr when its first frame is on the
+// screen, for the start-up benchmark; it then plays on as usual.
+void reportFirstFrame() {
+    static bool reported = false;
+    if (reported || !std::getenv("SKIRMISH_REPORT_FIRST_FRAME")) return;
+    reported = true;
+    std::fprintf(stderr, "skirmish: first frame presented\n");
+    std::fflush(stderr);
+}
+
+void drawFrame(World& world, const WindowHost& host, SdlCanvas& canvas, SDL_Renderer* renderer) {
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    FormPaint(world, canvas, host.pointer());
+    SDL_RenderPresent(renderer);
+    reportFirstFrame();
+    world.beams.clear();  // a beam is seen on one frame only
+}
+
 // Ticks on a fixed step, handles input between them and draws after them, until closing.
 void runLoop(World& world, WindowHost& host, SdlCanvas& canvas, SDL_Renderer* renderer) {
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -182,11 +217,7 @@ void runLoop(World& world, WindowHost& host, SdlCanvas& canvas, SDL_Renderer* re
         }
         if (now >= next) next = now + tickCounts;  // too far behind: drop the backlog
         if (ran > 0 || redraw) {
-            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-            SDL_RenderClear(renderer);
-            FormPaint(world, canvas, host.pointer());
-            SDL_RenderPresent(renderer);
-            world.beams.clear();  // a beam is seen on one frame only
+            drawFrame(world, host, canvas, renderer);
             redraw = false;
         }
         now = SDL_GetPerformanceCounter();
@@ -227,8 +258,9 @@ int runGame() {
     if (!sdl.font) return fail(fontFile + ": cannot open font: " + TTF_GetError());
 
     chooseRenderer();
-    sdl.window = SDL_CreateWindow(kWindowCaption, 0, 0, mode.w, mode.h,
-                                  SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // Borderless over the whole screen at once; the full-screen state is asked for after the
+    // first frame is up, since the request waits for the window manager (on X11 up to 0.1 s).
+    sdl.window = SDL_CreateWindow(kWindowCaption, 0, 0, mode.w, mode.h, SDL_WINDOW_BORDERLESS);
     if (!sdl.window) return fail(std::string("cannot open the window: ") + SDL_GetError());
     sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
     if (!sdl.renderer) return fail(std::string("cannot draw in the window: ") + SDL_GetError());
@@ -241,6 +273,8 @@ int runGame() {
     World world;
     FormCreate(world, mode.w, mode.h, pictures.sizes(), host);
 
+    drawFrame(world, host, canvas, sdl.renderer);
+    SDL_SetWindowFullscreen(sdl.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     runLoop(world, host, canvas, sdl.renderer);
     return 0;
 }
