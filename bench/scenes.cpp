@@ -46,8 +46,9 @@ struct Timing {
     double totalSeconds = 0;
     int32_t unitsAtEnd = 0;
 
-    double at(double q) const {
-        std::vector<double> s = ms;
+    // The q-quantile of the first `first` ticks (all by default).
+    double at(double q, std::size_t first = SIZE_MAX) const {
+        std::vector<double> s(ms.begin(), ms.begin() + std::min(first, ms.size()));
         std::sort(s.begin(), s.end());
         const auto k = static_cast<std::size_t>(q * static_cast<double>(s.size() - 1));
         return s[k];
@@ -134,9 +135,11 @@ World crowd(int32_t n, ScriptHost& host) {
 void row(const char* scene, const Timing& grid, const Timing* plain) {
     std::printf("| %s | %zu | %.3f | %.3f | %.3f | %.2f s | %d |", scene, grid.ms.size(),
                 grid.at(0.5), grid.at(0.99), grid.at(1.0), grid.totalSeconds, grid.unitsAtEnd);
+    // The ratio compares the same ticks: plain scans run only the first part of a long scene.
     if (plain && !plain->ms.empty())
-        std::printf(" %.3f (%zu ticks) | %.1f |\n", plain->at(0.5), plain->ms.size(),
-                    plain->at(0.5) / std::max(grid.at(0.5), 1e-9));
+        std::printf(" %.3f / %.3f (first %zu ticks) | %.1f |\n", plain->at(0.5),
+                    grid.at(0.5, plain->ms.size()), plain->ms.size(),
+                    plain->at(0.5) / std::max(grid.at(0.5, plain->ms.size()), 1e-9));
     else
         std::printf(" - | - |\n");
     std::fflush(stdout);
@@ -205,7 +208,7 @@ int main(int argc, char** argv) {
     auto wanted = [&](const char* name) { return only.empty() || only == name; };
     std::printf(
         "| scene | ticks | median ms | p99 ms | slowest ms | total | units at end |"
-        " plain scans median ms | ratio |\n|---|---|---|---|---|---|---|---|---|\n");
+        " median ms plain / grid, same ticks | ratio |\n|---|---|---|---|---|---|---|---|---|\n");
     if (wanted("armies")) {
         for (int32_t n : {1000, 2000, 5000, 10000}) {
             const uint64_t ticks = quick ? 50 : 500;
@@ -232,7 +235,7 @@ int main(int argc, char** argv) {
     if (wanted("crowd")) {
         auto make = [](ScriptHost& h) { return crowd(1000, h); };
         const Timing grid = timeTicks(make, quick ? 200 : 2000, false);
-        const Timing plain = timeTicks(make, quick ? 50 : 200, true);
+        const Timing plain = timeTicks(make, quick ? 200 : 2000, true);
         row("idle crowd, 1000 workers on one spot", grid, &plain);
     }
     if (wanted("hour")) {

@@ -75,6 +75,15 @@ TEST(SpatialIndex, AnswersAsThePlainScanThroughStepsBirthsAndRemovals) {
     addUnit(w, UnitKind::ellkozkatona, 301, 302, 1);
     addBuilding(w, BuildingKind::lakohaz, 305, 300, 150, 0);
     expectSameAnswers(w);
+
+    // Once one side has no unit left, nobody of the other looks further.
+    for (int32_t i = w.unitCount - 1; i >= 0; --i)
+        if (w.units[static_cast<std::size_t>(i)].side == 0) removeUnit(w, i);
+    EXPECT_TRUE(w.index.onlySide(1));
+    expectSameAnswers(w);
+    addUnit(w, UnitKind::puffancs, 512, 640, 0);
+    EXPECT_FALSE(w.index.onlySide(1));
+    expectSameAnswers(w);
 }
 
 // Random input, chosen by looking at world `a` and applied to both worlds alike.

@@ -85,7 +85,7 @@ void addUnit(World& w, UnitKind kind, int32_t x, int32_t y, uint8_t side) {
     const Size f = w.size(u.sprite);
     u.reach = roundHalfEven(2 * distance(0, 0, f.w, f.h));  // the diagonal, wherever it stands
     w.units.push_back(u);
-    w.index.unitAdded(w.unitCount, x, y);
+    w.index.unitAdded(w.unitCount, x, y, side);
     ++w.unitCount;
 }
 

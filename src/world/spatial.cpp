@@ -85,7 +85,8 @@ int32_t lastEnemyWithinReach(const World& w, int32_t i) {
         return e.side != u.side && distance(u.x, u.y, e.x, e.y) <= u.reach;
     };
     int32_t last = -1;
-    if (u.reach < 0) return last;  // no distance is that short
+    if (u.reach < 0) return last;                                 // no distance is that short
+    if (w.index.live() && w.index.onlySide(u.side)) return last;  // no enemy anywhere
     const auto cells = w.index.cellsOf(int64_t{u.x} - u.reach, int64_t{u.y} - u.reach,
                                        int64_t{u.x} + u.reach, int64_t{u.y} + u.reach);
     if (gridPays(w, w.unitCount, cells)) {
@@ -109,7 +110,7 @@ int32_t firstVictimInRange(const World& w, int32_t towerIndex) {
         const Size us = w.size(u.sprite);
         return distance(px, py, u.x - half(us.w), u.y - half(us.h)) <= b.range;
     };
-    if (b.range < 0) return -1;
+    if (b.range < 0 || (w.index.live() && w.index.onlySide(b.side))) return -1;
     // The unit's corner lies within the range of P, its centre up to a half size right and down.
     const int64_t range = b.range;
     const SpatialIndex::Spread& s = w.index.unitSpread();

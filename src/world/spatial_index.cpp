@@ -21,13 +21,24 @@ void SpatialIndex::rebuild(const World& w) {
         s.right = std::max(s.right, size.w - half(size.w));
         s.down = std::max(s.down, size.h - half(size.h));
     }
+    const auto cellCount = static_cast<std::size_t>(cols_) * static_cast<std::size_t>(rows_);
     for (Grid* g : {&units_, &buildings_}) {
-        g->cells.resize(static_cast<std::size_t>(cols_) * static_cast<std::size_t>(rows_));
-        for (auto& cell : g->cells)
-            cell.clear();
+        if (g->cells.size() != cellCount) {
+            g->cells.assign(cellCount, {});
+            g->inUsed.assign(cellCount, 0);
+        } else {
+            for (int32_t c : g->used) {  // most of a big map stays empty: clear only what was used
+                g->cells[static_cast<std::size_t>(c)].clear();
+                g->inUsed[static_cast<std::size_t>(c)] = 0;
+            }
+        }
+        g->used.clear();
     }
     units_.cellOf.assign(static_cast<std::size_t>(w.unitCount), 0);
     buildings_.cellOf.assign(static_cast<std::size_t>(w.buildingCount), 0);
+    unitsOfSide_.fill(0);
+    for (const Tpuffancsok& u : w.units)
+        ++unitsOfSide_[u.side];
     for (int32_t i = 0; i < w.unitCount; ++i)
         place(units_, i, w.units[static_cast<std::size_t>(i)].x,
               w.units[static_cast<std::size_t>(i)].y);
@@ -37,10 +48,18 @@ void SpatialIndex::rebuild(const World& w) {
     live_ = true;
 }
 
-void SpatialIndex::place(Grid& g, int32_t index, int32_t x, int32_t y) {
-    const int32_t cell = cellAt(x, y);
-    g.cells[static_cast<std::size_t>(cell)].push_back(index);
+void SpatialIndex::put(Grid& g, int32_t index, int32_t cell) {
+    auto& bucket = g.cells[static_cast<std::size_t>(cell)];
+    if (!g.inUsed[static_cast<std::size_t>(cell)]) {
+        g.inUsed[static_cast<std::size_t>(cell)] = 1;
+        g.used.push_back(cell);
+    }
+    bucket.push_back(index);
     g.cellOf[static_cast<std::size_t>(index)] = cell;
+}
+
+void SpatialIndex::place(Grid& g, int32_t index, int32_t x, int32_t y) {
+    put(g, index, cellAt(x, y));
 }
 
 void SpatialIndex::append(Grid& g, int32_t index, int32_t x, int32_t y) {
@@ -56,8 +75,10 @@ void SpatialIndex::remove(Grid& g, int32_t index) {
     cell.pop_back();
 }
 
-void SpatialIndex::unitAdded(int32_t index, int32_t x, int32_t y) {
-    if (live_) append(units_, index, x, y);
+void SpatialIndex::unitAdded(int32_t index, int32_t x, int32_t y, uint8_t side) {
+    if (!live_) return;
+    append(units_, index, x, y);
+    ++unitsOfSide_[side];
 }
 
 void SpatialIndex::unitMoved(int32_t index, int32_t x, int32_t y) {
@@ -65,27 +86,27 @@ void SpatialIndex::unitMoved(int32_t index, int32_t x, int32_t y) {
     const int32_t cell = cellAt(x, y);
     if (cell == units_.cellOf[static_cast<std::size_t>(index)]) return;
     remove(units_, index);
-    units_.cells[static_cast<std::size_t>(cell)].push_back(index);
-    units_.cellOf[static_cast<std::size_t>(index)] = cell;
+    put(units_, index, cell);
 }
 
 namespace {
 
 // The list has lost entry `index`: every later position moves down by one, in the buckets too.
-void renumber(std::vector<std::vector<int32_t>>& cells, std::vector<int32_t>& cellOf,
-              int32_t index) {
-    for (auto& cell : cells)
-        for (int32_t& e : cell)
+void renumber(std::vector<std::vector<int32_t>>& cells, const std::vector<int32_t>& used,
+              std::vector<int32_t>& cellOf, int32_t index) {
+    for (int32_t c : used)
+        for (int32_t& e : cells[static_cast<std::size_t>(c)])
             if (e > index) --e;
     cellOf.erase(cellOf.begin() + index);
 }
 
 }  // namespace
 
-void SpatialIndex::unitRemoved(int32_t index) {
+void SpatialIndex::unitRemoved(int32_t index, uint8_t side) {
     if (!live_) return;
+    --unitsOfSide_[side];
     remove(units_, index);
-    renumber(units_.cells, units_.cellOf, index);
+    renumber(units_.cells, units_.used, units_.cellOf, index);
 }
 
 void SpatialIndex::buildingAdded(int32_t index, int32_t x, int32_t y) {
@@ -95,7 +116,7 @@ void SpatialIndex::buildingAdded(int32_t index, int32_t x, int32_t y) {
 void SpatialIndex::buildingRemoved(int32_t index) {
     if (!live_) return;
     remove(buildings_, index);
-    renumber(buildings_.cells, buildings_.cellOf, index);
+    renumber(buildings_.cells, buildings_.used, buildings_.cellOf, index);
 }
 
 }  // namespace skirmish

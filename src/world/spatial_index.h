@@ -9,6 +9,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -28,9 +29,14 @@ class SpatialIndex {
     void drop() { live_ = false; }
     bool live() const { return live_; }
 
-    void unitAdded(int32_t index, int32_t x, int32_t y);
+    void unitAdded(int32_t index, int32_t x, int32_t y, uint8_t side);
     void unitMoved(int32_t index, int32_t x, int32_t y);
-    void unitRemoved(int32_t index);
+    void unitRemoved(int32_t index, uint8_t side);
+
+    // Every listed unit is of side `side`: nobody has an enemy to look for.
+    bool onlySide(uint8_t side) const {
+        return unitsOfSide_[side] == static_cast<int32_t>(units_.cellOf.size());
+    }
     void buildingAdded(int32_t index, int32_t x, int32_t y);
     void buildingRemoved(int32_t index);
 
@@ -68,6 +74,8 @@ class SpatialIndex {
     struct Grid {
         std::vector<std::vector<int32_t>> cells;
         std::vector<int32_t> cellOf;  // by list position
+        std::vector<int32_t> used;    // cells given an entry since the last rebuild
+        std::vector<uint8_t> inUsed;  // by cell: listed in `used`
     };
 
     int32_t col(int64_t x) const { return clampCell(x, cols_); }
@@ -78,6 +86,7 @@ class SpatialIndex {
     }
     int32_t cellAt(int32_t x, int32_t y) const { return row(y) * cols_ + col(x); }
 
+    void put(Grid& g, int32_t index, int32_t cell);
     void place(Grid& g, int32_t index, int32_t x, int32_t y);
     void append(Grid& g, int32_t index, int32_t x, int32_t y);
     static void remove(Grid& g, int32_t index);
@@ -101,6 +110,7 @@ class SpatialIndex {
     Grid units_, buildings_;
     int32_t cols_ = 1, rows_ = 1;
     Spread unitSpread_, buildingSpread_;
+    std::array<int32_t, 256> unitsOfSide_{};
     bool live_ = false;
 };
 

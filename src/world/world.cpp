@@ -47,9 +47,10 @@ void follow(int32_t& ref, int32_t removed) {
 
 void removeUnit(World& w, int32_t index) {
     if (index < 0 || index >= w.unitCount) return;
+    const uint8_t side = w.units[static_cast<std::size_t>(index)].side;
     w.units.erase(w.units.begin() + index);
     --w.unitCount;
-    w.index.unitRemoved(index);
+    w.index.unitRemoved(index, side);
     for (Tpuffancsok& u : w.units)
         if (targetListOf(u.order) == TargetList::units) follow(u.target, index);
     follow(w.builderIndex, index);
