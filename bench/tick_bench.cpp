@@ -38,9 +38,11 @@ World battle(int n, ScriptHost& host) {
     return w;
 }
 
+// Arguments: units a side, then 1 for plain scans (the reference) or 0 for the grid.
 void BM_Tick(benchmark::State& state) {
     ScriptHost host(1);
-    const World start = battle(static_cast<int>(state.range(0)), host);
+    World start = battle(static_cast<int>(state.range(0)), host);
+    start.plainScans = state.range(1) == 1;
     World w = start;
     for (auto _ : state) {
         advance(w, host);
@@ -49,7 +51,7 @@ void BM_Tick(benchmark::State& state) {
     }
     state.counters["units"] = static_cast<double>(start.unitCount);
 }
-BENCHMARK(BM_Tick)->Arg(1)->Arg(25)->Arg(100)->Arg(250);
+BENCHMARK(BM_Tick)->ArgsProduct({{1, 25, 100, 250, 1000}, {0, 1}})->ArgNames({"side", "plain"});
 
 void BM_OffscreenFrame(benchmark::State& state) {
     ScriptHost host(1);
