@@ -5,12 +5,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include "platform/offscreen.h"
 #include "platform/picture_files.h"
+#include "runner/recording.h"
 #include "runner/runner.h"
 
 namespace {
@@ -19,14 +22,17 @@ using namespace skirmish;
 
 constexpr const char* kUsage =
     "usage: skirmish-sim [--seed N] [--ticks N] [--screen WxH] [--assets DIR] [--script FILE]\n"
-    "                    [--json FILE|-] [--frame FILE.bmp] [--hash-every N] [--plain-scans]\n";
+    "                    [--json FILE|-] [--frame FILE.bmp] [--hash-every N] [--plain-scans]\n"
+    "       skirmish-sim --replay FILE [--assets DIR] [--json FILE|-] [--frame FILE.bmp]\n"
+    "                    [--hash-every N] [--plain-scans]\n";
 
 struct Options {
     uint32_t seed = 0;
     bool seeded = false;
     uint64_t ticks = 0;
     int32_t screenW = 1920, screenH = 1080;
-    std::string assets, script, json, frame;
+    bool screenGiven = false, ticksGiven = false;
+    std::string assets, script, replay, json, frame;
     uint64_t hashEvery = 0;
     bool plainScans = false;  // every query scans the lists: the reference for the grid
 };
@@ -56,20 +62,23 @@ bool parseArgs(int argc, char** argv, Options& o, std::string& error) {
         } else if (a == "--ticks") {
             if (!number(v, UINT64_MAX / 2, o.ticks))
                 return error = "--ticks takes a whole number", false;
+            o.ticksGiven = true;
         } else if (a == "--hash-every") {
             if (!number(v, UINT64_MAX / 2, o.hashEvery))
                 return error = "--hash-every takes a whole number", false;
         } else if (a == "--screen") {
             int w = 0, h = 0;
             char x = 0, rest = 0;
-            if (std::sscanf(v, "%d%c%d%c", &w, &x, &h, &rest) != 3 || x != 'x' || w < 64 ||
-                h < 160 || w > 16384 || h > 16384)
+            if (std::sscanf(v, "%d%c%d%c", &w, &x, &h, &rest) != 3 || x != 'x' || w < kMinScreenW ||
+                h < kMinScreenH || w > kMaxScreen || h > kMaxScreen)
                 return error = "--screen takes WxH, e.g. 1920x1080", false;
-            o.screenW = w, o.screenH = h;
+            o.screenW = w, o.screenH = h, o.screenGiven = true;
         } else if (a == "--assets") {
             o.assets = v;
         } else if (a == "--script") {
             o.script = v;
+        } else if (a == "--replay") {
+            o.replay = v;
         } else if (a == "--json") {
             o.json = v;
         } else if (a == "--frame") {
@@ -78,6 +87,22 @@ bool parseArgs(int argc, char** argv, Options& o, std::string& error) {
             return error = "unknown option " + a, false;
         }
     }
+    if (!o.replay.empty() && (o.seeded || o.screenGiven || o.ticksGiven || !o.script.empty()))
+        return error = "--replay takes the seed, the screen and the ticks from the recording",
+               false;
+    return true;
+}
+
+// Scripts must be readable regular files: a directory or a device is refused before reading.
+bool openScript(const std::string& path, std::ifstream& in, std::string& error) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status))
+        return error = "cannot read " + path + ": no such file", false;
+    if (!std::filesystem::is_regular_file(status))
+        return error = "cannot read " + path + ": not a regular file", false;
+    in.open(path, std::ios::binary);
+    if (!in) return error = "cannot read " + path, false;
     return true;
 }
 
@@ -91,18 +116,32 @@ int run(int argc, char** argv) {
     if (!o.seeded)
         o.seed = static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 
-    std::vector<ScriptEvent> events;
-    if (!o.script.empty()) {
-        std::ifstream in(o.script);
-        if (!in) {
-            std::fprintf(stderr, "skirmish-sim: cannot read script %s\n", o.script.c_str());
-            return 2;
-        }
-        if (!parseScript(in, events, error)) {
-            std::fprintf(stderr, "skirmish-sim: %s: %s\n", o.script.c_str(), error.c_str());
-            return 2;
-        }
+    // Events are read as the run goes: a script of any length takes little memory.
+    const std::string source = o.replay.empty() ? o.script : o.replay;
+    std::ifstream file;
+    std::istringstream none;
+    if (!source.empty() && !openScript(source, file, error)) {
+        std::fprintf(stderr, "skirmish-sim: %s\n", error.c_str());
+        return 2;
     }
+    ScriptReader reader(source.empty() ? static_cast<std::istream&>(none) : file,
+                        !o.replay.empty());
+    if (!reader.readHeader(error)) {
+        std::fprintf(stderr, "skirmish-sim: %s: %s\n", source.c_str(), error.c_str());
+        return 2;
+    }
+    const ScriptHeader& header = reader.header();
+    if (!o.replay.empty()) {
+        if (!header.seed || !header.screen) {
+            std::fprintf(stderr, "skirmish-sim: %s: a recording starts with its seed and screen\n",
+                         source.c_str());
+            return 2;
+        }
+        o.ticks = UINT64_MAX / 2;  // to its end line, or its last whole line without one
+    }
+    // Header lines of a plain script are defaults; the command line wins.
+    if (header.seed && !o.seeded) o.seed = *header.seed, o.seeded = true;
+    if (header.screen && !o.screenGiven) o.screenW = header.screen->w, o.screenH = header.screen->h;
 
     PictureFiles pictures;
     if (!loadPictureFiles(o.assets, pictures, error)) {
@@ -113,18 +152,33 @@ int run(int argc, char** argv) {
     World w;
     FormCreate(w, o.screenW, o.screenH, pictures.sizes(), host);
     w.plainScans = o.plainScans;
+    if (header.language) w.language = *header.language;
 
-    const RunResult result = runScript(w, host, events, o.ticks, [&](const World& now) {
-        if (o.hashEvery > 0 && now.tick % o.hashEvery == 0)
-            std::printf("%llu %s\n", static_cast<unsigned long long>(now.tick),
-                        hex16(stateHash(now)).c_str());
-    });
+    const RunResult result = runScript(
+        w, host, reader, o.ticks,
+        [&](const World& now) {
+            if (o.hashEvery > 0 && now.tick % o.hashEvery == 0)
+                std::printf("%llu %s\n", static_cast<unsigned long long>(now.tick),
+                            hex16(stateHash(now)).c_str());
+        },
+        !o.replay.empty());
     if (!result.ok) {
-        std::fprintf(stderr, "skirmish-sim: %s: %s\n", o.script.c_str(), result.error.c_str());
+        std::fprintf(stderr, "skirmish-sim: %s: %s\n", source.c_str(), result.error.c_str());
         return 2;
     }
     if (result.closed)
         std::printf("game closed at tick %llu\n", static_cast<unsigned long long>(w.tick));
+    int status = 0;
+    if (!o.replay.empty()) {
+        if (!reader.drain(error)) {
+            std::fprintf(stderr, "skirmish-sim: %s: %s\n", source.c_str(), error.c_str());
+            return 2;
+        }
+        const ReplayCheck check = checkReplay(header, w);
+        if (reader.cutLine()) std::printf("the last line was cut off and left out\n");
+        std::printf("%s\n", check.summary().c_str());
+        if (check.ended && !check.matches) status = 1;
+    }
 
     if (!o.json.empty()) {
         const std::string text = toJson(w, result.closed).dump(2) + "\n";
@@ -146,7 +200,7 @@ int run(int argc, char** argv) {
             return 1;
         }
     }
-    return 0;
+    return status;
 }
 
 }  // namespace

@@ -10,10 +10,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 
 #include "platform/picture_files.h"
 #include "platform/sdl_canvas.h"
+#include "runner/recording.h"
+#include "runner/runner.h"
 #include "sim/tick.h"
 #include "ui/input.h"
 #include "ui/keyboard.h"
@@ -32,16 +37,16 @@ class WindowHost final : public Host {
   public:
     explicit WindowHost(uint32_t seed) : rng_(seed) {}
     uint32_t random(uint32_t n) override { return rng_.below(n); }
-    Point pointer() const override {
-        int x = 0, y = 0;
-        SDL_GetMouseState(&x, &y);
-        return {x, y};
-    }
+    // Where the last mouse event happened, not where the pointer is now: what the game reads is
+    // then always what a recording of its input says.
+    Point pointer() const override { return pointer_; }
     void close() override { closing_ = true; }
     bool closing() const { return closing_; }
+    void movePointer(Point p) { pointer_ = p; }
 
   private:
     Rng rng_;
+    Point pointer_{};
     bool closing_ = false;
 };
 
@@ -113,49 +118,54 @@ int32_t keyCode(SDL_Keycode k) {
     }
 }
 
-bool mouseButton(Uint8 b, MouseButton& out) {
+// Left and right as themselves; the middle and any extra button as "middle", which selects
+// nothing but, released, ends a rectangle drag like any button.
+MouseButton mouseButton(Uint8 b) {
     switch (b) {
         case SDL_BUTTON_LEFT:
-            out = MouseButton::left;
-            return true;
+            return MouseButton::left;
         case SDL_BUTTON_RIGHT:
-            out = MouseButton::right;
-            return true;
-        case SDL_BUTTON_MIDDLE:
-            out = MouseButton::middle;
-            return true;
+            return MouseButton::right;
         default:
-            return false;
+            return MouseButton::middle;
     }
 }
 
-// Returns true when the frame must be drawn again.
-bool handle(const SDL_Event& e, World& w, WindowHost& host) {
-    MouseButton button;
+// The game's input in an SDL event, if it holds any.
+std::optional<Input> inputOf(const SDL_Event& e) {
     switch (e.type) {
-        case SDL_QUIT:
-            host.close();
-            return false;
         case SDL_KEYDOWN:
-            if (int32_t code = keyCode(e.key.keysym.sym)) onKeyDown(w, host, code);
-            return false;
+            if (int32_t code = keyCode(e.key.keysym.sym)) return Input{Input::key, {}, 0, 0, code};
+            return std::nullopt;
         case SDL_MOUSEBUTTONDOWN:
-            if (mouseButton(e.button.button, button))
-                onMouseDown(w, host, button, e.button.x, e.button.y);
-            return false;
         case SDL_MOUSEBUTTONUP:
-            if (mouseButton(e.button.button, button))
-                onMouseUp(w, host, button, e.button.x, e.button.y);
-            return false;
+            return Input{e.type == SDL_MOUSEBUTTONDOWN ? Input::press : Input::release,
+                         mouseButton(e.button.button), e.button.x, e.button.y, 0};
         case SDL_MOUSEMOTION:
-            onMouseMove(w, e.motion.x, e.motion.y);
-            return false;
-        case SDL_WINDOWEVENT:
-            return e.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                   e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED;
+            return Input{Input::move, {}, e.motion.x, e.motion.y, 0};
         default:
-            return false;
+            return std::nullopt;
     }
+}
+
+// Hands the input to the game, the pointer first, and writes it down when recording.
+void deliverInput(const Input& in, World& w, WindowHost& host, Recorder* recorder) {
+    if (in.kind != Input::key) host.movePointer({in.x, in.y});
+    if (recorder) recorder->input(w.tick, in);
+    deliver(w, host, in);
+}
+
+// Returns true when the frame must be drawn again.
+bool handle(const SDL_Event& e, World& w, WindowHost& host, Recorder* recorder) {
+    if (e.type == SDL_QUIT) {
+        host.close();
+        return false;
+    }
+    if (e.type == SDL_WINDOWEVENT)
+        return e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+               e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED;
+    if (const auto in = inputOf(e)) deliverInput(*in, w, host, recorder);
+    return false;
 }
 
 struct Sdl {
@@ -172,9 +182,9 @@ struct Sdl {
     }
 };
 
-int fail(const std::string& message) {
+int fail(const std::string& message, int status = 1) {
     std::fprintf(stderr, "skirmish: %s\n", message.c_str());
-    return 1;
+    return status;
 }
 
 // With SKIRMISH_REPORT_FIRST_FRAME set, the game says on stderr when its first frame is on the
@@ -196,47 +206,150 @@ void drawFrame(World& world, const WindowHost& host, SdlCanvas& canvas, SDL_Rend
     world.beams.clear();  // a beam is seen on one frame only
 }
 
+// The game's clock: a fixed 10 ms step on the performance counter, at most kMaxCatchUpTicks
+// caught up in one pass.
+class Clock {
+  public:
+    Clock()
+        : frequency_(static_cast<double>(SDL_GetPerformanceFrequency())),
+          step_(static_cast<Uint64>(kTickSeconds * frequency_)),
+          next_(SDL_GetPerformanceCounter() + step_) {}
+    // Ticks due now, at most kMaxCatchUpTicks; a longer backlog is dropped.
+    int due() {
+        int n = 0;
+        const Uint64 now = SDL_GetPerformanceCounter();
+        while (now >= next_ && n < kMaxCatchUpTicks) {
+            next_ += step_;
+            ++n;
+        }
+        if (now >= next_) next_ = now + step_;  // too far behind
+        return n;
+    }
+    // Sleeps until the next tick, waking at once for input.
+    void wait() const {
+        const Uint64 now = SDL_GetPerformanceCounter();
+        if (now >= next_) return;
+        const auto ms = static_cast<int>((next_ - now) * 1000 / static_cast<Uint64>(frequency_));
+        if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
+    }
+
+  private:
+    double frequency_;
+    Uint64 step_, next_;
+};
+
 // Ticks on a fixed step, handles input between them and draws after them, until closing.
-void runLoop(World& world, WindowHost& host, SdlCanvas& canvas, SDL_Renderer* renderer) {
-    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    const auto tickCounts = static_cast<Uint64>(kTickSeconds * frequency);
-    Uint64 next = SDL_GetPerformanceCounter() + tickCounts;
+void runLoop(World& world, WindowHost& host, SdlCanvas& canvas, SDL_Renderer* renderer,
+             Recorder* recorder) {
+    Clock clock;
     bool redraw = true;
     while (!host.closing()) {
         SDL_Event e;
-        while (SDL_PollEvent(&e))
-            redraw = handle(e, world, host) || redraw;
+        // Nothing reaches the game after it has been told to close.
+        while (!host.closing() && SDL_PollEvent(&e))
+            redraw = handle(e, world, host, recorder) || redraw;
         if (host.closing()) break;
-
-        int ran = 0;
-        Uint64 now = SDL_GetPerformanceCounter();
-        while (now >= next && ran < kMaxCatchUpTicks) {
+        const int ran = clock.due();
+        for (int k = 0; k < ran; ++k)
             advance(world, host);
-            next += tickCounts;
-            ++ran;
-        }
-        if (now >= next) next = now + tickCounts;  // too far behind: drop the backlog
         if (ran > 0 || redraw) {
             drawFrame(world, host, canvas, renderer);
             redraw = false;
         }
-        now = SDL_GetPerformanceCounter();
-        if (now < next) {
-            // Sleep until the next tick, waking at once for input.
-            const auto ms = static_cast<int>((next - now) * 1000 / static_cast<Uint64>(frequency));
-            if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
+        clock.wait();
+    }
+}
+
+// What the watcher of a replay sees: the match as recorded, through a camera of their own, with
+// an exit box of their own. Their input reaches only this view, which is refreshed from the
+// match before every frame, so a click on the battlefield changes nothing.
+void refreshView(World& view, const World& match) {
+    const int32_t camX = view.camX, camY = view.camY;
+    std::optional<ExitPrompt> prompt = view.exitPrompt;
+    const Widget pressed = view.pressed;
+    view = match;
+    view.camX = camX, view.camY = camY;
+    view.exitPrompt = std::move(prompt);
+    view.pressed = pressed;
+    for (Beam& b : view.beams) {  // drawn with the match's camera: move them to the watcher's
+        b.x1 += camX - match.camX, b.x2 += camX - match.camX;
+        b.y1 += camY - match.camY, b.y2 += camY - match.camY;
+    }
+}
+
+// Plays a recording at the game's speed: its inputs reach the match at their ticks, exactly as
+// skirmish-sim delivers them, until its end line or its last input.
+void runReplay(World& match, ScriptReader& reader, WindowHost& host, SdlCanvas& canvas,
+               SDL_Renderer* renderer) {
+    ScriptHost matchHost(*reader.header().seed);
+    World view = match;
+    view.camX = view.camY = 0;
+    Clock clock;
+    ScriptEvent pending;
+    std::string error;
+    bool have = reader.take(pending, error);
+    bool over = false, redraw = true;
+    while (!host.closing()) {
+        SDL_Event e;
+        while (!host.closing() && SDL_PollEvent(&e))
+            redraw = handle(e, view, host, nullptr) || redraw;
+        if (host.closing()) break;
+        const int ran = over ? 0 : clock.due();
+        for (int k = 0; k < ran && !over; ++k) {
+            while (have && pending.tick <= match.tick && !matchHost.closed()) {
+                if (!applyEvent(match, matchHost, pending, error)) break;
+                have = reader.take(pending, error);
+            }
+            const auto& end = reader.header().endTick;
+            over = matchHost.closed() || !error.empty() || (end && match.tick >= *end) ||
+                   (!end && !have);
+            if (over) {
+                if (error.empty()) reader.drain(error);
+                std::printf("%s\n", checkReplay(reader.header(), match).summary().c_str());
+                if (!error.empty()) std::printf("stopped: %s\n", error.c_str());
+                std::fflush(stdout);
+                break;
+            }
+            advance(match, matchHost);
         }
+        if (ran > 0 || redraw) {
+            refreshView(view, match);
+            match.beams.clear();
+            drawFrame(view, host, canvas, renderer);
+            redraw = false;
+        }
+        if (over)
+            SDL_WaitEventTimeout(nullptr, 100);
+        else
+            clock.wait();
     }
 }
 
 }  // namespace
 
-int runGame() {
+int runGame(const GameOptions& options) {
     Sdl sdl;
     // Pictures first: a broken one stops the game before any window opens.
     PictureFiles pictures;
     std::string error;
     if (!loadPictureFiles("", pictures, error)) return fail(error);
+
+    // A recording to show is read up to its first input before anything opens, so a bad one
+    // is reported like a bad picture.
+    std::ifstream replayFile;
+    std::istringstream none;
+    const bool replaying = !options.replay.empty();
+    if (replaying) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(options.replay, ec))
+            return fail(options.replay + ": not a readable recording", 2);
+        replayFile.open(options.replay, std::ios::binary);
+        if (!replayFile) return fail(options.replay + ": cannot read", 2);
+    }
+    ScriptReader reader(replaying ? static_cast<std::istream&>(replayFile) : none, true);
+    if (!reader.readHeader(error)) return fail(options.replay + ": " + error, 2);
+    if (replaying && (!reader.header().seed || !reader.header().screen))
+        return fail(options.replay + ": a recording starts with its seed and screen", 2);
 
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0)
         return fail(std::string("no display to open the game window on: ") + SDL_GetError());
@@ -257,25 +370,54 @@ int runGame() {
     sdl.font = TTF_OpenFont(fontFile.c_str(), kFontPixels);
     if (!sdl.font) return fail(fontFile + ": cannot open font: " + TTF_GetError());
 
+    // The game's screen: the whole display, a window of the asked size, or what was recorded.
+    int32_t width = mode.w, height = mode.h;
+    if (replaying) width = reader.header().screen->w, height = reader.header().screen->h;
+    if (options.windowW) width = *options.windowW, height = *options.windowH;
+    const bool fullScreen = width == mode.w && height == mode.h && !options.windowW;
+
     chooseRenderer();
     // Borderless over the whole screen at once; the full-screen state is asked for after the
     // first frame is up, since the request waits for the window manager (on X11 up to 0.1 s).
-    sdl.window = SDL_CreateWindow(kWindowCaption, 0, 0, mode.w, mode.h, SDL_WINDOW_BORDERLESS);
+    sdl.window = fullScreen
+                     ? SDL_CreateWindow(kWindowCaption, 0, 0, width, height, SDL_WINDOW_BORDERLESS)
+                     : SDL_CreateWindow(kWindowCaption, SDL_WINDOWPOS_CENTERED,
+                                        SDL_WINDOWPOS_CENTERED, width, height, 0);
     if (!sdl.window) return fail(std::string("cannot open the window: ") + SDL_GetError());
     sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
     if (!sdl.renderer) return fail(std::string("cannot draw in the window: ") + SDL_GetError());
     SdlCanvas canvas(sdl.renderer, pictures, sdl.font);
     if (!canvas.ok()) return fail(canvas.error());
 
-    const auto seed = static_cast<uint32_t>(
+    uint32_t seed = static_cast<uint32_t>(
         std::chrono::steady_clock::now().time_since_epoch().count() & 0xFFFFFFFFu);
+    if (options.seed) seed = *options.seed;
+    if (replaying) seed = *reader.header().seed;
     WindowHost host(seed);
     World world;
-    FormCreate(world, mode.w, mode.h, pictures.sizes(), host);
+    if (replaying) {
+        // The match runs on the recorded screen; the window shows as much of it as fits.
+        ScriptHost matchHost(seed);
+        FormCreate(world, reader.header().screen->w, reader.header().screen->h, pictures.sizes(),
+                   matchHost);
+        world.language = reader.header().language.value_or(0);
+    } else {
+        FormCreate(world, width, height, pictures.sizes(), host);
+        if (options.language) world.language = *options.language;
+    }
+
+    Recorder recorder;
+    if (!options.record.empty() &&
+        !recorder.open(options.record, seed, width, height, world.language, error))
+        return fail(error);
 
     drawFrame(world, host, canvas, sdl.renderer);
-    SDL_SetWindowFullscreen(sdl.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-    runLoop(world, host, canvas, sdl.renderer);
+    if (fullScreen) SDL_SetWindowFullscreen(sdl.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (replaying)
+        runReplay(world, reader, host, canvas, sdl.renderer);
+    else
+        runLoop(world, host, canvas, sdl.renderer, recorder.isOpen() ? &recorder : nullptr);
+    if (recorder.isOpen()) recorder.finish(world);
     return 0;
 }
 

@@ -27,6 +27,13 @@ int32_t i32(const std::string& s) {
     return static_cast<int32_t>(v);
 }
 
+std::optional<MouseButton> buttonFrom(const std::string& s) {
+    if (s == "left") return MouseButton::left;
+    if (s == "right") return MouseButton::right;
+    if (s == "middle") return MouseButton::middle;
+    return std::nullopt;
+}
+
 // Checks one event's words; the message says what is wrong.
 bool checkEvent(const std::vector<std::string>& w, std::string& error) {
     auto count = [&](std::size_t n) {
@@ -47,9 +54,9 @@ bool checkEvent(const std::vector<std::string>& w, std::string& error) {
     };
     const std::string& verb = w[0];
     if (verb == "move") return count(3) && coords(1);
-    if (verb == "down" || verb == "up") {
+    if (verb == "down" || verb == "up" || verb == "press" || verb == "release") {
         if (!count(4) || !coords(2)) return false;
-        if (w[1] != "left" && w[1] != "right") return error = "button must be left or right", false;
+        if (!buttonFrom(w[1])) return error = "button must be left, right or middle", false;
         return true;
     }
     if (verb == "key") return count(2) && number(1, 0, 255);
@@ -111,40 +118,169 @@ class Hasher {
 
 }  // namespace
 
-bool parseScript(std::istream& in, std::vector<ScriptEvent>& out, std::string& error) {
-    std::string text;
-    for (int line = 1; std::getline(in, text); ++line) {
-        if (const auto hash = text.find('#'); hash != std::string::npos) text.resize(hash);
-        std::istringstream words(text);
-        ScriptEvent e;
-        e.line = line;
-        std::string tick;
-        if (!(words >> tick)) continue;
-        int64_t t;
-        if (!toInt(tick, 0, INT64_MAX, t)) {
-            error = "line " + std::to_string(line) + ": \"" + tick + "\" is not a tick number";
-            return false;
-        }
-        e.tick = static_cast<uint64_t>(t);
-        for (std::string word; words >> word;)
-            e.words.push_back(word);
-        std::string what;
-        if (e.words.empty()) {
-            error = "line " + std::to_string(line) + ": no event after the tick number";
-            return false;
-        }
-        if (!checkEvent(e.words, what)) {
-            error = "line " + std::to_string(line) + ": " + what;
-            return false;
-        }
-        if (!out.empty() && e.tick < out.back().tick) {
-            error =
-                "line " + std::to_string(line) + ": tick " + tick + " comes before the line above";
-            return false;
-        }
-        out.push_back(std::move(e));
+namespace {
+
+std::string at(int line, const std::string& what) {
+    return "line " + std::to_string(line) + ": " + what;
+}
+
+// A header or trailer line: the words a recording starts and ends with.
+bool headerLine(const std::vector<std::string>& words, int line, bool eventsSeen, ScriptHeader& h,
+                std::string& error) {
+    const std::string& verb = words[0];
+    auto count = [&](std::size_t n) {
+        if (words.size() == n) return true;
+        error = at(line, "\"" + verb + "\" takes " + std::to_string(n - 1) + " values");
+        return false;
+    };
+    if (verb == "end") {
+        int64_t tick = 0;
+        if (!count(3)) return false;
+        if (!toInt(words[1], 0, INT64_MAX, tick))
+            return error = at(line, "\"" + words[1] + "\" is not a tick number"), false;
+        uint64_t hash = 0;
+        const auto [p, ec] =
+            std::from_chars(words[2].data(), words[2].data() + words[2].size(), hash, 16);
+        if (ec != std::errc{} || p != words[2].data() + words[2].size() || words[2].size() != 16)
+            return error = at(line, "\"" + words[2] + "\" is not a 16-digit hexadecimal hash"),
+                   false;
+        h.endTick = static_cast<uint64_t>(tick);
+        h.endHash = hash;
+        return true;
     }
+    if (verb != "seed" && verb != "screen" && verb != "language")
+        return error = at(line, "\"" + verb + "\" is not a tick number"), false;
+    if (eventsSeen)
+        return error = at(line, "\"" + verb + "\" must come before the first event"), false;
+    int64_t v = 0;
+    if (verb == "seed") {
+        if (!count(2)) return false;
+        if (!toInt(words[1], 0, UINT32_MAX, v))
+            return error = at(line, "\"" + words[1] + "\" is not a seed from 0 to 4294967295"),
+                   false;
+        h.seed = static_cast<uint32_t>(v);
+        return true;
+    }
+    if (verb == "screen") {
+        if (!count(2)) return false;
+        const auto x = words[1].find('x');
+        int64_t sw = 0, sh = 0;
+        if (x == std::string::npos || !toInt(words[1].substr(0, x), kMinScreenW, kMaxScreen, sw) ||
+            !toInt(words[1].substr(x + 1), kMinScreenH, kMaxScreen, sh))
+            return error = at(line, "\"" + words[1] + "\" is not a screen size such as 1920x1080"),
+                   false;
+        h.screen = Size{static_cast<int32_t>(sw), static_cast<int32_t>(sh)};
+        return true;
+    }
+    if (verb == "language") {
+        if (!count(2)) return false;
+        if (!toInt(words[1], 0, 1, v))
+            return error = at(line, "language must be 0 (Hungarian) or 1 (English)"), false;
+        h.language = static_cast<uint8_t>(v);
+        return true;
+    }
+    return error = at(line, "\"" + verb + "\" is not a tick number"), false;
+}
+
+}  // namespace
+
+ScriptReader::ScriptReader(std::istream& in, bool dropCutLastLine)
+    : in_(in), dropCutLastLine_(dropCutLastLine) {}
+
+// Reads one line of at most kMaxLineLength characters. False at the end of the input.
+bool ScriptReader::readLine(std::string& text, bool& complete, std::string& error) {
+    text.clear();
+    complete = false;
+    std::streambuf* buf = in_.rdbuf();
+    for (;;) {
+        const int c = buf->sbumpc();
+        if (c == std::char_traits<char>::eof()) return !text.empty();
+        if (c == '\n') {
+            complete = true;
+            return true;
+        }
+        if (c == '\0' || (c < 0x20 && c != '\t' && c != '\r'))
+            return error = at(line_ + 1, "not text (a control character)"), false;
+        if (text.size() >= kMaxLineLength)
+            return error = at(line_ + 1,
+                              "longer than " + std::to_string(kMaxLineLength) + " characters"),
+                   false;
+        text.push_back(static_cast<char>(c));
+    }
+}
+
+bool ScriptReader::nextEvent(ScriptEvent& e, std::string& error) {
+    std::string text;
+    bool complete = false;
+    while (readLine(text, complete, error)) {
+        ++line_;
+        // A recording ends every line it writes; an unfinished last one was cut off mid-write.
+        if (!complete && dropCutLastLine_) {
+            cutLine_ = true;
+            return false;
+        }
+        if (const auto hash = text.find('#'); hash != std::string::npos) text.resize(hash);
+        std::vector<std::string> words;
+        std::istringstream split(text);
+        for (std::string word; split >> word;)
+            words.push_back(word);
+        if (words.empty()) continue;
+        if (header_.endTick) return error = at(line_, "nothing may follow the end line"), false;
+        bool isEvent = false;
+        if (!parseLine(words, e, isEvent, error)) return false;
+        if (isEvent) return true;
+    }
+    return false;
+}
+
+bool ScriptReader::parseLine(std::vector<std::string>& words, ScriptEvent& e, bool& isEvent,
+                             std::string& error) {
+    int64_t t = 0;
+    if (!toInt(words[0], 0, INT64_MAX, t))
+        return headerLine(words, line_, eventsSeen_, header_, error);
+    if (words.size() == 1) return error = at(line_, "no event after the tick number"), false;
+    words.erase(words.begin());
+    std::string what;
+    if (!checkEvent(words, what)) return error = at(line_, what), false;
+    if (eventsSeen_ && static_cast<uint64_t>(t) < lastTick_)
+        return error = at(line_, "tick " + std::to_string(t) + " comes before the line above"),
+               false;
+    eventsSeen_ = true;
+    lastTick_ = static_cast<uint64_t>(t);
+    isEvent = true;
+    e.tick = static_cast<uint64_t>(t);
+    e.line = line_;
+    e.words = std::move(words);
     return true;
+}
+
+bool ScriptReader::readHeader(std::string& error) {
+    // Header lines come first; the first event is kept for the first call of `take`.
+    havePending_ = nextEvent(pending_, error);
+    return error.empty();
+}
+
+bool ScriptReader::take(ScriptEvent& e, std::string& error) {
+    if (havePending_) {
+        e = std::move(pending_);
+        havePending_ = false;
+        return true;
+    }
+    return nextEvent(e, error);
+}
+
+bool ScriptReader::drain(std::string& error) {
+    for (ScriptEvent e; take(e, error);) {
+    }
+    return error.empty();
+}
+
+bool parseScript(std::istream& in, std::vector<ScriptEvent>& out, std::string& error) {
+    ScriptReader reader(in);
+    if (!reader.readHeader(error)) return false;
+    for (ScriptEvent e; reader.take(e, error);)
+        out.push_back(std::move(e));
+    return error.empty();
 }
 
 bool applyEvent(World& w, ScriptHost& host, const ScriptEvent& e, std::string& error) {
@@ -153,8 +289,14 @@ bool applyEvent(World& w, ScriptHost& host, const ScriptEvent& e, std::string& e
     if (verb == "move") {
         host.movePointer({i32(a[1]), i32(a[2])});
         onMouseMove(w, i32(a[1]), i32(a[2]));
+    } else if (verb == "press" || verb == "release") {
+        // Exactly what the window delivers: the pointer where the button went, then the button.
+        host.movePointer({i32(a[2]), i32(a[3])});
+        deliver(w, host,
+                {verb == "press" ? Input::press : Input::release, *buttonFrom(a[1]), i32(a[2]),
+                 i32(a[3]), 0});
     } else if (verb == "down" || verb == "up") {
-        const MouseButton b = a[1] == "left" ? MouseButton::left : MouseButton::right;
+        const MouseButton b = *buttonFrom(a[1]);
         const int32_t x = i32(a[2]), y = i32(a[3]);
         host.movePointer({x, y});
         onMouseMove(w, x, y);

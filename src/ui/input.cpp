@@ -28,6 +28,23 @@ void activate(World& w, Host& host, Widget widget) {
 
 }  // namespace
 
+void deliver(World& w, Host& host, const Input& in) {
+    switch (in.kind) {
+        case Input::move:
+            onMouseMove(w, in.x, in.y);
+            break;
+        case Input::press:
+            onMouseDown(w, host, in.button, in.x, in.y);
+            break;
+        case Input::release:
+            onMouseUp(w, host, in.button, in.x, in.y);
+            break;
+        case Input::key:
+            onKeyDown(w, host, in.code);
+            break;
+    }
+}
+
 void onMouseDown(World& w, Host& host, MouseButton button, int32_t x, int32_t y) {
     const Widget under = widgetAt(w, {x, y});
     if (under != Widget::none) {

@@ -8,6 +8,18 @@
 
 namespace skirmish {
 
+// One input as the window hands it to the game: a pointer move, a button pressed or released at
+// a point, or a key. Whoever delivers it has put the host's pointer at (x, y) first for the
+// mouse kinds: the pointer the game reads is where the last mouse input happened.
+struct Input {
+    enum Kind : uint8_t { move, press, release, key };
+    Kind kind = move;
+    MouseButton button = MouseButton::left;
+    int32_t x = 0, y = 0;
+    int32_t code = 0;  // the key
+};
+void deliver(World& w, Host& host, const Input& in);
+
 void onMouseDown(World& w, Host& host, MouseButton button, int32_t x, int32_t y);
 void onMouseUp(World& w, Host& host, MouseButton button, int32_t x, int32_t y);
 void onMouseMove(World& w, int32_t x, int32_t y);

@@ -19,6 +19,13 @@ struct World;
 
 class SpatialIndex {
   public:
+    // A copied world gets no grid: the tick builds one from the lists when it needs it.
+    SpatialIndex() = default;
+    SpatialIndex(const SpatialIndex&) {}
+    SpatialIndex& operator=(const SpatialIndex&) {
+        live_ = false;
+        return *this;
+    }
     // Cell edge in map pixels. Measured against 32 and 128 on crowds, battles and the long
     // unattended match; 64 was the fastest or within noise of it everywhere.
     static constexpr int32_t kCell = 64;

@@ -99,8 +99,8 @@ class Session:
                 return
         raise RuntimeError("could not start Xvfb")
 
-    def start_game(self, cwd=None):
-        self.proc = subprocess.Popen([self.game], cwd=cwd or self.assets, env=self.env,
+    def start_game(self, cwd=None, args=()):
+        self.proc = subprocess.Popen([self.game, *args], cwd=cwd or self.assets, env=self.env,
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         return self.proc
 
@@ -191,8 +191,8 @@ def find_workers(shot):
     return clusters(shot, GOLD)
 
 
-def started(s):
-    s.start_game()
+def started(s, args=()):
+    s.start_game(args=args)
     return s.wait_for("start-up: battlefield, panel and workers",
                       lambda sh: sh.px(640, 300) == BLUE and sh.px(640, 700) == GREEN and find_workers(sh), 2.0)
 
@@ -329,8 +329,75 @@ def check_no_display(s):
     print(f"    said: {err.strip().splitlines()[-1]}")
 
 
+def play_recorded(s, path):
+    """A short match with --record: the typical order, drags, right clicks, scrolling, the
+    language, then Esc and Yes. Returns the exit status."""
+    shot = started(s, ["--record", path])
+    wx, wy, _ = find_workers(shot)[0]
+    s.click(wx, wy)
+    s.wait_for("worker menu", lambda sh: sh.count(ICON_BACK, 79, 593, 143, 657) > 500, 2.0)
+    s.click(79 + 32, 593 + 40)  # build
+    s.wait_for("build menu", lambda sh: sh.count(ICON_BACK, 283, 593, 347, 657) > 500, 2.0)
+    s.click(215 + 32, 593 + 40)  # barracks
+    s.click(900, 300)
+    s.wait_for("a beam while the worker builds", lambda sh: sh.count(RED, 844, 262, 956, 340) > 3, 8.0)
+    s.xdo("mousemove", 100, 100, "mousedown", 1, "mousemove", 600, 500, "mouseup", 1)  # a drag
+    s.click(700, 200, button=3)
+    s.click(300, 400)
+    s.key("l")
+    s.key("Right", repeat=30, delay=5)
+    s.key("Left", repeat=30, delay=5)
+    time.sleep(0.5)
+    s.key("Escape")
+    s.wait_for("the exit confirmation", lambda sh: sh.count(BOX_TITLE, 450, 285, 830, 315) > 3000, 2.0)
+    s.key("y")
+    return s.proc.wait(timeout=5)
+
+
+def replay(s, path):
+    sim = os.path.join(os.path.dirname(s.game), "skirmish-sim")
+    return subprocess.run([sim, "--replay", path], cwd=s.assets, capture_output=True, text=True, timeout=120)
+
+
+def check_record_replay(s):
+    matched = 0
+    for run in range(3):
+        path = os.path.join(s.out, f"recorded_{run}.txt")
+        check(play_recorded(s, path) == 0, "the recorded game did not end with status 0")
+        s.proc = None
+        r = replay(s, path)
+        check(r.returncode == 0 and "replay matches the recording" in r.stdout,
+              f"replay {run} of {path}: status {r.returncode}: {r.stdout.strip()} {r.stderr.strip()}")
+        matched += 1
+    print(f"    {matched} of 3 recorded matches replayed to the same tick and hash")
+    # Shown in the window: the barracks of the recording goes up; Esc and Yes end the show.
+    s.start_game(args=["--replay", os.path.join(s.out, "recorded_0.txt")])
+    s.wait_for("the recorded barracks in the replay window",
+               lambda sh: sh.count(GOLD, 844, 260, 956, 340) > 800, 10.0)
+    s.key("Escape")
+    s.wait_for("the exit confirmation over the replay", lambda sh: sh.count(BOX_TITLE, 450, 285, 830, 315) > 3000, 2.0)
+    s.key("y")
+    check(s.proc.wait(timeout=5) == 0, "the replay window did not end with status 0")
+
+
+def check_killed_recording(s):
+    path = os.path.join(s.out, "killed.txt")
+    shot = started(s, ["--record", path])
+    wx, wy, _ = find_workers(shot)[0]
+    s.click(wx, wy)
+    s.click(600, 400)
+    time.sleep(0.3)
+    s.stop_game()  # SIGKILL: no end line
+    with open(path) as f:
+        text = f.read()
+    check("end " not in text and " press left " in text, f"unexpected recording: {text!r}")
+    r = replay(s, path)
+    check(r.returncode == 0 and "no end line" in r.stdout, f"killed recording: {r.returncode} {r.stdout} {r.stderr}")
+
+
 CHECKS = [("start-up", check_startup), ("typical order", check_typical_order), ("scrolling", check_scrolling),
-          ("language", check_language), ("exit", check_exit), ("broken asset", check_broken_asset), ("no display", check_no_display)]
+          ("language", check_language), ("exit", check_exit), ("broken asset", check_broken_asset), ("no display", check_no_display),
+          ("record and replay", check_record_replay), ("killed recording", check_killed_recording)]
 
 
 def main():
