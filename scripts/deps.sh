@@ -7,7 +7,7 @@ set -euo pipefail
 want=(cmake ninja-build g++ pkg-config
       libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core)
 if [ "${1:-play}" = test ]; then
-  want+=(libgtest-dev libbenchmark-dev nlohmann-json3-dev
+  want+=(clang libgtest-dev libbenchmark-dev nlohmann-json3-dev
          xvfb xdotool imagemagick python3 x11-xserver-utils)
 else
   want+=(nlohmann-json3-dev)

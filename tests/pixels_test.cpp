@@ -71,6 +71,64 @@ TEST_F(BrokenAssets, MissingEmptyAndForeignFilesAreNamed) {
     EXPECT_EQ(foreign.rfind("ikonok/puffikon.bmp: not a readable BMP picture", 0), 0u) << foreign;
 }
 
+// A BMP header: 14 bytes of file header and a 40-byte info header, then `extra` pixel bytes.
+std::string bmp(int32_t w, int32_t h, uint16_t bits, uint32_t compression, std::size_t extra) {
+    std::string b(54 + extra, '\0');
+    auto put = [&](std::size_t at, uint32_t v, int n) {
+        for (int k = 0; k < n; ++k)
+            b[at + static_cast<std::size_t>(k)] = static_cast<char>((v >> (8 * k)) & 0xFF);
+    };
+    b[0] = 'B', b[1] = 'M';
+    put(2, static_cast<uint32_t>(b.size()), 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, static_cast<uint32_t>(w), 4);
+    put(22, static_cast<uint32_t>(h), 4);
+    put(26, 1, 2);
+    put(28, bits, 2);
+    put(30, compression, 4);
+    return b;
+}
+
+TEST_F(BrokenAssets, HeadersAreCheckedBeforeAnyPixelIsRead) {
+    struct Row {
+        std::string bytes;
+        const char* said;
+    };
+    const Row rows[] = {
+        // 54 bytes that claim 65535 x 65535: refused from the header, nothing allocated.
+        {bmp(65535, 65535, 32, 0, 0), "picture size 65535 x 65535 is out of range (1 to 4096)"},
+        {bmp(64, -70000, 24, 0, 0), "picture size 64 x 70000 is out of range (1 to 4096)"},
+        {bmp(0, 10, 24, 0, 0), "picture size 0 x 10 is out of range (1 to 4096)"},
+        {bmp(64, 64, 7, 0, 64 * 64), "unsupported bit depth 7"},
+        {bmp(64, 64, 24, 4, 64 * 64 * 3), "unsupported compression 4"},
+        {bmp(64, 64, 24, 0, 100), "truncated: the file is shorter than its pixels"},
+        {bmp(64, 64, 24, 0, 0).substr(0, 30), "not a readable BMP picture: truncated header"},
+    };
+    for (const Row& r : rows) {
+        std::ofstream(dir / "epuletek/lakohaz.bmp", std::ios::trunc | std::ios::binary) << r.bytes;
+        EXPECT_EQ(load(), std::string("epuletek/lakohaz.bmp: ") + r.said);
+        LoadedSizes sizes{};
+        std::string error;
+        EXPECT_FALSE(loadPictureSizes(dir.string(), sizes, error));
+        EXPECT_EQ(error, std::string("epuletek/lakohaz.bmp: ") + r.said);
+    }
+    // A well-formed top-down picture passes the header check with its real height.
+    std::ofstream(dir / "epuletek/lakohaz.bmp", std::ios::trunc | std::ios::binary)
+        << bmp(64, -64, 24, 0, 64 * 64 * 3);
+    LoadedSizes sizes{};
+    std::string error;
+    EXPECT_TRUE(loadPictureSizes(dir.string(), sizes, error)) << error;
+    EXPECT_EQ(sizes[static_cast<size_t>(Pic::lakohaz)], (Size{64, 64}));
+}
+
+TEST(GeneratedArt, HeaderSizesAreTheLoadedSizes) {
+    LoadedSizes sizes{};
+    std::string error;
+    ASSERT_TRUE(loadPictureSizes(SKIRMISH_ASSETS, sizes, error)) << error;
+    EXPECT_EQ(sizes, generated().sizes());
+}
+
 TEST(GeneratedArt, TransparentPicturesAreKeyedByTheirBottomLeftPixel) {
     const PictureFiles& files = generated();
     for (Pic p : loadOrder()) {

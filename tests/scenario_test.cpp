@@ -290,6 +290,48 @@ TEST(Runner, CommandLineHashesJsonAndErrors) {
     EXPECT_EQ(status, 2);
 }
 
+TEST(Runner, BadInputIsNamedWithAStatus) {
+    const std::string tmp = testing::TempDir();
+    std::ofstream(tmp + "binary.txt", std::ios::binary) << "0 key 76\n\x7f\x45LF\x01\x02\x00\x00";
+    std::ofstream(tmp + "long.txt") << "0 key 76 #" << std::string(5000, 'x') << "\n";
+    std::ofstream(tmp + "noseed.txt") << "screen 800x600\n0 key 76\n";
+    std::ofstream(tmp + "cut.txt") << "seed 3\nscreen 800x600\nlanguage 0\n5 key 37\n9 key 3";
+    struct Row {
+        std::string args;
+        int status;
+        const char* said;
+    };
+    const Row rows[] = {
+        {"--script " + tmp, 2, "not a regular file"},
+        {"--script /dev/zero", 2, "/dev/zero: not a regular file"},
+        {"--script " + tmp + "missing.txt", 2, "no such file"},
+        {"--script " + tmp + "binary.txt", 2, "line 2: not text"},
+        {"--script " + tmp + "long.txt", 2, "line 1: longer than 4096 characters"},
+        {"--replay " + tmp + "noseed.txt", 2, "a recording starts with its seed and screen"},
+        {"--replay " + tmp + "cut.txt --seed 4", 2, "--replay takes the seed"},
+        {"--seed -1", 2, "--seed takes a number"},
+        {"--seed 4294967296", 2, "--seed takes a number"},
+        {"--seed", 2, "--seed needs a value"},
+        {"--ticks ''", 2, "--ticks takes a whole number"},
+        {"--ticks 99999999999999999999999", 2, "--ticks takes a whole number"},
+        {"--screen 63x600", 2, "--screen takes WxH"},
+        {"--screen 800x159", 2, "--screen takes WxH"},
+        {"--screen 16385x600", 2, "--screen takes WxH"},
+        {"--screen 800x", 2, "--screen takes WxH"},
+        {"--hash-every -3", 2, "--hash-every takes a whole number"},
+        {"--bogus 1", 2, "unknown option --bogus"},
+        {"--assets /nonexistent --ticks 1", 1, "egysegek/puffancs/puff0.bmp: cannot open picture"},
+        // Cut off in the middle of its last line: replayed to the last whole one.
+        {"--replay " + tmp + "cut.txt", 0, "the last line was cut off"},
+    };
+    for (const Row& r : rows) {
+        int status = -1;
+        const std::string out = run(r.args, status);
+        EXPECT_EQ(status, r.status) << r.args << ": " << out;
+        EXPECT_NE(out.find(r.said), std::string::npos) << r.args << ": " << out;
+    }
+}
+
 TEST(Runner, FrameOfATowerFiringShowsTheBeam) {
     const std::string path = testing::TempDir() + "tower.bmp";
     int status = -1;

@@ -143,14 +143,19 @@ int run(int argc, char** argv) {
     if (header.seed && !o.seeded) o.seed = *header.seed, o.seeded = true;
     if (header.screen && !o.screenGiven) o.screenW = header.screen->w, o.screenH = header.screen->h;
 
+    // Only a frame needs pixels; a run needs the sizes, read from the pictures' headers.
     PictureFiles pictures;
-    if (!loadPictureFiles(o.assets, pictures, error)) {
+    LoadedSizes sizes{};
+    const bool loaded = o.frame.empty() ? loadPictureSizes(o.assets, sizes, error)
+                                        : loadPictureFiles(o.assets, pictures, error);
+    if (!o.frame.empty()) sizes = pictures.sizes();
+    if (!loaded) {
         std::fprintf(stderr, "skirmish-sim: %s\n", error.c_str());
         return 1;
     }
     ScriptHost host(o.seed);
     World w;
-    FormCreate(w, o.screenW, o.screenH, pictures.sizes(), host);
+    FormCreate(w, o.screenW, o.screenH, sizes, host);
     w.plainScans = o.plainScans;
     if (header.language) w.language = *header.language;
 

@@ -1,13 +1,13 @@
 // Picture loading: SDL reads the BMP, we check it and key out the transparent colour.
 #include "platform/picture_files.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace skirmish {
 namespace {
-
-constexpr int kMaxPictureSide = 4096;  // anything larger is not one of our pictures
 
 Uint32 bottomLeftPixel(SDL_Surface* s) {
     Uint32 pixel = 0;
@@ -18,7 +18,71 @@ Uint32 bottomLeftPixel(SDL_Surface* s) {
     return pixel;
 }
 
+uint32_t le(const uint8_t* p, int n) {
+    uint32_t v = 0;
+    for (int k = n - 1; k >= 0; --k)
+        v = (v << 8) | p[k];
+    return v;
+}
+
 }  // namespace
+
+bool checkBmpHeader(const uint8_t* head, std::size_t n, uint64_t fileSize, Size& size,
+                    std::string& what) {
+    constexpr std::size_t kFileHeader = 14;
+    if (n == 0) return what = "not a readable BMP picture: the file is empty", false;
+    if (n < kFileHeader + 4 || head[0] != 'B' || head[1] != 'M')
+        return what = "not a readable BMP picture: no \"BM\" header", false;
+    const uint32_t pixelsAt = le(head + 10, 4);
+    const uint32_t infoSize = le(head + 14, 4);
+    int64_t w = 0, h = 0;
+    uint32_t bits = 0, compression = 0;
+    if (infoSize == 12) {  // the old OS/2 header: 16-bit sizes
+        if (n < kFileHeader + 12)
+            return what = "not a readable BMP picture: truncated header", false;
+        w = le(head + 18, 2), h = le(head + 20, 2), bits = le(head + 24, 2);
+    } else if (infoSize >= 40 && infoSize <= 124) {
+        if (n < kFileHeader + 40)
+            return what = "not a readable BMP picture: truncated header", false;
+        w = static_cast<int32_t>(le(head + 18, 4));
+        h = static_cast<int32_t>(le(head + 22, 4));
+        bits = le(head + 28, 2), compression = le(head + 30, 4);
+    } else {
+        return what = "not a readable BMP picture: unknown header size " + std::to_string(infoSize),
+               false;
+    }
+    if (h < 0) h = -h;  // rows stored top-down
+    if (w < 1 || h < 1 || w > kMaxPictureSide || h > kMaxPictureSide)
+        return what = "picture size " + std::to_string(w) + " x " + std::to_string(h) +
+                      " is out of range (1 to " + std::to_string(kMaxPictureSide) + ")",
+               false;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return what = "unsupported bit depth " + std::to_string(bits), false;
+    // 0: plain; 1, 2: run-length coded; 3, 6: bit fields. Nothing else is a picture we read.
+    if (compression != 0 && compression != 1 && compression != 2 && compression != 3 &&
+        compression != 6)
+        return what = "unsupported compression " + std::to_string(compression), false;
+    if (compression == 0) {
+        const uint64_t row = (static_cast<uint64_t>(w) * bits + 31) / 32 * 4;
+        if (pixelsAt < kFileHeader + infoSize ||
+            pixelsAt + row * static_cast<uint64_t>(h) > fileSize)
+            return what = "truncated: the file is shorter than its pixels", false;
+    }
+    size = {static_cast<int32_t>(w), static_cast<int32_t>(h)};
+    return true;
+}
+
+bool readBmpSize(const std::string& path, Size& size, std::string& what) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return what = std::string("cannot open picture: ") + std::strerror(errno), false;
+    uint8_t head[64] = {};
+    const std::size_t n = std::fread(head, 1, sizeof head, f);
+    uint64_t fileSize = 0;
+    if (std::fseek(f, 0, SEEK_END) == 0)
+        fileSize = static_cast<uint64_t>(std::max(0L, std::ftell(f)));
+    std::fclose(f);
+    return checkBmpHeader(head, n, fileSize, size, what);
+}
 
 LoadedSizes PictureFiles::sizes() const {
     LoadedSizes out{};
@@ -27,10 +91,26 @@ LoadedSizes PictureFiles::sizes() const {
     return out;
 }
 
+bool loadPictureSizes(const std::string& dir, LoadedSizes& out, std::string& error) {
+    const std::string prefix = dir.empty() || dir.back() == '/' ? dir : dir + "/";
+    for (Pic pic : loadOrder()) {
+        const std::string path = assetPath(pic);
+        std::string what;
+        if (!readBmpSize(prefix + path, out[static_cast<std::size_t>(pic)], what))
+            return error = path + ": " + what, false;
+    }
+    return true;
+}
+
 bool loadPictureFiles(const std::string& dir, PictureFiles& out, std::string& error) {
     const std::string prefix = dir.empty() || dir.back() == '/' ? dir : dir + "/";
     for (Pic pic : loadOrder()) {
         const std::string path = assetPath(pic);
+        // The header first: a picture claiming absurd dimensions is refused before SDL
+        // allocates anything for it.
+        Size claimed;
+        std::string what;
+        if (!readBmpSize(prefix + path, claimed, what)) return error = path + ": " + what, false;
         SDL_RWops* file = SDL_RWFromFile((prefix + path).c_str(), "rb");
         if (!file) {
             error = path + ": cannot open picture: " + std::strerror(errno);

@@ -22,6 +22,20 @@ struct PictureFiles {
     LoadedSizes sizes() const;
 };
 
+inline constexpr int kMaxPictureSide = 4096;  // anything larger is not one of our pictures
+
+// Checks the first bytes of a BMP file (`n` of them, at least 54 when the file has them) and
+// the file's size: the magic, the header, the size within 1..kMaxPictureSide, a bit depth and a
+// compression SDL reads, and, for plain pixels, a file long enough to hold them. Nothing is
+// allocated, so an absurd header is refused at once. False with what is wrong.
+bool checkBmpHeader(const uint8_t* head, std::size_t n, uint64_t fileSize, Size& size,
+                    std::string& what);
+bool readBmpSize(const std::string& path, Size& size, std::string& what);
+
+// The sizes of every picture from `dir`, from their headers alone: what the headless runner
+// needs unless it draws a frame.
+bool loadPictureSizes(const std::string& dir, LoadedSizes& out, std::string& error);
+
 // Loads every picture from `dir` in start-up order. On failure returns false and sets `error`
 // to one line naming the file and what is wrong with it.
 bool loadPictureFiles(const std::string& dir, PictureFiles& out, std::string& error);
