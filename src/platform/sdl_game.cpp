@@ -22,6 +22,7 @@
 #include "sim/tick.h"
 #include "ui/input.h"
 #include "ui/keyboard.h"
+#include "ui/minimap.h"
 #include "ui/render.h"
 #include "world/startup.h"
 
@@ -113,6 +114,8 @@ int32_t keyCode(SDL_Keycode k) {
             return kKeyY;
         case SDLK_n:
             return kKeyN;
+        case SDLK_HOME:
+            return kKeyHome;
         default:
             return 0;
     }
@@ -155,8 +158,21 @@ void deliverInput(const Input& in, World& w, WindowHost& host, Recorder* recorde
     deliver(w, host, in);
 }
 
+// The window's own state: the pause, which no rule knows of, and Alt held.
+struct WindowState {
+    bool paused = false;
+    bool altHeld = false;
+    FrameOptions frame() const { return {paused, altHeld}; }
+};
+
+bool isPauseKey(const SDL_Event& e) {
+    return e.type == SDL_KEYDOWN && e.key.repeat == 0 &&
+           (e.key.keysym.sym == SDLK_p || e.key.keysym.sym == SDLK_PAUSE);
+}
+
 // Returns true when the frame must be drawn again.
-bool handle(const SDL_Event& e, World& w, WindowHost& host, Recorder* recorder) {
+bool handle(const SDL_Event& e, World& w, WindowHost& host, WindowState& state,
+            Recorder* recorder) {
     if (e.type == SDL_QUIT) {
         host.close();
         return false;
@@ -164,8 +180,24 @@ bool handle(const SDL_Event& e, World& w, WindowHost& host, Recorder* recorder) 
     if (e.type == SDL_WINDOWEVENT)
         return e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED;
-    if (const auto in = inputOf(e)) deliverInput(*in, w, host, recorder);
-    return false;
+    bool altChanged = false;
+    if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
+        const bool alt = (SDL_GetModState() & KMOD_ALT) != 0;
+        altChanged = alt != state.altHeld;
+        state.altHeld = alt;
+        if (isPauseKey(e)) {
+            state.paused = !state.paused;
+            return true;
+        }
+    }
+    const auto in = inputOf(e);
+    if (!in) return altChanged;
+    // While paused the player may scroll, switch the language and use the exit box and the
+    // minimap; a press on the battlefield or the panel's icons does nothing.
+    if (state.paused && in->kind == Input::press && !controlAt(w, {in->x, in->y}))
+        return altChanged;
+    deliverInput(*in, w, host, recorder);
+    return altChanged || state.paused;  // while paused no tick will draw the change
 }
 
 struct Sdl {
@@ -197,10 +229,11 @@ void reportFirstFrame() {
     std::fflush(stderr);
 }
 
-void drawFrame(World& world, const WindowHost& host, SdlCanvas& canvas, SDL_Renderer* renderer) {
+void drawFrame(World& world, const WindowHost& host, SdlCanvas& canvas, SDL_Renderer* renderer,
+               const FrameOptions& options = {}) {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
-    FormPaint(world, canvas, host.pointer());
+    FormPaint(world, canvas, host.pointer(), options);
     SDL_RenderPresent(renderer);
     reportFirstFrame();
     world.beams.clear();  // a beam is seen on one frame only
@@ -242,18 +275,21 @@ class Clock {
 void runLoop(World& world, WindowHost& host, SdlCanvas& canvas, SDL_Renderer* renderer,
              Recorder* recorder) {
     Clock clock;
+    WindowState state;
     bool redraw = true;
     while (!host.closing()) {
         SDL_Event e;
         // Nothing reaches the game after it has been told to close.
         while (!host.closing() && SDL_PollEvent(&e))
-            redraw = handle(e, world, host, recorder) || redraw;
+            redraw = handle(e, world, host, state, recorder) || redraw;
         if (host.closing()) break;
-        const int ran = clock.due();
+        // The pause stops the ticks, and with them the computer's timer, which counts ticks.
+        const int due = clock.due();
+        const int ran = state.paused ? 0 : due;
         for (int k = 0; k < ran; ++k)
             advance(world, host);
         if (ran > 0 || redraw) {
-            drawFrame(world, host, canvas, renderer);
+            drawFrame(world, host, canvas, renderer, state.frame());
             redraw = false;
         }
         clock.wait();
@@ -267,10 +303,12 @@ void refreshView(World& view, const World& match) {
     const int32_t camX = view.camX, camY = view.camY;
     std::optional<ExitPrompt> prompt = view.exitPrompt;
     const Widget pressed = view.pressed;
+    const bool minimapHeld = view.minimapHeld;
     view = match;
     view.camX = camX, view.camY = camY;
     view.exitPrompt = std::move(prompt);
     view.pressed = pressed;
+    view.minimapHeld = minimapHeld;
     for (Beam& b : view.beams) {  // drawn with the match's camera: move them to the watcher's
         b.x1 += camX - match.camX, b.x2 += camX - match.camX;
         b.y1 += camY - match.camY, b.y2 += camY - match.camY;
@@ -285,16 +323,20 @@ void runReplay(World& match, ScriptReader& reader, WindowHost& host, SdlCanvas& 
     World view = match;
     view.camX = view.camY = 0;
     Clock clock;
+    WindowState state;
     ScriptEvent pending;
     std::string error;
     bool have = reader.take(pending, error);
     bool over = false, redraw = true;
     while (!host.closing()) {
         SDL_Event e;
-        while (!host.closing() && SDL_PollEvent(&e))
-            redraw = handle(e, view, host, nullptr) || redraw;
+        while (!host.closing() && SDL_PollEvent(&e)) {
+            handle(e, view, host, state, nullptr);
+            redraw = true;  // the watcher's view changes with their own input
+        }
         if (host.closing()) break;
-        const int ran = over ? 0 : clock.due();
+        const int due = clock.due();
+        const int ran = over || state.paused ? 0 : due;
         for (int k = 0; k < ran && !over; ++k) {
             while (have && pending.tick <= match.tick && !matchHost.closed()) {
                 if (!applyEvent(match, matchHost, pending, error)) break;
@@ -315,7 +357,7 @@ void runReplay(World& match, ScriptReader& reader, WindowHost& host, SdlCanvas& 
         if (ran > 0 || redraw) {
             refreshView(view, match);
             match.beams.clear();
-            drawFrame(view, host, canvas, renderer);
+            drawFrame(view, host, canvas, renderer, state.frame());
             redraw = false;
         }
         if (over)

@@ -2,6 +2,7 @@
 // 1 per tick whatever the damage, a fight takes the attacker's damage every tick.
 #include "sim/actions.h"
 
+#include "sim/alerts.h"
 #include "sim/opponent.h"
 #include "sim/outcome.h"
 #include "world/spatial.h"
@@ -67,6 +68,7 @@ void demolishStep(World& w, int32_t i) {
     if (b.hp > 0) {
         --b.hp;
         addBeam(w, u.x, u.y, u.destX, u.destY);
+        noteHit(w, b.x, b.y, b.side);
         return;
     }
     resetTargeting(w, TargetList::buildings, bi);
@@ -84,6 +86,7 @@ bool fightStep(World& w, int32_t i) {
     if (t.hp > 0) {
         t.hp = t.hp > u.damage ? static_cast<uint8_t>(t.hp - u.damage) : uint8_t{0};
         addBeam(w, u.x, u.y, t.x, t.y);
+        noteHit(w, t.x, t.y, t.side);
         return false;
     }
     resetTargeting(w, TargetList::units, ti);

@@ -3,6 +3,7 @@
 #include "sim/tick.h"
 
 #include "sim/actions.h"
+#include "sim/alerts.h"
 #include "sim/dispatch.h"
 #include "sim/opponent.h"
 #include "sim/outcome.h"
@@ -78,6 +79,7 @@ void towerStep(World& w, int32_t bi) {
     if (u.hp >= kTowerDamage && b.cooldown == 0) {
         u.hp = static_cast<uint8_t>(u.hp - kTowerDamage);
         b.cooldown = kTowerWait;
+        noteHit(w, u.x, u.y, u.side);
     } else if (u.hp == 0) {
         resetTargeting(w, TargetList::units, j);
         u.alive = false;
@@ -116,6 +118,7 @@ void palyafrissites(World& w, Host& host) {
 
 void advance(World& w, Host& host) {
     palyafrissites(w, host);
+    ageAlerts(w);
     ++w.tick;
     if (w.tick % kAiPeriodTicks == 0) ellvezerles(w);
 }

@@ -2,6 +2,7 @@
 #include "ui/input.h"
 
 #include "ui/keyboard.h"
+#include "ui/minimap.h"
 #include "ui/widgets.h"
 
 namespace skirmish {
@@ -52,10 +53,12 @@ void onMouseDown(World& w, Host& host, MouseButton button, int32_t x, int32_t y)
         return;
     }
     if (w.exitPrompt) return;  // modal: the battlefield gets nothing
+    if (minimapPress(w, button, {x, y})) return;
     FormMouseDown(w, host, button, x, y);
 }
 
 void onMouseUp(World& w, Host& host, MouseButton button, int32_t x, int32_t y) {
+    w.minimapHeld = false;
     if (w.pressed != Widget::none) {
         if (button != MouseButton::left) return;
         const Widget pressed = w.pressed;
@@ -63,16 +66,28 @@ void onMouseUp(World& w, Host& host, MouseButton button, int32_t x, int32_t y) {
         if (widgetAt(w, {x, y}) == pressed) activate(w, host, pressed);
         return;
     }
+    if (w.exitPrompt) return;  // a drag begun before the box waits behind it
     FormMouseUp(w);
 }
 
 void onMouseMove(World& w, int32_t x, int32_t y) {
+    if (w.exitPrompt) return;
+    if (minimapDrag(w, {x, y})) return;
     FormMouseMove(w, x, y);
+}
+
+bool controlAt(const World& w, Point p) {
+    if (w.exitPrompt || widgetAt(w, p) != Widget::none) return true;
+    const auto b = minimapBox(w);
+    return b && b->contains(p);
 }
 
 void onKeyDown(World& w, Host& host, int32_t key) {
     if (!w.exitPrompt) {
-        FormKeyDown(w, key);
+        if (key == kKeyHome)
+            homeKey(w);
+        else
+            FormKeyDown(w, key);
         return;
     }
     if (key == kKeyEnter || key == kKeyY)

@@ -24,5 +24,8 @@ void onMouseDown(World& w, Host& host, MouseButton button, int32_t x, int32_t y)
 void onMouseUp(World& w, Host& host, MouseButton button, int32_t x, int32_t y);
 void onMouseMove(World& w, int32_t x, int32_t y);
 void onKeyDown(World& w, Host& host, int32_t key);
+// A press at `p` would reach one of the game's controls (a push button, the open exit box, the
+// minimap) rather than the battlefield or the panel's icons.
+bool controlAt(const World& w, Point p);
 
 }  // namespace skirmish

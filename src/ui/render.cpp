@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "ui/minimap.h"
 #include "ui/screen.h"
 #include "ui/widgets.h"
 
@@ -16,7 +17,7 @@ inline constexpr Color kFace = 0xE1E1E1, kFaceHover = 0xFBF1E5, kFacePressed = 0
                        kEdge = 0x7A7A7A, kTitle = 0x8B4513;
 
 void drawSprite(const World& w, Canvas& c, int32_t x, int32_t y, Pic sprite, bool selected,
-                uint8_t hp, uint8_t maxHp) {
+                uint8_t hp, uint8_t maxHp, bool bar) {
     const ScreenRect r = spriteOnScreen(w, x, y, sprite);
     // Only what can show in the window is drawn: the picture, its mark and the bar above it.
     const Size s = w.size(sprite);
@@ -25,9 +26,8 @@ void drawSprite(const World& w, Canvas& c, int32_t x, int32_t y, Pic sprite, boo
     if (right < 0 || bottom < 0 || r.left >= w.screenW || int64_t{r.top} - kBarHeight >= w.screenH)
         return;
     c.draw(sprite, r.left, r.top);
-    if (!selected) return;
-    c.focusRect(r.left, r.top, r.right, r.bottom);
-    drawHealthBar(c, r.left, r.top, w.size(sprite).w, hp, maxHp);
+    if (selected) c.focusRect(r.left, r.top, r.right, r.bottom);
+    if (selected || bar) drawHealthBar(c, r.left, r.top, w.size(sprite).w, hp, maxHp);
 }
 
 void drawIcons(const World& w, Canvas& c, Point p) {
@@ -100,26 +100,41 @@ void drawHealthBar(Canvas& c, int32_t x, int32_t y, int32_t width, uint8_t hp, u
     c.rectangle(x, y - kBarHeight, x + fill, y);
 }
 
-void FormPaint(const World& w, Canvas& c, Point pointer) {
+namespace {
+
+void drawPause(const World& w, Canvas& c) {
+    const std::string_view text = w.language == 0 ? "Szünet" : "Paused";
+    const Size t = c.textSize(text);
+    const int32_t bw = t.w + 40, bh = t.h + 20;
+    const int32_t x = (w.screenW - bw) / 2, y = (w.screenH - kPanelHeight - bh) / 2;
+    c.fillRect(x, y, bw, bh, kBlack);
+    c.text(x + 20, y + 10, text, kWhite);
+}
+
+}  // namespace
+
+void FormPaint(const World& w, Canvas& c, Point pointer, const FrameOptions& options) {
     if (w.beamPen) c.setPen(kRed, 2);
     const Size map = w.mapSize();
     c.fillRect(w.camX, w.camY, map.w, map.h, kBlue);
     for (const Tpuffancsok& u : w.units)
-        drawSprite(w, c, u.x, u.y, u.sprite, u.selected, u.hp, u.maxHp);
+        drawSprite(w, c, u.x, u.y, u.sprite, u.selected, u.hp, u.maxHp, options.allBars);
     for (const Tepuletek& b : w.buildings)
-        drawSprite(w, c, b.x, b.y, b.sprite, b.selected, b.hp, b.maxHp);
+        drawSprite(w, c, b.x, b.y, b.sprite, b.selected, b.hp, b.maxHp, options.allBars);
     if (w.dragX1 != -1)
         c.focusRect(std::min(w.dragX1, w.dragX2), std::min(w.dragY1, w.dragY2),
                     std::max(w.dragX1, w.dragX2), std::max(w.dragY1, w.dragY2));
     const Size panel = w.size(Pic::panel);
     c.fillRect(0, w.screenH - panel.h, panel.w, panel.h, kDarkGreen);
     drawIcons(w, c, pointer);
+    drawMinimap(w, c);
     if (w.placement) {
         const Size s = w.size(w.placement->sprite);
         c.draw(w.placement->sprite, pointer.x - half(s.w), pointer.y - half(s.h));
     }
     for (const Beam& b : w.beams)
         c.line(b.x1, b.y1, b.x2, b.y2);
+    if (options.paused) drawPause(w, c);
     drawButtons(w, c, pointer);
 }
 

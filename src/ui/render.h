@@ -8,8 +8,14 @@ namespace skirmish {
 
 // The whole frame: battlefield, units, buildings, selection rectangle, panel, icons with their
 // captions, the placement ghost, the beams since the last frame, then the push buttons and the
-// exit box on top. `pointer` is where the pointer is now.
-void FormPaint(const World& w, Canvas& c, Point pointer);
+// exit box on top, and the minimap in the panel. `pointer` is where the pointer is now.
+// What the window adds that is not in the world: the pause, and Alt held (every unit and
+// building in view shows its health bar).
+struct FrameOptions {
+    bool paused = false;
+    bool allBars = false;
+};
+void FormPaint(const World& w, Canvas& c, Point pointer, const FrameOptions& options = {});
 void drawHealthBar(Canvas& c, int32_t x, int32_t y, int32_t width, uint8_t hp, uint8_t maxHp);
 
 // The caption of a command's icon in a language (0 Hungarian, 1 English).

@@ -76,6 +76,14 @@ struct ExitPrompt {
     bool operator==(const ExitPrompt&) const = default;
 };
 
+// A place on the battlefield where something of the player's was hit out of view; it flashes on
+// the minimap while `ticksLeft` runs down.
+struct Alert {
+    int32_t x = 0, y = 0;
+    int32_t ticksLeft = 0;
+    bool operator==(const Alert&) const = default;
+};
+
 struct World {
     // The window (and screen) size; the battlefield is 3 x 4 screens.
     int32_t screenW = 0;
@@ -113,6 +121,11 @@ struct World {
     std::vector<Beam> beams;
     // Once the first beam has been drawn the canvas pen stays red and two pixels wide.
     bool beamPen = false;
+
+    // The player's aids, which no rule reads: alerts for the minimap, and whether the left
+    // button went down on the minimap and is still held.
+    std::vector<Alert> alerts;
+    bool minimapHeld = false;
 
     // Where units and buildings stand, for the duration of a tick; `plainScans` keeps it off so
     // every query scans the lists (the reference the grid is checked against).

@@ -329,6 +329,48 @@ def check_no_display(s):
     print(f"    said: {err.strip().splitlines()[-1]}")
 
 
+def check_minimap(s):
+    before = started(s)
+    check(before.count(CRIMSON, 0, 0, W, PANEL_TOP) == 0, "computer buildings seen at the start")
+    check(before.count((0, 0, 96), 1116, 596, 1276, 716) > 5000, "no minimap at the panel's right end")
+    s.click(1274, 714)  # its bottom-right corner: the far corner of the battlefield
+    s.wait_for("the computer's buildings after a click on the minimap",
+               lambda sh: sh.count(CRIMSON, 0, 0, W, PANEL_TOP) > 500, 2.0)
+    s.key("Home")
+    s.wait_for("the main building's foundation after Home",
+               lambda sh: sh.count(GOLD, 0, 0, W, PANEL_TOP) > 300 and sh.count(CRIMSON, 0, 0, W, PANEL_TOP) == 0, 2.0)
+
+
+def check_pause(s):
+    shot = started(s)
+    for wx, wy, _ in find_workers(shot):
+        s.click(wx, wy)
+    s.click(1200, 100)  # the workers walk
+    time.sleep(0.3)
+    s.key("p")
+    time.sleep(0.2)
+    first = s.shot()
+    time.sleep(1.0)
+    second = s.shot()
+    check(first.region(0, 0, W, PANEL_TOP) == second.region(0, 0, W, PANEL_TOP),
+          "the battlefield changed while paused")
+    check(first.count((0, 0, 0), 560, 250, 720, 340) > 1000, "no pause text over the battlefield")
+    s.key("p")
+    s.wait_for("the workers walking again",
+               lambda sh: sh.region(0, 0, W, PANEL_TOP) != second.region(0, 0, W, PANEL_TOP), 2.0)
+
+
+def check_window_option(s):
+    s.start_game(args=["--window", "800x600"])
+    deadline = time.time() + 5
+    found = ""
+    while time.time() < deadline and "800x600" not in found:
+        time.sleep(0.2)
+        found = subprocess.run(["xdotool", "search", "--name", "^Form1$", "getwindowgeometry"], env=s.env,
+                               capture_output=True, text=True).stdout
+    check("Geometry: 800x600" in found, f"no 800 x 600 window: {found!r}")
+
+
 def play_recorded(s, path):
     """A short match with --record: the typical order, drags, right clicks, scrolling, the
     language, then Esc and Yes. Returns the exit status."""
@@ -397,7 +439,8 @@ def check_killed_recording(s):
 
 CHECKS = [("start-up", check_startup), ("typical order", check_typical_order), ("scrolling", check_scrolling),
           ("language", check_language), ("exit", check_exit), ("broken asset", check_broken_asset), ("no display", check_no_display),
-          ("record and replay", check_record_replay), ("killed recording", check_killed_recording)]
+          ("record and replay", check_record_replay), ("killed recording", check_killed_recording),
+          ("minimap and home", check_minimap), ("pause", check_pause), ("window option", check_window_option)]
 
 
 def main():

@@ -1,0 +1,25 @@
+// One flash per place: a hit near a place that is already flashing adds nothing.
+#include "sim/alerts.h"
+
+#include <algorithm>
+
+namespace skirmish {
+
+void noteHit(World& w, int32_t x, int32_t y, uint8_t side) {
+    if (side != 0) return;
+    const int64_t left = -int64_t{w.camX}, top = -int64_t{w.camY};
+    const bool inView =
+        x >= left && x < left + w.screenW && y >= top && y < top + w.screenH - kPanelHeight;
+    if (inView) return;
+    for (const Alert& a : w.alerts)
+        if (distance(a.x, a.y, x, y) <= kAlertRadius) return;
+    w.alerts.push_back({x, y, kAlertTicks});
+}
+
+void ageAlerts(World& w) {
+    for (Alert& a : w.alerts)
+        --a.ticksLeft;
+    std::erase_if(w.alerts, [](const Alert& a) { return a.ticksLeft <= 0; });
+}
+
+}  // namespace skirmish

@@ -1,0 +1,145 @@
+// The minimap: a scaled picture of the whole battlefield in the panel's free right end. Marks
+// are gathered into minimap pixels first and drawn as runs, so thousands of units cost a few
+// hundred rectangles.
+#include "ui/minimap.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "ui/keyboard.h"
+
+namespace skirmish {
+namespace {
+
+inline constexpr Color kMinimapGround = 0x600000;  // a darker blue than the battlefield
+inline constexpr Color kPlayerMark = 0x1EC4FA;     // the player's gold
+inline constexpr Color kComputerMark = 0x2C24D6;   // the computer's crimson
+inline constexpr int32_t kAlertBlink = 10;         // ticks on, ticks off
+
+int64_t divFloor(int64_t a, int64_t b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+}  // namespace
+
+std::optional<Box> minimapBox(const World& w) {
+    const Size map = w.mapSize();
+    if (map.w <= 0 || map.h <= 0) return std::nullopt;
+    const auto width = static_cast<int32_t>(int64_t{kMinimapHeight} * map.w / map.h);
+    const Box b{w.screenW - width - kMinimapMargin, w.screenH - kPanelHeight + kMinimapMargin,
+                width, kMinimapHeight};
+    if (width < 1 || b.x < kIconsEnd) return std::nullopt;
+    return b;
+}
+
+Point lowestCamera(const World& w) {
+    // The keys step by kScrollStep while the map's far edge is still beyond the window's.
+    auto lowest = [](int64_t mapSide, int64_t screenSide) {
+        const int64_t excess = mapSide + kScrollStep - screenSide;
+        return excess <= 0 ? 0
+                           : static_cast<int32_t>(-kScrollStep *
+                                                  ((excess + kScrollStep - 1) / kScrollStep));
+    };
+    return {lowest(w.mapSize().w, w.screenW), lowest(w.mapSize().h, w.screenH)};
+}
+
+void centreView(World& w, int32_t mapX, int32_t mapY) {
+    const Point low = lowestCamera(w);
+    const int64_t viewH = std::max(1, w.screenH - kPanelHeight);
+    w.camX = static_cast<int32_t>(std::clamp<int64_t>(w.screenW / 2 - int64_t{mapX}, low.x, 0));
+    w.camY = static_cast<int32_t>(std::clamp<int64_t>(viewH / 2 - int64_t{mapY}, low.y, 0));
+}
+
+namespace {
+
+void viewAt(World& w, const Box& b, Point p) {
+    const int32_t px = std::clamp(p.x - b.x, 0, b.w - 1), py = std::clamp(p.y - b.y, 0, b.h - 1);
+    const Size map = w.mapSize();
+    centreView(w, static_cast<int32_t>((int64_t{px} * map.w + map.w / 2) / b.w),
+               static_cast<int32_t>((int64_t{py} * map.h + map.h / 2) / b.h));
+}
+
+}  // namespace
+
+bool minimapPress(World& w, MouseButton button, Point p) {
+    const auto b = minimapBox(w);
+    if (!b || !b->contains(p)) return false;
+    if (button == MouseButton::left) {
+        w.minimapHeld = true;
+        viewAt(w, *b, p);
+    }
+    return true;
+}
+
+bool minimapDrag(World& w, Point p) {
+    const auto b = minimapBox(w);
+    if (!w.minimapHeld || !b) return false;
+    viewAt(w, *b, p);
+    return true;
+}
+
+void homeKey(World& w) {
+    for (const Tepuletek& b : w.buildings)
+        if (b.kind == BuildingKind::foepulet && b.side == 0) {
+            centreView(w, b.x, b.y);
+            return;
+        }
+}
+
+void drawMinimap(const World& w, Canvas& c) {
+    const auto b = minimapBox(w);
+    if (!b) return;
+    const Size map = w.mapSize();
+    c.fillRect(b->x, b->y, b->w, b->h, kMinimapGround);
+
+    // One byte per minimap pixel: 0 nothing, 1 the player's, 2 the computer's.
+    std::vector<uint8_t> marks(static_cast<std::size_t>(b->w) * static_cast<std::size_t>(b->h));
+    auto mark = [&](int32_t x, int32_t y, uint8_t side, int32_t size) {
+        const int64_t mx = divFloor(int64_t{x} * b->w, map.w),
+                      my = divFloor(int64_t{y} * b->h, map.h);
+        for (int64_t dy = 0; dy < size; ++dy)
+            for (int64_t dx = 0; dx < size; ++dx) {
+                const int64_t px = mx + dx - size / 2, py = my + dy - size / 2;
+                if (px < 0 || py < 0 || px >= b->w || py >= b->h) continue;
+                marks[static_cast<std::size_t>(py * b->w + px)] = side == 0 ? 1 : 2;
+            }
+    };
+    for (const Tpuffancsok& u : w.units)
+        mark(u.x, u.y, u.side, 2);
+    for (const Tepuletek& bd : w.buildings)
+        mark(bd.x, bd.y, bd.side, 4);
+    for (int32_t y = 0; y < b->h; ++y)
+        for (int32_t x = 0; x < b->w;) {
+            const uint8_t m = marks[static_cast<std::size_t>(y * b->w + x)];
+            int32_t end = x + 1;
+            while (end < b->w && marks[static_cast<std::size_t>(y * b->w + end)] == m)
+                ++end;
+            if (m != 0)
+                c.fillRect(b->x + x, b->y + y, end - x, 1, m == 1 ? kPlayerMark : kComputerMark);
+            x = end;
+        }
+
+    for (const Alert& a : w.alerts) {
+        if ((a.ticksLeft / kAlertBlink) % 2 == 0) continue;
+        const int64_t ax = int64_t{a.x} * b->w / map.w, ay = int64_t{a.y} * b->h / map.h;
+        const int32_t left = std::clamp(static_cast<int32_t>(ax) - 3, 0, b->w - 7);
+        const int32_t top = std::clamp(static_cast<int32_t>(ay) - 3, 0, b->h - 7);
+        c.fillRect(b->x + left, b->y + top, 7, 7, kRed);
+    }
+
+    // The view: what the window shows above the panel.
+    const int64_t vx = divFloor(int64_t{-w.camX} * b->w, map.w);
+    const int64_t vy = divFloor(int64_t{-w.camY} * b->h, map.h);
+    const int64_t vw = std::max<int64_t>(1, int64_t{w.screenW} * b->w / map.w);
+    const int64_t vh = std::max<int64_t>(1, int64_t{w.screenH - kPanelHeight} * b->h / map.h);
+    const auto x0 = static_cast<int32_t>(std::clamp<int64_t>(vx, 0, b->w - 1));
+    const auto y0 = static_cast<int32_t>(std::clamp<int64_t>(vy, 0, b->h - 1));
+    const auto x1 = static_cast<int32_t>(std::clamp<int64_t>(vx + vw, 1, b->w));
+    const auto y1 = static_cast<int32_t>(std::clamp<int64_t>(vy + vh, 1, b->h));
+    c.fillRect(b->x + x0, b->y + y0, x1 - x0, 1, kWhite);
+    c.fillRect(b->x + x0, b->y + y1 - 1, x1 - x0, 1, kWhite);
+    c.fillRect(b->x + x0, b->y + y0, 1, y1 - y0, kWhite);
+    c.fillRect(b->x + x1 - 1, b->y + y0, 1, y1 - y0, kWhite);
+}
+
+}  // namespace skirmish
