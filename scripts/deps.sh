@@ -8,7 +8,8 @@ want=(cmake ninja-build g++ pkg-config
       libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core)
 if [ "${1:-play}" = test ]; then
   want+=(clang libgtest-dev libbenchmark-dev nlohmann-json3-dev
-         xvfb xdotool imagemagick python3 x11-xserver-utils)
+         xvfb xdotool imagemagick python3 x11-xserver-utils
+         dpkg-dev lintian desktop-file-utils appstream)
 else
   want+=(nlohmann-json3-dev)
 fi

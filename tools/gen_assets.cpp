@@ -1,8 +1,11 @@
 // Draws the game's 48 BMP pictures: unit frames for eight headings, the building pictures of
 // both sides and the command icons. Figures are described in their own coordinates and
-// sampled into pixels, so a frame is the same figure truly turned to its heading.
+// sampled into pixels, so a frame is the same figure truly turned to its heading. It also draws
+// the application icon for the desktop, as PNG files in the usual sizes.
 //
-//   gen_assets OUTDIR
+//   gen_assets OUTDIR          the 48 pictures under OUTDIR
+//   gen_assets --icons OUTDIR  OUTDIR/NxN/apps/skirmish.png for N = 16 ... 256
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -291,6 +294,85 @@ Figure demolish() {
     return f;
 }
 
+// ---- the application icon: PNG with an alpha channel ---------------------------------------
+
+uint32_t crc32(const uint8_t* p, size_t n, uint32_t c = 0xFFFFFFFFu) {
+    for (size_t i = 0; i < n; ++i) {
+        c ^= p[i];
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return c;
+}
+
+// A PNG of RGBA pixels, its image data in stored (uncompressed) deflate blocks: no zlib needed.
+bool writePng(int w, int h, const std::vector<uint8_t>& rgba, const std::filesystem::path& path) {
+    std::vector<uint8_t> raw;
+    for (int y = 0; y < h; ++y) {
+        raw.push_back(0);  // no filter
+        raw.insert(raw.end(), rgba.begin() + y * w * 4, rgba.begin() + (y + 1) * w * 4);
+    }
+    std::vector<uint8_t> z{0x78, 0x01};
+    uint32_t a = 1, b = 0;
+    for (uint8_t v : raw)
+        a = (a + v) % 65521, b = (b + a) % 65521;
+    for (size_t at = 0; at < raw.size(); at += 65535) {
+        const size_t n = std::min<size_t>(65535, raw.size() - at);
+        z.push_back(at + n == raw.size() ? 1 : 0);
+        z.push_back(static_cast<uint8_t>(n)), z.push_back(static_cast<uint8_t>(n >> 8));
+        z.push_back(static_cast<uint8_t>(~n)), z.push_back(static_cast<uint8_t>(~n >> 8));
+        z.insert(z.end(), raw.begin() + static_cast<long>(at),
+                 raw.begin() + static_cast<long>(at + n));
+    }
+    const uint32_t adler = (b << 16) | a;
+    for (int k = 3; k >= 0; --k)
+        z.push_back(static_cast<uint8_t>(adler >> (8 * k)));
+
+    std::vector<uint8_t> out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto chunk = [&](const char* kind, const std::vector<uint8_t>& body) {
+        const auto n = static_cast<uint32_t>(body.size());
+        for (int k = 3; k >= 0; --k)
+            out.push_back(static_cast<uint8_t>(n >> (8 * k)));
+        std::vector<uint8_t> typed(kind, kind + 4);
+        typed.insert(typed.end(), body.begin(), body.end());
+        out.insert(out.end(), typed.begin(), typed.end());
+        const uint32_t c = ~crc32(typed.data(), typed.size());
+        for (int k = 3; k >= 0; --k)
+            out.push_back(static_cast<uint8_t>(c >> (8 * k)));
+    };
+    std::vector<uint8_t> head;
+    for (int v : {w, h})
+        for (int k = 3; k >= 0; --k)
+            head.push_back(static_cast<uint8_t>(v >> (8 * k)));
+    head.insert(head.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA
+    chunk("IHDR", head);
+    chunk("IDAT", z);
+    chunk("IEND", {});
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream f(path, std::ios::binary);
+    return static_cast<bool>(f.write(reinterpret_cast<const char*>(out.data()),
+                                     static_cast<std::streamsize>(out.size())));
+}
+
+// The game's icon: a gold private marching up-right on a round battlefield-blue shield.
+std::vector<uint8_t> appIcon(int size) {
+    Figure f;
+    f.diskO(0, 0, 1.0, {30, 60, 200}, 0.06);
+    const double r = size / 2.0;
+    std::vector<uint8_t> rgba(static_cast<size_t>(size * size * 4), 0);
+    Image body(size, size, kKey);
+    paint(body, f, r, r, r * 0.98, 0);
+    paint(body, soldier(kPlayer), r * 0.95, r * 1.05, r * 0.8, 45);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const Rgb c = body.at(x, y);
+            const bool clear = c.r == kKey.r && c.g == kKey.g && c.b == kKey.b;
+            uint8_t* p = &rgba[static_cast<size_t>((y * size + x) * 4)];
+            p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = clear ? 0 : 255;
+        }
+    return rgba;
+}
+
 struct Output {
     std::filesystem::path dir;
     bool ok = true;
@@ -305,8 +387,20 @@ struct Output {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--icons") {
+        for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+            const std::string n = std::to_string(size);
+            const auto path =
+                std::filesystem::path(argv[2]) / (n + "x" + n) / "apps" / "skirmish.png";
+            if (!writePng(size, size, appIcon(size), path)) {
+                std::fprintf(stderr, "gen_assets: cannot write %s\n", path.c_str());
+                return 1;
+            }
+        }
+        return 0;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: gen_assets OUTDIR\n");
+        std::fprintf(stderr, "usage: gen_assets OUTDIR | gen_assets --icons OUTDIR\n");
         return 2;
     }
     Output out{argv[1]};

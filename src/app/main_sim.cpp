@@ -146,8 +146,11 @@ int run(int argc, char** argv) {
     // Only a frame needs pixels; a run needs the sizes, read from the pictures' headers.
     PictureFiles pictures;
     LoadedSizes sizes{};
-    const bool loaded = o.frame.empty() ? loadPictureSizes(o.assets, sizes, error)
-                                        : loadPictureFiles(o.assets, pictures, error);
+    // --assets wins; otherwise the working directory, then the installed pictures.
+    std::string folder = o.assets;
+    const bool found = !folder.empty() || findPictureFolder(folder, error);
+    const bool loaded = found && (o.frame.empty() ? loadPictureSizes(folder, sizes, error)
+                                                  : loadPictureFiles(folder, pictures, error));
     if (!o.frame.empty()) sizes = pictures.sizes();
     if (!loaded) {
         std::fprintf(stderr, "skirmish-sim: %s\n", error.c_str());

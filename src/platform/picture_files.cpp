@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <vector>
 
 namespace skirmish {
 namespace {
@@ -82,6 +84,39 @@ bool readBmpSize(const std::string& path, Size& size, std::string& what) {
         fileSize = static_cast<uint64_t>(std::max(0L, std::ftell(f)));
     std::fclose(f);
     return checkBmpHeader(head, n, fileSize, size, what);
+}
+
+#ifndef SKIRMISH_DATA_FROM_BIN
+#define SKIRMISH_DATA_FROM_BIN "../share/skirmish"
+#endif
+
+std::vector<std::string> pictureFolders() {
+    std::vector<std::string> folders{"."};
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec)
+        folders.push_back((exe.parent_path() / SKIRMISH_DATA_FROM_BIN).lexically_normal().string());
+    return folders;
+}
+
+bool findPictureFolder(std::string& dir, std::string& error) {
+    const std::vector<std::string> folders = pictureFolders();
+    const std::string first = assetPath(loadOrder()[0]);
+    std::error_code ec;
+    for (const std::string& f : folders)
+        if (std::filesystem::exists(std::filesystem::path(f) / first, ec)) {
+            dir = f;
+            return true;
+        }
+    std::string where;
+    for (const std::string& f : folders) {
+        const std::string shown =
+            f == "." ? "the working directory (" + std::filesystem::current_path(ec).string() + ")"
+                     : f;
+        where += (where.empty() ? "" : " nor in ") + shown;
+    }
+    error = first + ": cannot open picture: not in " + where;
+    return false;
 }
 
 LoadedSizes PictureFiles::sizes() const {

@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "world/startup.h"
 
@@ -31,6 +32,13 @@ inline constexpr int kMaxPictureSide = 4096;  // anything larger is not one of o
 bool checkBmpHeader(const uint8_t* head, std::size_t n, uint64_t fileSize, Size& size,
                     std::string& what);
 bool readBmpSize(const std::string& path, Size& size, std::string& what);
+
+// Where the pictures are looked for, in order: the working directory, then the installed data
+// folder found relative to the executable.
+std::vector<std::string> pictureFolders();
+// The first of those folders that holds the pictures; false with a message naming every place
+// that was looked in.
+bool findPictureFolder(std::string& dir, std::string& error);
 
 // The sizes of every picture from `dir`, from their headers alone: what the headless runner
 // needs unless it draws a frame.

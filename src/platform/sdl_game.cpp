@@ -373,8 +373,9 @@ int runGame(const GameOptions& options) {
     Sdl sdl;
     // Pictures first: a broken one stops the game before any window opens.
     PictureFiles pictures;
-    std::string error;
-    if (!loadPictureFiles("", pictures, error)) return fail(error);
+    std::string error, folder;
+    if (!findPictureFolder(folder, error) || !loadPictureFiles(folder, pictures, error))
+        return fail(error);
 
     // A recording to show is read up to its first input before anything opens, so a bad one
     // is reported like a bad picture.
