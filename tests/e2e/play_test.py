@@ -72,7 +72,7 @@ class Session:
     """One Xvfb display for the whole suite, and at most one game on it at a time."""
 
     def __init__(self, game, assets, out):
-        self.game, self.assets, self.out = os.path.abspath(game), os.path.abspath(assets), out
+        self.game, self.assets, self.out = os.path.abspath(game), os.path.abspath(assets), os.path.abspath(out)
         self.xvfb = None
         self.proc = None
         self.display = None
