@@ -7,7 +7,7 @@ set -euo pipefail
 want=(cmake ninja-build g++ pkg-config
       libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core)
 if [ "${1:-play}" = test ]; then
-  want+=(clang libgtest-dev libbenchmark-dev nlohmann-json3-dev
+  want+=(clang libclang-rt-dev libgtest-dev libbenchmark-dev nlohmann-json3-dev
          xvfb xdotool imagemagick python3 x11-xserver-utils
          dpkg-dev lintian desktop-file-utils appstream)
 else

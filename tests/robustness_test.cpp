@@ -2,6 +2,7 @@
 // seeds. Nothing may crash (the sanitizer build watches), and every stored reference the game
 // makes must name an entry of its list or be -1.
 #include "fixture.h"
+#include "runner/random_play.h"
 #include "runner/runner.h"
 #include "world/create.h"
 
@@ -10,87 +11,40 @@
 namespace skirmish::test {
 namespace {
 
-void checkReferences(const World& w) {
-    ASSERT_EQ(w.unitCount, static_cast<int32_t>(w.units.size()));
-    ASSERT_EQ(w.buildingCount, static_cast<int32_t>(w.buildings.size()));
-    ASSERT_LE(w.buttonCount, w.buttons.size());
-    ASSERT_GE(w.builderIndex, -1);
-    ASSERT_LT(w.builderIndex, w.unitCount);
-    for (uint8_t k = 0; k < w.buttonCount; ++k) {
-        ASSERT_GE(w.buttons[k].owner, -1);
-        ASSERT_LT(w.buttons[k].owner, w.buildingCount);
-    }
-    for (const Tpuffancsok& u : w.units) {
-        const TargetList list = targetListOf(u.order);
-        if (list == TargetList::none) continue;
-        ASSERT_GE(u.target, -1) << toString(u.order);
-        ASSERT_LT(u.target, list == TargetList::units ? w.unitCount : w.buildingCount)
-            << toString(u.order);
-    }
-}
-
-std::string randomEvent(Rng& r, int32_t w, int32_t h) {
-    auto x = [&] {
-        return std::to_string(static_cast<int32_t>(r.below(static_cast<uint32_t>(w + 40))) - 20);
-    };
-    auto y = [&] {
-        return std::to_string(static_cast<int32_t>(r.below(static_cast<uint32_t>(h + 40))) - 20);
-    };
-    auto mapX = [&] {
-        return std::to_string(static_cast<int32_t>(r.below(static_cast<uint32_t>(3 * w + 200))) -
-                              100);
-    };
-    auto mapY = [&] {
-        return std::to_string(static_cast<int32_t>(r.below(static_cast<uint32_t>(4 * h + 200))) -
-                              100);
-    };
-    static const char* units[] = {"puffancs", "kozkatona", "ellpuffancs", "ellkozkatona"};
-    static const char* buildings[] = {"foepulet",    "lakohaz",    "laktanya",    "lezertorony",
-                                      "ellfoepulet", "elllakohaz", "elllaktanya", "elllezertorony"};
-    static const char* keys[] = {"37", "38", "39", "40", "76", "27", "13", "78"};
-    switch (r.below(9)) {
-        case 0:
-            return "move " + x() + " " + y();
-        case 1:
-        case 2:
-            return std::string("down ") + (r.below(3) ? "left " : "right ") + x() + " " + y();
-        case 3:
-            return std::string("up ") + (r.below(3) ? "left " : "right ") + x() + " " + y();
-        case 4:
-            return std::string("key ") + keys[r.below(8)];
-        case 5:
-            return std::string("unit ") + units[r.below(4)] + " " + mapX() + " " + mapY() + " " +
-                   std::to_string(r.below(2));
-        case 6:
-            return std::string("building ") + buildings[r.below(8)] + " " + mapX() + " " + mapY() +
-                   " " + std::to_string(r.below(256)) + " " + std::to_string(r.below(2));
-        case 7:
-            return "set world camX " +
-                   std::to_string(-4 * static_cast<int32_t>(r.below(static_cast<uint32_t>(w / 2))));
-        default:
-            return "confirm no";
-    }
-}
-
-TEST(Robustness, RandomPlayKeepsEveryReferenceInItsList) {
-    constexpr int32_t kW = 640, kH = 480;
+TEST(Robustness, RandomPlayKeepsEveryInvariant) {
     for (uint32_t seed = 1; seed <= 12; ++seed) {
-        Rng r(seed * 7919);
-        std::string text;
-        for (uint64_t t = 0; t < 3000; t += r.below(12))
-            text += std::to_string(t) + " " + randomEvent(r, kW, kH) + "\n";
-        std::istringstream in(text);
-        std::vector<ScriptEvent> events;
-        std::string error;
-        ASSERT_TRUE(parseScript(in, events, error)) << error;
+        const SoakResult r = soak(seed, 3000, 640, 480, fixtureSizes());
+        EXPECT_TRUE(r.ok) << r.report;
+        EXPECT_GT(r.events, 200u) << r.report;
+    }
+}
 
-        ScriptHost host(seed);
-        World w;
-        FormCreate(w, kW, kH, fixtureSizes(), host);
-        const RunResult result =
-            runScript(w, host, events, 3000, [&](const World& now) { checkReferences(now); });
-        ASSERT_TRUE(result.ok) << result.error;
-        checkReferences(w);
+TEST(Robustness, TheInvariantsCatchWhatTheyGuard) {
+    World w = emptyWorld(640, 480);
+    addUnit(w, UnitKind::puffancs, 100, 100, 0);
+    addBuilding(w, BuildingKind::lakohaz, 300, 300, 150, 0);
+    ASSERT_EQ(brokenInvariant(w), "");
+    struct Row {
+        void (*breakIt)(World&);
+        const char* said;
+    };
+    const Row rows[] = {
+        {[](World& v) { v.unitCount = 2; }, "unitCount is not the list's"},
+        {[](World& v) { v.builderIndex = 1; }, "builderIndex names no unit"},
+        {[](World& v) { v.units[0].order = Order::uldoz, v.units[0].target = 1; },
+         "unit 0: target 1 names nothing for uldoz"},
+        {[](World& v) { v.units[0].order = Order::lebont, v.units[0].target = -2; },
+         "unit 0: target -2 names nothing for lebont"},
+        {[](World& v) { v.units[0].hp = 101; }, "unit 0: hp above maxHp"},
+        {[](World& v) { v.buildings[0].cooldown = 101; }, "building 0: cooldown out of range"},
+        {[](World& v) { v.buildings[0].privateQueue = 255; }, "building 0: queue out of range"},
+        {[](World& v) { v.camX = 4; }, "camera beyond the keys' limits"},
+        {[](World& v) { v.language = 2; }, "language out of range"},
+    };
+    for (const Row& r : rows) {
+        World v = w;
+        r.breakIt(v);
+        EXPECT_EQ(brokenInvariant(v), r.said);
     }
 }
 

@@ -1,0 +1,137 @@
+// The random player and the invariants it checks.
+#include "runner/random_play.h"
+
+#include <deque>
+
+#include "runner/runner.h"
+#include "sim/tick.h"
+#include "ui/minimap.h"
+
+namespace skirmish {
+namespace {
+
+std::string num(int64_t v) {
+    return std::to_string(v);
+}
+
+}  // namespace
+
+std::vector<std::string> randomEvent(Rng& r, const World& w) {
+    auto below = [&](int64_t n) { return static_cast<int64_t>(r.below(static_cast<uint32_t>(n))); };
+    const std::string x = num(below(w.screenW + 40) - 20), y = num(below(w.screenH + 40) - 20);
+    const Size map = w.mapSize();
+    const std::string mx = num(below(map.w + 200) - 100), my = num(below(map.h + 200) - 100);
+    static const char* units[] = {"puffancs", "kozkatona", "ellpuffancs", "ellkozkatona"};
+    static const char* buildings[] = {"foepulet",    "lakohaz",    "laktanya",    "lezertorony",
+                                      "ellfoepulet", "elllakohaz", "elllaktanya", "elllezertorony"};
+    static const char* keys[] = {"37", "38", "39", "40", "76", "27", "13", "78", "36", "89"};
+    static const char* buttons[] = {"left", "left", "right", "middle"};
+    switch (r.below(12)) {
+        case 0:
+            return {"move", x, y};
+        case 1:
+        case 2:
+            return {"press", buttons[r.below(4)], x, y};
+        case 3:
+            return {"release", buttons[r.below(4)], x, y};
+        case 4:
+            return {"down", r.below(3) ? "left" : "right", x, y};
+        case 5:
+            // Yes only now and then: most matches should run on.
+            return {"key", keys[r.below(r.below(50) == 0 ? 10 : 9)]};
+        case 6:
+        case 7:
+            return {"unit", units[r.below(4)], mx, my, num(r.below(2))};
+        case 8:
+            return {"building", buildings[r.below(8)], mx, my, num(r.below(256)), num(r.below(2))};
+        case 9:
+            if (w.unitCount == 0) return {};
+            return {"set", "unit", num(below(w.unitCount)), "alive", "0"};
+        case 10:
+            if (w.unitCount == 0) return {};
+            return {"up", "left", x, y};
+        default:
+            return {"confirm", "no"};
+    }
+}
+
+std::string brokenInvariant(const World& w) {
+    auto in = [](int64_t v, int64_t lo, int64_t hi) { return lo <= v && v <= hi; };
+    if (w.unitCount != static_cast<int32_t>(w.units.size())) return "unitCount is not the list's";
+    if (w.buildingCount != static_cast<int32_t>(w.buildings.size()))
+        return "buildingCount is not the list's";
+    if (w.buttonCount > w.buttons.size() || w.buttonCount > 4) return "buttonCount out of range";
+    if (!in(w.builderIndex, -1, w.unitCount - 1)) return "builderIndex names no unit";
+    for (uint8_t k = 0; k < w.buttonCount; ++k)
+        if (!in(w.buttons[k].owner, -1, w.buildingCount - 1))
+            return "button " + num(k) + " names no building";
+    for (int32_t i = 0; i < w.unitCount; ++i) {
+        const Tpuffancsok& u = w.units[static_cast<std::size_t>(i)];
+        const std::string who = "unit " + num(i) + ": ";
+        const TargetList list = targetListOf(u.order);
+        const int32_t count = list == TargetList::units ? w.unitCount : w.buildingCount;
+        if (list != TargetList::none && !in(u.target, -1, count - 1))
+            return who + "target " + num(u.target) + " names nothing for " +
+                   std::string(toString(u.order));
+        if (u.hp > u.maxHp) return who + "hp above maxHp";
+        if (u.detourDir > 4) return who + "detourDir out of range";
+    }
+    for (int32_t i = 0; i < w.buildingCount; ++i) {
+        const Tepuletek& b = w.buildings[static_cast<std::size_t>(i)];
+        const std::string who = "building " + num(i) + ": ";
+        if (b.progress > 150) return who + "progress out of range";
+        if (b.cooldown > 100) return who + "cooldown out of range";
+        if (b.workerQueue > 254 || b.privateQueue > 254) return who + "queue out of range";
+    }
+    if (w.language > 1) return "language out of range";
+    const Point low = lowestCamera(w);
+    if (!in(w.camX, low.x, 0) || !in(w.camY, low.y, 0)) return "camera beyond the keys' limits";
+    return {};
+}
+
+SoakResult soak(uint32_t seed, uint64_t ticks, int32_t screenW, int32_t screenH,
+                const LoadedSizes& sizes) {
+    constexpr int32_t kMostUnits = 150, kMostBuildings = 40;
+    constexpr std::size_t kRecent = 20;
+    SoakResult out;
+    ScriptHost host(seed);
+    World w;
+    FormCreate(w, screenW, screenH, sizes, host);
+    Rng r(seed ^ 0x5EEDu);
+    std::deque<std::string> recent;  // what led to a failure
+    for (uint64_t t = 0; t < ticks; ++t) {
+        if (r.below(8) == 0) {
+            const std::vector<std::string> words = randomEvent(r, w);
+            if (!words.empty()) {
+                std::string line = num(static_cast<int64_t>(w.tick));
+                for (const std::string& word : words)
+                    line += " " + word;
+                recent.push_back(line);
+                if (recent.size() > kRecent) recent.pop_front();
+                std::string error;
+                applyEvent(w, host, {w.tick, 0, words}, error);  // a vanished index is refused
+                ++out.events;
+                if (host.closed()) host = ScriptHost(seed + static_cast<uint32_t>(t));  // play on
+            }
+        }
+        if (w.unitCount > kMostUnits) w.units[0].alive = false;
+        if (w.buildingCount > kMostBuildings) w.buildings[0].alive = false;
+        advance(w, host);
+        out.mostUnits = std::max(out.mostUnits, w.unitCount);
+        if (const std::string broken = brokenInvariant(w); !broken.empty()) {
+            out.ok = false;
+            out.report = "seed " + num(seed) + ", tick " + num(static_cast<int64_t>(w.tick)) +
+                         ": " + broken + "\nthe last events:\n";
+            for (const std::string& line : recent)
+                out.report += "  " + line + "\n";
+            return out;
+        }
+    }
+    out.hash = stateHash(w);
+    out.report = "seed " + num(seed) + ": " + num(static_cast<int64_t>(w.tick)) + " ticks, " +
+                 num(static_cast<int64_t>(out.events)) + " events, up to " + num(out.mostUnits) +
+                 " units, hash " + hex16(out.hash);
+    return out;
+}
+
+}  // namespace skirmish

@@ -1,0 +1,36 @@
+// Random play for robustness checks: input thrown at the game as a careless player and a
+// careless script would (clicks and drags anywhere, keys, units and buildings dropped anywhere,
+// kills), and the invariants that must hold after every tick whatever the input.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "world/startup.h"
+#include "world/world.h"
+
+namespace skirmish {
+
+// One random event's words (as a script line without its tick) for a W x H screen.
+std::vector<std::string> randomEvent(Rng& r, const World& w);
+
+// What must always hold: the counts match the lists; every stored reference names an entry of
+// its list or is -1; the byte fields stay in the ranges the rules keep them in; the camera stays
+// within the arrow keys' limits. Empty when all hold, else the first that does not.
+std::string brokenInvariant(const World& w);
+
+struct SoakResult {
+    bool ok = true;
+    std::string report;  // one line on success; the broken invariant and the last events if not
+    uint64_t events = 0;
+    int32_t mostUnits = 0;
+    uint64_t hash = 0;
+};
+
+// Plays `ticks` ticks of random input on a W x H screen from `seed`, checking the invariants
+// after every tick. The battlefield is kept to a size a soak can afford: when it holds more
+// than 150 units or 40 buildings the oldest one is marked dead.
+SoakResult soak(uint32_t seed, uint64_t ticks, int32_t screenW, int32_t screenH,
+                const LoadedSizes& sizes);
+
+}  // namespace skirmish

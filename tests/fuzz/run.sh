@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang and runs each for SECONDS (default 20), from the committed
+# corpus and dictionary. Any finding fails the run and leaves its input as crash-* here:
+#   tests/fuzz/run.sh [SECONDS]
+# New inputs that reach new code stay in build/fuzz/corpus, not in the repository.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+seconds=${1:-20}
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1 -g" -DCMAKE_CXX_COMPILER=clang++ \
+  -DSKIRMISH_FUZZ=ON -DSKIRMISH_TESTS=OFF -DSKIRMISH_BENCH=OFF >/dev/null
+cmake --build build/fuzz -j "$(nproc)" --target script_fuzz recording_fuzz bmp_fuzz
+for target in script recording bmp; do
+  work=build/fuzz/corpus/$target
+  mkdir -p "$work"
+  dict=()
+  [ "$target" != bmp ] && dict=(-dict=tests/fuzz/script.dict)
+  echo "== fuzzing $target for $seconds s"
+  build/fuzz/tests/fuzz/${target}_fuzz "$work" "tests/fuzz/corpus/$target" "${dict[@]}" \
+    -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix=tests/fuzz/crash- -print_final_stats=1 2>&1 |
+    grep -E "^(#[0-9]+ +DONE|stat::number_of_executed_units|stat::new_units_added|==[0-9]+==|SUMMARY|Test unit written)" || true
+  test "${PIPESTATUS[0]}" -eq 0
+done
