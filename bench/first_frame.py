@@ -14,18 +14,8 @@ import subprocess
 import sys
 import time
 
-
-def start_display(size):
-    for n in range(90, 140):
-        if not os.path.exists(f"/tmp/.X11-unix/X{n}") and not os.path.exists(f"/tmp/.X{n}-lock"):
-            xvfb = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", f"{size}x24", "-nolisten", "tcp"],
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            for _ in range(100):
-                if os.path.exists(f"/tmp/.X11-unix/X{n}"):
-                    return xvfb, f":{n}"
-                time.sleep(0.05)
-            xvfb.kill()
-    sys.exit("cannot start Xvfb")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+from display import start_display  # noqa: E402
 
 
 def one_run(game, assets, display):
@@ -57,7 +47,7 @@ def main():
     ap.add_argument("--runs", type=int, default=7)
     ap.add_argument("--size", default="1920x1080")
     a = ap.parse_args()
-    xvfb, display = start_display(a.size)
+    xvfb, display = start_display(a.size, 90)
     try:
         one_run(a.game, a.assets, display)  # warm the file cache
         runs = [one_run(a.game, a.assets, display) for _ in range(a.runs)]

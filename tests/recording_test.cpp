@@ -13,24 +13,10 @@
 namespace skirmish::test {
 namespace {
 
-// The window's host: a seeded generator and the pointer where the last mouse input was.
-class WindowLikeHost final : public Host {
-  public:
-    explicit WindowLikeHost(uint32_t seed) : rng_(seed) {}
-    uint32_t random(uint32_t n) override { return rng_.below(n); }
-    Point pointer() const override { return at; }
-    void close() override { closed = true; }
-    Point at{};
-    bool closed = false;
-
-  private:
-    Rng rng_;
-};
-
 // Plays `ticks` ticks with random input between them, as the window's loop does (several inputs
 // between two ticks, ticks in bursts), recording everything to `path`.
 World playRecorded(const std::string& path, uint32_t seed, uint64_t ticks, bool finish) {
-    WindowLikeHost host(seed);
+    ScriptHost host(seed);  // as the window's: a seeded generator, the pointer at the last event
     World w;
     FormCreate(w, 800, 600, fixtureSizes(), host);
     Recorder rec;
@@ -38,18 +24,18 @@ World playRecorded(const std::string& path, uint32_t seed, uint64_t ticks, bool 
     EXPECT_TRUE(rec.open(path, seed, 800, 600, w.language, error)) << error;
     Rng r(seed + 1);
     const int32_t keys[] = {kKeyLeft, kKeyRight, kKeyUp, kKeyDown, kKeyL, kKeyEsc, kKeyN, kKeyY};
-    while (w.tick < ticks && !host.closed) {
-        for (uint32_t n = r.below(4); n > 0 && !host.closed; --n) {
+    while (w.tick < ticks && !host.closed()) {
+        for (uint32_t n = r.below(4); n > 0 && !host.closed(); --n) {
             Input in;
             in.kind = static_cast<Input::Kind>(r.below(4));
             in.button = static_cast<MouseButton>(r.below(3));
             in.x = static_cast<int32_t>(r.below(800)), in.y = static_cast<int32_t>(r.below(600));
             in.code = keys[r.below(in.kind == Input::key && w.tick < ticks / 2 ? 6 : 8)];
-            if (in.kind != Input::key) host.at = {in.x, in.y};
+            if (in.kind != Input::key) host.movePointer({in.x, in.y});
             rec.input(w.tick, in);
             deliver(w, host, in);
         }
-        for (uint32_t n = r.below(3); n > 0 && w.tick < ticks && !host.closed; --n)
+        for (uint32_t n = r.below(3); n > 0 && w.tick < ticks && !host.closed(); --n)
             advance(w, host);
     }
     if (finish) rec.finish(w);

@@ -19,6 +19,8 @@ import sys
 import tempfile
 import time
 
+from display import start_display
+
 
 class CheckFailed(Exception):
     pass
@@ -73,24 +75,14 @@ def check_lintian(deb):
     print(f"    lintian: {len(errors)} errors, {len(lines)} tags in all")
 
 
-def start_display():
-    for n in range(150, 190):
-        if not os.path.exists(f"/tmp/.X11-unix/X{n}") and not os.path.exists(f"/tmp/.X{n}-lock"):
-            xvfb = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1280x720x24", "-nolisten", "tcp"],
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            for _ in range(200):
-                if os.path.exists(f"/tmp/.X11-unix/X{n}"):
-                    return xvfb, f":{n}"
-                time.sleep(0.05)
-            xvfb.kill()
-    raise RuntimeError("cannot start Xvfb")
-
-
 def check_game_runs(root, display):
-    game = os.path.join(root, "usr/games/skirmish")
+    """Starts the desktop entry's command, found on a PATH holding the unpacked games folder."""
+    with open(os.path.join(root, "usr/share/applications/skirmish.desktop")) as f:
+        command = next(l.split("=", 1)[1].split() for l in f if l.startswith("Exec="))
     with tempfile.TemporaryDirectory() as empty:
-        env = dict(os.environ, DISPLAY=display, SKIRMISH_REPORT_FIRST_FRAME="1")
-        p = subprocess.Popen([game], cwd=empty, env=env, stderr=subprocess.PIPE, text=True)
+        env = dict(os.environ, DISPLAY=display, SKIRMISH_REPORT_FIRST_FRAME="1",
+                   PATH=os.path.join(root, "usr/games") + os.pathsep + os.environ["PATH"])
+        p = subprocess.Popen(command, cwd=empty, env=env, stderr=subprocess.PIPE, text=True)
         try:
             line = p.stderr.readline()
             check("first frame" in line, f"no first frame from the unpacked game: {line!r}")
@@ -144,7 +136,7 @@ def main():
     fields = run("dpkg-deb", "-f", deb, "Depends").stdout.strip()
     print(f"    Depends: {fields}")
     failed = 0
-    xvfb, display = start_display()
+    xvfb, display = start_display("1280x720", 150)
     root = tempfile.mkdtemp(prefix="skirmish-deb-")
     try:
         run("dpkg-deb", "-x", deb, root)

@@ -17,6 +17,8 @@ import traceback
 import zlib
 import struct
 
+from display import start_display
+
 W, H = 1280, 720
 PANEL_TOP = H - 128
 BLUE = (0, 0, 255)
@@ -80,24 +82,9 @@ class Session:
         self.last_shot = None
 
     def start_display(self):
-        for n in range(99, 140):
-            if os.path.exists(f"/tmp/.X11-unix/X{n}") or os.path.exists(f"/tmp/.X{n}-lock"):
-                continue
-            self.display = f":{n}"
-            self.xvfb = subprocess.Popen(["Xvfb", self.display, "-screen", "0", f"{W}x{H}x24", "-nolisten", "tcp"],
-                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            deadline = time.time() + 10
-            while time.time() < deadline:
-                if os.path.exists(f"/tmp/.X11-unix/X{n}"):
-                    break
-                if self.xvfb.poll() is not None:
-                    break
-                time.sleep(0.05)
-            if self.xvfb.poll() is None:
-                self.env = dict(os.environ, DISPLAY=self.display, SDL_RENDER_DRIVER="software",
-                                SDL_FRAMEBUFFER_ACCELERATION="0")
-                return
-        raise RuntimeError("could not start Xvfb")
+        self.xvfb, self.display = start_display(f"{W}x{H}", 99)
+        self.env = dict(os.environ, DISPLAY=self.display, SDL_RENDER_DRIVER="software",
+                        SDL_FRAMEBUFFER_ACCELERATION="0")
 
     def start_game(self, cwd=None, args=()):
         self.proc = subprocess.Popen([self.game, *args], cwd=cwd or self.assets, env=self.env,
