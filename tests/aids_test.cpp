@@ -46,6 +46,28 @@ TEST(Minimap, PressesAtTheCornersAndTheMiddleMoveTheViewThere) {
     }
 }
 
+TEST(Minimap, TheViewStaysOnTheArrowKeysStepsSoTheyCannotPushItOffTheMap) {
+    // Found by the soak: a view at camX -2 let the left arrow make it +2.
+    World w = emptyWorld(1280, 720);
+    FakeHost host;
+    for (int32_t x = 1116; x < 1276; x += 3)
+        for (int32_t y = 596; y < 716; y += 7) {
+            onMouseDown(w, host, MouseButton::left, x, y);
+            onMouseUp(w, host, MouseButton::left, x, y);
+            EXPECT_EQ(w.camX % kScrollStep, 0) << x << "," << y;
+            EXPECT_EQ(w.camY % kScrollStep, 0) << x << "," << y;
+            for (int32_t key : {kKeyLeft, kKeyUp, kKeyRight, kKeyDown}) {
+                World v = w;
+                for (int k = 0; k < 3; ++k)
+                    onKeyDown(v, host, key);
+                EXPECT_LE(v.camX, 0);
+                EXPECT_LE(v.camY, 0);
+                EXPECT_GE(v.camX, lowestCamera(v).x);
+                EXPECT_GE(v.camY, lowestCamera(v).y);
+            }
+        }
+}
+
 TEST(Minimap, ADragMovesTheViewUntilAnyButtonIsReleased) {
     World w = emptyWorld(1280, 720);
     FakeHost host;

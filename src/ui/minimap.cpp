@@ -46,8 +46,14 @@ Point lowestCamera(const World& w) {
 void centreView(World& w, int32_t mapX, int32_t mapY) {
     const Point low = lowestCamera(w);
     const int64_t viewH = std::max(1, w.screenH - kPanelHeight);
-    w.camX = static_cast<int32_t>(std::clamp<int64_t>(w.screenW / 2 - int64_t{mapX}, low.x, 0));
-    w.camY = static_cast<int32_t>(std::clamp<int64_t>(viewH / 2 - int64_t{mapY}, low.y, 0));
+    // On the arrow keys' own steps (the limits are on them too): a view between two steps would
+    // let a key push the camera past the map's edge.
+    auto onStep = [](int64_t v, int32_t lowest) {
+        const int64_t c = std::clamp<int64_t>(v, lowest, 0);
+        return static_cast<int32_t>(-((-c) / kScrollStep) * kScrollStep);
+    };
+    w.camX = onStep(w.screenW / 2 - int64_t{mapX}, low.x);
+    w.camY = onStep(viewH / 2 - int64_t{mapY}, low.y);
 }
 
 namespace {
