@@ -24,7 +24,8 @@ constexpr const char* kUsage =
     "usage: skirmish-sim [--seed N] [--ticks N] [--screen WxH] [--assets DIR] [--script FILE]\n"
     "                    [--json FILE|-] [--frame FILE.bmp] [--hash-every N] [--plain-scans]\n"
     "       skirmish-sim --replay FILE [--assets DIR] [--json FILE|-] [--frame FILE.bmp]\n"
-    "                    [--hash-every N] [--plain-scans]\n";
+    "                    [--hash-every N] [--plain-scans]\n"
+    "       skirmish-sim --version\n";
 
 struct Options {
     uint32_t seed = 0;
@@ -35,6 +36,7 @@ struct Options {
     std::string assets, script, replay, json, frame;
     uint64_t hashEvery = 0;
     bool plainScans = false;  // every query scans the lists: the reference for the grid
+    bool version = false;
 };
 
 bool number(const char* s, uint64_t max, uint64_t& out) {
@@ -47,6 +49,11 @@ bool number(const char* s, uint64_t max, uint64_t& out) {
 bool parseArgs(int argc, char** argv, Options& o, std::string& error) {
     for (int i = 1; i < argc; i += 2) {  // every option but the flags takes one value
         const std::string a = argv[i];
+        if (a == "--version") {
+            o.version = true;
+            --i;
+            continue;
+        }
         if (a == "--plain-scans") {
             o.plainScans = true;
             --i;
@@ -113,6 +120,7 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "skirmish-sim: %s\n%s", error.c_str(), kUsage);
         return 2;
     }
+    if (o.version) return std::printf("skirmish-sim %s\n", SKIRMISH_VERSION), 0;
     if (!o.seeded)
         o.seed = static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 
