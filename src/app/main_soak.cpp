@@ -33,8 +33,7 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
             o.firstSeed = n;
         else if (a == "--ticks" && number && n <= 100000000)
             o.ticks = n;
-        else if (a == "--screen" &&
-                 std::sscanf(v.c_str(), "%dx%d", &o.screenW, &o.screenH) == 2 &&
+        else if (a == "--screen" && std::sscanf(v.c_str(), "%dx%d", &o.screenW, &o.screenH) == 2 &&
                  o.screenW >= kMinScreenW && o.screenH >= kMinScreenH && o.screenW <= 4096 &&
                  o.screenH <= 4096)
             continue;

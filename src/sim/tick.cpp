@@ -109,8 +109,10 @@ void productionStep(World& w, Host& host, int32_t bi) {
 
 void palyafrissites(World& w, Host& host) {
     // The grid is built from the lists as they stand now, whoever wrote them since the last tick,
-    // and follows every step, birth and removal of this tick.
-    if (!w.plainScans) w.index.rebuild(w);
+    // and follows every step, birth and removal of this tick; short lists are scanned whole.
+    const bool worthIt =
+        w.unitCount > SpatialIndex::kShortList || w.buildingCount > SpatialIndex::kShortList;
+    if (!w.plainScans && worthIt) w.index.rebuild(w);
     buildingPhase(w, host);
     unitPhase(w, host);
     w.index.drop();

@@ -18,8 +18,7 @@ namespace {
 // Whether the grid is worth asking: it is live, the list is long, and the block of cells around
 // the query holds fewer cells than the list has entries.
 bool gridPays(const World& w, int32_t count, const SpatialIndex::Cells& cells) {
-    constexpr int32_t kShortList = 16;
-    return w.index.live() && count > kShortList && cells.count() < count;
+    return w.index.live() && count > SpatialIndex::kShortList && cells.count() < count;
 }
 
 // The cells in which a sprite centre must lie for its rectangle to share interior with `r`.

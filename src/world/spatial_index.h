@@ -29,6 +29,8 @@ class SpatialIndex {
     // Cell edge in map pixels. Measured against 32 and 128 on crowds, battles and the long
     // unattended match; 64 was the fastest or within noise of it everywhere.
     static constexpr int32_t kCell = 64;
+    // Lists this short are scanned whole: the grid would cost more than it saves.
+    static constexpr int32_t kShortList = 16;
 
     // Fills the grid from the world's lists; from now on the grid must follow every change.
     void rebuild(const World& w);
