@@ -1,7 +1,7 @@
 // Scenes timed tick by tick, with the grid and with plain scans in the same run: armies that
 // walk into each other and fight, a crowd of workers dropped on one spot, the unattended hour,
 // and a full-screen frame of sprites drawn by the software renderer into a surface.
-//   build/test/bench/skirmish_scenes [--quick] [--scene NAME] [--grid-only]
+//   build/test/bench/skirmish_scenes [--quick] [--scene NAME] [--grid-only] [--cpu-time]
 // Prints one Markdown table row per scene: median, 99th percentile and slowest tick, and the
 // ratio of plain scans to the grid on the median.
 #include <SDL.h>
@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,6 +29,16 @@ using namespace skirmish;
 using Clock = std::chrono::steady_clock;
 
 bool skipPlain = false;  // --grid-only, for profiling
+bool cpuTime = false;    // --cpu-time: the thread's own CPU time, without the machine's noise
+
+double nowMs() {
+    if (cpuTime) {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+    }
+    return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
+}
 
 const PictureFiles& pictures() {
     static PictureFiles files;
@@ -65,10 +76,10 @@ Timing timeTicks(const std::function<World(ScriptHost&)>& make, uint64_t ticks, 
     t.ms.reserve(ticks);
     const auto start = Clock::now();
     for (uint64_t k = 0; k < ticks; ++k) {
-        const auto a = Clock::now();
+        const double a = nowMs();
         advance(w, host);
         w.beams.clear();
-        t.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
+        t.ms.push_back(nowMs() - a);
     }
     t.totalSeconds = std::chrono::duration<double>(Clock::now() - start).count();
     if (std::getenv("SCENES_TRACE"))
@@ -197,11 +208,14 @@ int main(int argc, char** argv) {
             quick = true;
         else if (std::strcmp(argv[i], "--grid-only") == 0)
             gridOnly = true;
+        else if (std::strcmp(argv[i], "--cpu-time") == 0)
+            cpuTime = true;
         else if (std::strcmp(argv[i], "--scene") == 0 && i + 1 < argc)
             only = argv[++i];
         else
             return std::fprintf(stderr,
-                                "usage: skirmish_scenes [--quick] [--scene NAME] [--grid-only]\n"),
+                                "usage: skirmish_scenes [--quick] [--scene NAME] [--grid-only] "
+                                "[--cpu-time]\n"),
                    2;
     }
     skipPlain = gridOnly;
