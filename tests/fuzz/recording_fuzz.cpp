@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     World w;
     FormCreate(w, std::min(screen.w, 2048), std::min(screen.h, 2048), fuzz::sizes(), host);
     w.language = h.language.value_or(0);
-    runScript(w, host, reader, fuzz::kMaxTicks, [](const World&) {}, true);
+    runScript(
+        w, host, reader, fuzz::kMaxTicks, [](const World&) {}, true);
     reader.drain(error);
     checkReplay(reader.header(), w).summary();
     return 0;
