@@ -1,8 +1,6 @@
 // Spatial queries. They change nothing; during a tick the grid narrows their search.
 #include "world/spatial.h"
 
-#include <cmath>
-#include <cstdlib>
 
 namespace skirmish {
 
