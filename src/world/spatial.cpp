@@ -1,7 +1,6 @@
 // Spatial queries. They change nothing; during a tick the grid narrows their search.
 #include "world/spatial.h"
 
-
 namespace skirmish {
 
 // Where a unit may stand must not depend on where the player has scrolled, so the lower bounds
