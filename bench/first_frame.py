@@ -37,6 +37,10 @@ def one_run(game, assets, display):
         p.wait(timeout=5)
     except subprocess.TimeoutExpired:
         p.kill()
+    # The X server goes on freeing the last client's window for a while; a game started at once
+    # would wait on it (SDL's start takes 30-40 ms on an idle server, about 100 ms on a busy one),
+    # which no player starting the game once sees.
+    time.sleep(1.5)
     return first * 1000, hwm / 1024
 
 
