@@ -5,11 +5,11 @@
 set -euo pipefail
 
 want=(cmake ninja-build g++ pkg-config
-      libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core)
+      libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core dpkg-dev)
 if [ "${1:-play}" = test ]; then
   want+=(clang libclang-rt-dev libgtest-dev libbenchmark-dev nlohmann-json3-dev
          xvfb xdotool imagemagick python3 x11-xserver-utils
-         dpkg-dev lintian desktop-file-utils appstream)
+         lintian desktop-file-utils appstream)
 else
   want+=(nlohmann-json3-dev)
 fi
