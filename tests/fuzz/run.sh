@@ -15,9 +15,14 @@ for target in script recording bmp; do
   dict=()
   [ "$target" != bmp ] && dict=(-dict=tests/fuzz/script.dict)
   echo "== fuzzing $target for $seconds s"
+  log=build/fuzz/$target.log
+  status=0
   build/fuzz/tests/fuzz/${target}_fuzz "$work" "tests/fuzz/corpus/$target" "${dict[@]}" \
     -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
-    -artifact_prefix=tests/fuzz/crash- -print_final_stats=1 2>&1 |
-    grep -E "^(#[0-9]+ +DONE|stat::number_of_executed_units|stat::new_units_added|==[0-9]+==|SUMMARY|Test unit written)" || true
-  test "${PIPESTATUS[0]}" -eq 0
+    -artifact_prefix=tests/fuzz/crash- -print_final_stats=1 >"$log" 2>&1 || status=$?
+  grep -E "^stat::(number_of_executed_units|new_units_added)" "$log" || true
+  if [ "$status" -ne 0 ]; then  # a finding: show what libFuzzer and the sanitizers said
+    tail -n 60 "$log"
+    exit "$status"
+  fi
 done
