@@ -3,7 +3,7 @@
 // and a full-screen frame of sprites drawn by the software renderer into a surface.
 //   build/test/bench/skirmish_scenes [--quick] [--scene NAME] [--grid-only] [--cpu-time]
 // Prints one Markdown table row per scene: median, 99th percentile and slowest tick, and the
-// ratio of plain scans to the grid on the median.
+// ratio of plain scans to the grid on the median. SCENES_TRACE=1 also lists every tick's time.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -82,6 +82,7 @@ Timing timeTicks(const std::function<World(ScriptHost&)>& make, uint64_t ticks, 
         t.ms.push_back(nowMs() - a);
     }
     t.totalSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    // SCENES_TRACE=1 writes every tick's time to stderr ("tick ms"), to find the slow ones.
     if (std::getenv("SCENES_TRACE"))
         for (std::size_t k = 0; k < t.ms.size(); ++k)
             std::fprintf(stderr, "%zu %.3f\n", k, t.ms[k]);
