@@ -100,19 +100,6 @@ bool parseArgs(int argc, char** argv, Options& o, std::string& error) {
     return true;
 }
 
-// Scripts must be readable regular files: a directory or a device is refused before reading.
-bool openScript(const std::string& path, std::ifstream& in, std::string& error) {
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::exists(status))
-        return error = "cannot read " + path + ": no such file", false;
-    if (!std::filesystem::is_regular_file(status))
-        return error = "cannot read " + path + ": not a regular file", false;
-    in.open(path, std::ios::binary);
-    if (!in) return error = "cannot read " + path, false;
-    return true;
-}
-
 int run(int argc, char** argv) {
     Options o;
     std::string error;
@@ -121,14 +108,12 @@ int run(int argc, char** argv) {
         return 2;
     }
     if (o.version) return std::printf("skirmish-sim %s\n", SKIRMISH_VERSION), 0;
-    if (!o.seeded)
-        o.seed = static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 
     // Events are read as the run goes: a script of any length takes little memory.
     const std::string source = o.replay.empty() ? o.script : o.replay;
     std::ifstream file;
     std::istringstream none;
-    if (!source.empty() && !openScript(source, file, error)) {
+    if (!source.empty() && !openScriptFile(source, file, error)) {
         std::fprintf(stderr, "skirmish-sim: %s\n", error.c_str());
         return 2;
     }
@@ -150,6 +135,8 @@ int run(int argc, char** argv) {
     // Header lines of a plain script are defaults; the command line wins.
     if (header.seed && !o.seeded) o.seed = *header.seed, o.seeded = true;
     if (header.screen && !o.screenGiven) o.screenW = header.screen->w, o.screenH = header.screen->h;
+    if (!o.seeded)
+        o.seed = static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 
     // Only a frame needs pixels; a run needs the sizes, read from the pictures' headers.
     PictureFiles pictures;

@@ -382,13 +382,7 @@ int runGame(const GameOptions& options) {
     std::ifstream replayFile;
     std::istringstream none;
     const bool replaying = !options.replay.empty();
-    if (replaying) {
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(options.replay, ec))
-            return fail(options.replay + ": not a readable recording", 2);
-        replayFile.open(options.replay, std::ios::binary);
-        if (!replayFile) return fail(options.replay + ": cannot read", 2);
-    }
+    if (replaying && !openScriptFile(options.replay, replayFile, error)) return fail(error, 2);
     ScriptReader reader(replaying ? static_cast<std::istream&>(replayFile) : none, true);
     if (!reader.readHeader(error)) return fail(options.replay + ": " + error, 2);
     if (replaying && (!reader.header().seed || !reader.header().screen))

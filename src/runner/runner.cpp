@@ -4,6 +4,7 @@
 #include <bit>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <istream>
 #include <sstream>
 
@@ -273,6 +274,18 @@ bool ScriptReader::drain(std::string& error) {
     for (ScriptEvent e; take(e, error);) {
     }
     return error.empty();
+}
+
+bool openScriptFile(const std::string& path, std::ifstream& in, std::string& error) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status))
+        return error = "cannot read " + path + ": no such file", false;
+    if (!std::filesystem::is_regular_file(status))
+        return error = "cannot read " + path + ": not a regular file", false;
+    in.open(path, std::ios::binary);
+    if (!in) return error = "cannot read " + path, false;
+    return true;
 }
 
 bool parseScript(std::istream& in, std::vector<ScriptEvent>& out, std::string& error) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <fstream>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -85,6 +86,10 @@ class ScriptReader {
     uint64_t lastTick_ = 0;
     int line_ = 0;
 };
+
+// Opens a script or a recording for reading; it must be a regular file (a directory or a
+// device is refused before anything is read). False with "cannot read PATH: why".
+bool openScriptFile(const std::string& path, std::ifstream& in, std::string& error);
 
 // Parses a whole script; on the first malformed line returns false with "line N: what".
 bool parseScript(std::istream& in, std::vector<ScriptEvent>& out, std::string& error);
