@@ -316,6 +316,27 @@ TEST(Separation, RingTwoOffersItsPointsInTheirFixedOrder) {
     }
 }
 
+TEST(Separation, FarOffTheMapTheRingsReachBackOrEnd) {
+    // Found by the fuzzer: units dropped far below the map search thousands of rings.
+    World w = emptyWorld(640, 480);  // map 1920 x 1920, units may stand above y 1792
+    addUnit(w, UnitKind::kozkatona, 300, 138026, 1);
+    addUnit(w, UnitKind::kozkatona, 300, 138026, 1);
+    FakeHost host;
+    separateUnit(w, host, 0);  // corner (285, 138011): ring 4541 is the first to reach the map
+    EXPECT_EQ(host.asked, (std::vector<uint32_t>{1}));
+    EXPECT_EQ(w.units[0].order, Order::kijon);
+    EXPECT_EQ((Point{w.units[0].destX, w.units[0].destY}), (Point{285, 1781}));
+
+    // Left of the map's edge as well: no ring ever holds a spot inside, and the search ends.
+    World v = emptyWorld(640, 480);
+    addUnit(v, UnitKind::kozkatona, 3, 138026, 1);
+    addUnit(v, UnitKind::kozkatona, 3, 138026, 1);
+    FakeHost none;
+    separateUnit(v, none, 0);
+    EXPECT_TRUE(none.asked.empty());
+    EXPECT_EQ(v.units[0].order, Order::semmit);
+}
+
 TEST(Separation, NoFreeSpotAnywhereLeavesTheOrder) {
     FakeHost host;
     World w = emptyWorld(100, 200);  // map 300 x 800

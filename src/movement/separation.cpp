@@ -35,7 +35,9 @@ void relocateUnit(World& w, Host& host, int32_t i, int32_t px, int32_t py, int32
             if (cx64 < INT32_MIN || cx64 > INT32_MAX || cy64 < INT32_MIN || cy64 > INT32_MAX)
                 continue;
             const auto cx = static_cast<int32_t>(cx64), cy = static_cast<int32_t>(cy64);
-            if (!hitsUnit(w, cx, cy, width, height) && insideMap(w, cx, cy) &&
+            // All three tests must pass and none changes anything, so the cheap one goes first:
+            // a unit far off the map walks through thousands of rings that lie wholly outside.
+            if (insideMap(w, cx, cy) && !hitsUnit(w, cx, cy, width, height) &&
                 clearOfBuildings(w, cx, cy, width, height))
                 found[n++] = {cx, cy};
         }
