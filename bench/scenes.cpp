@@ -16,9 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "match/hash.h"
+#include "match/match.h"
 #include "platform/picture_files.h"
 #include "platform/sdl_canvas.h"
-#include "runner/runner.h"
 #include "sim/tick.h"
 #include "ui/render.h"
 #include "world/create.h"
@@ -67,9 +68,9 @@ struct Timing {
 };
 
 // Runs `ticks` ticks of the world made by `make`, timing each.
-Timing timeTicks(const std::function<World(ScriptHost&)>& make, uint64_t ticks, bool plain) {
+Timing timeTicks(const std::function<World(MatchHost&)>& make, uint64_t ticks, bool plain) {
     if (plain && skipPlain) return {};
-    ScriptHost host(8);
+    MatchHost host(8);
     World w = make(host);
     w.plainScans = plain;
     Timing t;
@@ -90,7 +91,7 @@ Timing timeTicks(const std::function<World(ScriptHost&)>& make, uint64_t ticks, 
     return t;
 }
 
-World started(ScriptHost& host) {
+World started(MatchHost& host) {
     World w;
     FormCreate(w, 1920, 1080, pictures().sizes(), host);
     return w;
@@ -98,7 +99,7 @@ World started(ScriptHost& host) {
 
 // `n` privates, half a side, in two square blocks side by side with a gap between them. Every
 // other unit chases the enemy facing it; the rest stand and fight back when the enemy comes.
-World armies(int32_t n, ScriptHost& host) {
+World armies(int32_t n, MatchHost& host) {
     World w = started(host);
     w.units.clear();
     w.unitCount = 0;
@@ -130,14 +131,14 @@ World armies(int32_t n, ScriptHost& host) {
 
 // The same blocks standing idle, out of each other's reach: every unit looks for an overlap and
 // for an enemy on every tick.
-World standing(int32_t n, ScriptHost& host) {
+World standing(int32_t n, MatchHost& host) {
     World w = armies(n, host);
     for (Tpuffancsok& u : w.units)
         u.order = Order::semmit;
     return w;
 }
 
-World crowd(int32_t n, ScriptHost& host) {
+World crowd(int32_t n, MatchHost& host) {
     World w = started(host);
     for (int32_t k = 0; k < n; ++k)
         addUnit(w, UnitKind::puffancs, 2000, 2000, 0);
@@ -164,7 +165,7 @@ void frames(int32_t sprites, int count) {
         std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
         return;
     }
-    ScriptHost host(1);
+    MatchHost host(1);
     World w = started(host);
     for (int32_t k = 0; k < sprites; ++k) {
         addUnit(w, k % 2 ? UnitKind::kozkatona : UnitKind::ellpuffancs, 20 + (k * 37) % 1880,
@@ -229,7 +230,7 @@ int main(int argc, char** argv) {
             const uint64_t ticks = quick ? 50 : 500;
             // Plain scans grow with the square of the army: fewer ticks tell their median.
             const uint64_t plainTicks = n >= 5000 ? 20 : (quick ? 20 : 100);
-            auto make = [n](ScriptHost& h) { return armies(n, h); };
+            auto make = [n](MatchHost& h) { return armies(n, h); };
             const Timing grid = timeTicks(make, ticks, false);
             const Timing plain = timeTicks(make, plainTicks, true);
             char name[64];
@@ -239,7 +240,7 @@ int main(int argc, char** argv) {
     }
     if (wanted("standing")) {
         for (int32_t n : {1000, 2000, 4000, 10000}) {
-            auto make = [n](ScriptHost& h) { return standing(n, h); };
+            auto make = [n](MatchHost& h) { return standing(n, h); };
             const Timing grid = timeTicks(make, quick ? 50 : 200, false);
             const Timing plain = timeTicks(make, n >= 4000 ? 10 : (quick ? 10 : 50), true);
             char name[64];
@@ -248,7 +249,7 @@ int main(int argc, char** argv) {
         }
     }
     if (wanted("crowd")) {
-        auto make = [](ScriptHost& h) { return crowd(1000, h); };
+        auto make = [](MatchHost& h) { return crowd(1000, h); };
         const Timing grid = timeTicks(make, quick ? 200 : 2000, false);
         const Timing plain = timeTicks(make, quick ? 200 : 2000, true);
         row("idle crowd, 1000 workers on one spot", grid, &plain);

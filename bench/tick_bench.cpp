@@ -1,9 +1,10 @@
 // Benchmarks of the tick and of drawing a frame. Run: build/test/bench/skirmish_bench
 #include <benchmark/benchmark.h>
 
+#include "match/hash.h"
+#include "match/match.h"
 #include "platform/offscreen.h"
 #include "platform/picture_files.h"
-#include "runner/runner.h"
 #include "sim/tick.h"
 #include "world/create.h"
 
@@ -22,7 +23,7 @@ const PictureFiles& pictures() {
 }
 
 // A battle: `n` units of each side, spread over a square, half of them walking across it.
-World battle(int n, ScriptHost& host) {
+World battle(int n, MatchHost& host) {
     World w;
     FormCreate(w, 1920, 1080, pictures().sizes(), host);
     for (int i = 0; i < n; ++i) {
@@ -40,7 +41,7 @@ World battle(int n, ScriptHost& host) {
 
 // Arguments: units a side, then 1 for plain scans (the reference) or 0 for the grid.
 void BM_Tick(benchmark::State& state) {
-    ScriptHost host(1);
+    MatchHost host(1);
     World start = battle(static_cast<int>(state.range(0)), host);
     start.plainScans = state.range(1) == 1;
     World w = start;
@@ -54,7 +55,7 @@ void BM_Tick(benchmark::State& state) {
 BENCHMARK(BM_Tick)->ArgsProduct({{1, 25, 100, 250, 1000}, {0, 1}})->ArgNames({"side", "plain"});
 
 void BM_OffscreenFrame(benchmark::State& state) {
-    ScriptHost host(1);
+    MatchHost host(1);
     World w = battle(50, host);
     for (Tpuffancsok& u : w.units)
         u.selected = true;
@@ -67,7 +68,7 @@ void BM_OffscreenFrame(benchmark::State& state) {
 BENCHMARK(BM_OffscreenFrame)->Unit(benchmark::kMillisecond);
 
 void BM_StateHash(benchmark::State& state) {
-    ScriptHost host(1);
+    MatchHost host(1);
     const World w = battle(100, host);
     for (auto _ : state)
         benchmark::DoNotOptimize(stateHash(w));

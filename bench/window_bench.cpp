@@ -4,9 +4,10 @@
 #include <SDL_ttf.h>
 #include <benchmark/benchmark.h>
 
+#include "match/hash.h"
+#include "match/match.h"
 #include "platform/picture_files.h"
 #include "platform/sdl_canvas.h"
-#include "runner/runner.h"
 #include "ui/render.h"
 #include "world/create.h"
 
@@ -34,7 +35,7 @@ void frames(benchmark::State& state, const char* driver, bool framebufferAcceler
     TTF_Font* font = TTF_OpenFont(findSansFont().c_str(), 15);
     {
         SdlCanvas canvas(renderer, files, font);
-        ScriptHost host(1);
+        MatchHost host(1);
         World w;
         FormCreate(w, mode.w, mode.h, files.sizes(), host);
         for (int i = 0; i < 60; ++i)

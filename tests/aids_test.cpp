@@ -39,10 +39,10 @@ TEST(Minimap, PressesAtTheCornersAndTheMiddleMoveTheViewThere) {
         World v = w;
         FakeHost host;
         onMouseDown(v, host, MouseButton::left, r.press.x, r.press.y);
-        EXPECT_EQ((Point{v.camX, v.camY}), r.camera) << r.press.x << "," << r.press.y;
-        EXPECT_EQ(v.dragX1, -1);  // no selection rectangle starts on the minimap
+        EXPECT_EQ((Point{v.view.camX, v.view.camY}), r.camera) << r.press.x << "," << r.press.y;
+        EXPECT_EQ(v.view.dragX1, -1);  // no selection rectangle starts on the minimap
         onMouseUp(v, host, MouseButton::left, r.press.x, r.press.y);
-        EXPECT_FALSE(v.minimapHeld);
+        EXPECT_FALSE(v.view.minimapHeld);
     }
 }
 
@@ -54,16 +54,16 @@ TEST(Minimap, TheViewStaysOnTheArrowKeysStepsSoTheyCannotPushItOffTheMap) {
         for (int32_t y = 596; y < 716; y += 7) {
             onMouseDown(w, host, MouseButton::left, x, y);
             onMouseUp(w, host, MouseButton::left, x, y);
-            EXPECT_EQ(w.camX % kScrollStep, 0) << x << "," << y;
-            EXPECT_EQ(w.camY % kScrollStep, 0) << x << "," << y;
+            EXPECT_EQ(w.view.camX % kScrollStep, 0) << x << "," << y;
+            EXPECT_EQ(w.view.camY % kScrollStep, 0) << x << "," << y;
             for (int32_t key : {kKeyLeft, kKeyUp, kKeyRight, kKeyDown}) {
                 World v = w;
                 for (int k = 0; k < 3; ++k)
                     onKeyDown(v, host, key);
-                EXPECT_LE(v.camX, 0);
-                EXPECT_LE(v.camY, 0);
-                EXPECT_GE(v.camX, lowestCamera(v).x);
-                EXPECT_GE(v.camY, lowestCamera(v).y);
+                EXPECT_LE(v.view.camX, 0);
+                EXPECT_LE(v.view.camY, 0);
+                EXPECT_GE(v.view.camX, lowestCamera(v).x);
+                EXPECT_GE(v.view.camY, lowestCamera(v).y);
             }
         }
 }
@@ -73,12 +73,12 @@ TEST(Minimap, ADragMovesTheViewUntilAnyButtonIsReleased) {
     FakeHost host;
     onMouseDown(w, host, MouseButton::left, 1116, 596);
     onMouseMove(w, 1196, 596);  // half-way along the top edge
-    EXPECT_EQ(w.camX, -(1932 - 640));
+    EXPECT_EQ(w.view.camX, -(1932 - 640));
     onMouseMove(w, 200, 100);  // off the minimap: held to its edge
-    EXPECT_EQ((Point{w.camX, w.camY}), (Point{0, 0}));
+    EXPECT_EQ((Point{w.view.camX, w.view.camY}), (Point{0, 0}));
     onMouseUp(w, host, MouseButton::middle, 200, 100);
     onMouseMove(w, 1275, 715);  // released: moves are the battlefield's again
-    EXPECT_EQ((Point{w.camX, w.camY}), (Point{0, 0}));
+    EXPECT_EQ((Point{w.view.camX, w.view.camY}), (Point{0, 0}));
 }
 
 TEST(Minimap, PressesBesideItAndSmallScreensKeepTheUsualRules) {
@@ -87,7 +87,7 @@ TEST(Minimap, PressesBesideItAndSmallScreensKeepTheUsualRules) {
     FakeHost host;
     onMouseDown(w, host, MouseButton::left, 1112, 650);
     EXPECT_TRUE(w.units[0].selected);  // the unit under the panel is hit, as always
-    EXPECT_EQ((Point{w.camX, w.camY}), (Point{0, 0}));
+    EXPECT_EQ((Point{w.view.camX, w.view.camY}), (Point{0, 0}));
     // A right press on the minimap is the minimap's: it deselects nothing.
     onMouseDown(w, host, MouseButton::right, 1200, 650);
     EXPECT_TRUE(w.units[0].selected);
@@ -99,7 +99,7 @@ TEST(Minimap, DrawsMarksInSideColoursTheViewAndFlashingAlerts) {
     World w = emptyWorld(1280, 720);
     addUnit(w, UnitKind::puffancs, 240, 240, 0);        // minimap (10, 10)
     addUnit(w, UnitKind::ellkozkatona, 2400, 1200, 1);  // minimap (100, 50)
-    w.alerts.push_back({3600, 2640, 15});               // on: 15 / 10 is odd
+    w.view.alerts.push_back({3600, 2640, 15});          // on: 15 / 10 is odd
     RecordingCanvas c;
     FormPaint(w, c, {0, 0});
     const auto fills = c.only("fill");
@@ -113,7 +113,7 @@ TEST(Minimap, DrawsMarksInSideColoursTheViewAndFlashingAlerts) {
     EXPECT_TRUE(has(1116 + 100, 596 + 50, 0x2C24D6));
     EXPECT_TRUE(has(1116 + 150, 596 + 110, kRed));
     EXPECT_TRUE(has(1116, 596, kWhite));  // the view's top-left corner
-    w.alerts[0].ticksLeft = 25;           // off
+    w.view.alerts[0].ticksLeft = 25;      // off
     RecordingCanvas d;
     FormPaint(w, d, {0, 0});
     for (const Call& f : d.only("fill"))
@@ -123,39 +123,39 @@ TEST(Minimap, DrawsMarksInSideColoursTheViewAndFlashingAlerts) {
 TEST(Home, CentresOnTheFirstPlayerMainBuildingOrDoesNothing) {
     World w = emptyWorld(1280, 720);
     FakeHost host;
-    w.camX = -400;
+    w.view.camX = -400;
     onKeyDown(w, host, kKeyHome);
-    EXPECT_EQ(w.camX, -400);  // no main building
+    EXPECT_EQ(w.view.camX, -400);  // no main building
     addBuilding(w, BuildingKind::ellfoepulet, 3000, 2000, 255, 1);
     addBuilding(w, BuildingKind::foepulet, 2000, 1500, 1, 0);  // a foundation counts
     addBuilding(w, BuildingKind::foepulet, 100, 100, 255, 0);
     onKeyDown(w, host, kKeyHome);
-    EXPECT_EQ((Point{w.camX, w.camY}), (Point{-(2000 - 640), -(1500 - 296)}));
+    EXPECT_EQ((Point{w.view.camX, w.view.camY}), (Point{-(2000 - 640), -(1500 - 296)}));
     w.buildings[1].x = 3800;  // near the far corner: held at the keys' limits
     w.buildings[1].y = 2850;
     onKeyDown(w, host, kKeyHome);
-    EXPECT_EQ((Point{w.camX, w.camY}), lowestCamera(w));
+    EXPECT_EQ((Point{w.view.camX, w.view.camY}), lowestCamera(w));
     // The exit box takes every key, Home too.
     kilepgombkatt(w);
-    w.camX = 0;
+    w.view.camX = 0;
     onKeyDown(w, host, kKeyHome);
-    EXPECT_EQ(w.camX, 0);
+    EXPECT_EQ(w.view.camX, 0);
 }
 
 TEST(Alerts, OnePerPlaceAndOnlyOutOfView) {
     World w = emptyWorld(1280, 720);
     noteHit(w, 600, 300, 0);    // in view
     noteHit(w, 3000, 2000, 1);  // the computer's
-    EXPECT_TRUE(w.alerts.empty());
+    EXPECT_TRUE(w.view.alerts.empty());
     noteHit(w, 3000, 2000, 0);
     noteHit(w, 3100, 2100, 0);  // the same place
     noteHit(w, 600, 2000, 0);   // another place, below the view
-    ASSERT_EQ(w.alerts.size(), 2u);
+    ASSERT_EQ(w.view.alerts.size(), 2u);
     for (int t = 0; t < kAlertTicks - 1; ++t)
         ageAlerts(w);
-    EXPECT_EQ(w.alerts.size(), 2u);
+    EXPECT_EQ(w.view.alerts.size(), 2u);
     ageAlerts(w);
-    EXPECT_TRUE(w.alerts.empty());
+    EXPECT_TRUE(w.view.alerts.empty());
 
     // A fight out of view raises one; the world's rules are not touched by it.
     addUnit(w, UnitKind::puffancs, 3000, 2000, 0);
@@ -163,7 +163,7 @@ TEST(Alerts, OnePerPlaceAndOnlyOutOfView) {
     FakeHost host;
     for (int t = 0; t < 5; ++t)
         advance(w, host);
-    EXPECT_EQ(w.alerts.size(), 1u);
+    EXPECT_EQ(w.view.alerts.size(), 1u);
 }
 
 TEST(Bars, AltShowsEveryBarInViewLikeTheSelectedOnes) {
@@ -209,13 +209,13 @@ TEST(ExitBox, HoldsMovesAndReleasesAwayFromTheBattlefield) {
     onKeyDown(w, host, kKeyEsc);                        // the box opens over it
     onMouseMove(w, 400, 400);
     onMouseUp(w, host, MouseButton::left, 400, 400);
-    EXPECT_EQ(w.dragX2, 100);  // not updated behind the box
+    EXPECT_EQ(w.view.dragX2, 100);  // not updated behind the box
     EXPECT_FALSE(w.units[0].selected);
-    EXPECT_EQ(w.dragX1, 100);  // still waiting
+    EXPECT_EQ(w.view.dragX1, 100);  // still waiting
     onKeyDown(w, host, kKeyN);
     onMouseMove(w, 300, 300);
     onMouseUp(w, host, MouseButton::middle, 300, 300);  // any button ends the drag
-    EXPECT_EQ(w.dragX1, -1);
+    EXPECT_EQ(w.view.dragX1, -1);
     EXPECT_TRUE(w.units[0].selected);
 }
 

@@ -287,8 +287,8 @@ TEST(Separation, FullRingGoesToTheNextAndTheEdgeCounts) {
     World c = emptyWorld();
     addUnit(c, UnitKind::puffancs, 10, 10, 0);
     addUnit(c, UnitKind::puffancs, 10, 10, 0);
-    c.camX = -400;  // scrolling does not open the space left of the map
-    c.camY = -400;
+    c.view.camX = -400;  // scrolling does not open the space left of the map
+    c.view.camY = -400;
     host.draws = {0};
     relocateUnit(c, host, 0, 0, 0, 20, 20);
     EXPECT_GT(c.units[0].destX, 0);

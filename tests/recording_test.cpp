@@ -5,8 +5,9 @@
 #include <sstream>
 
 #include "fixture.h"
+#include "match/hash.h"
+#include "match/recording.h"
 #include "platform/game_options.h"
-#include "runner/recording.h"
 #include "sim/tick.h"
 #include "ui/keyboard.h"
 
@@ -16,30 +17,27 @@ namespace {
 // Plays `ticks` ticks with random input between them, as the window's loop does (several inputs
 // between two ticks, ticks in bursts), recording everything to `path`.
 World playRecorded(const std::string& path, uint32_t seed, uint64_t ticks, bool finish) {
-    ScriptHost host(seed);  // as the window's: a seeded generator, the pointer at the last event
-    World w;
-    FormCreate(w, 800, 600, fixtureSizes(), host);
+    Match m({seed, {800, 600}, std::nullopt}, fixtureSizes());
     Recorder rec;
     std::string error;
-    EXPECT_TRUE(rec.open(path, seed, 800, 600, w.language, error)) << error;
+    EXPECT_TRUE(rec.open(path, m.start(), m.world().language, error)) << error;
     Rng r(seed + 1);
     const int32_t keys[] = {kKeyLeft, kKeyRight, kKeyUp, kKeyDown, kKeyL, kKeyEsc, kKeyN, kKeyY};
-    while (w.tick < ticks && !host.closed()) {
-        for (uint32_t n = r.below(4); n > 0 && !host.closed(); --n) {
+    while (m.world().tick < ticks && !m.closed()) {
+        for (uint32_t n = r.below(4); n > 0 && !m.closed(); --n) {
             Input in;
             in.kind = static_cast<Input::Kind>(r.below(4));
             in.button = static_cast<MouseButton>(r.below(3));
             in.x = static_cast<int32_t>(r.below(800)), in.y = static_cast<int32_t>(r.below(600));
-            in.code = keys[r.below(in.kind == Input::key && w.tick < ticks / 2 ? 6 : 8)];
-            if (in.kind != Input::key) host.movePointer({in.x, in.y});
-            rec.input(w.tick, in);
-            deliver(w, host, in);
+            in.code = keys[r.below(in.kind == Input::key && m.world().tick < ticks / 2 ? 6 : 8)];
+            rec.input(m.world().tick, in);
+            m.input(in);
         }
-        for (uint32_t n = r.below(3); n > 0 && w.tick < ticks && !host.closed(); --n)
-            advance(w, host);
+        for (uint32_t n = r.below(3); n > 0 && m.world().tick < ticks && !m.closed(); --n)
+            m.step();
     }
-    if (finish) rec.finish(w);
-    return w;
+    if (finish) rec.finish(m);
+    return m.world();
 }
 
 struct Replayed {
@@ -49,20 +47,18 @@ struct Replayed {
 };
 
 Replayed replay(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    ScriptReader reader(in, true);
+    Script script;
     std::string error;
-    EXPECT_TRUE(reader.readHeader(error)) << error;
-    Replayed out;
-    ScriptHost host(*reader.header().seed);
-    FormCreate(out.w, reader.header().screen->w, reader.header().screen->h, fixtureSizes(), host);
-    out.w.language = *reader.header().language;
-    const RunResult r = runScript(
-        out.w, host, reader, UINT64_MAX / 2, [](const World&) {}, true);
+    EXPECT_TRUE(openScript(path, true, script, error)) << error;
+    const MatchStart start = recordedStart(script.header());
+    Match m(start, fixtureSizes(), std::move(script));
+    const RunResult r = m.run(UINT64_MAX / 2);
     EXPECT_TRUE(r.ok) << r.error;
-    EXPECT_TRUE(reader.drain(error)) << error;
-    out.check = checkReplay(reader.header(), out.w);
-    out.cut = reader.cutLine();
+    EXPECT_TRUE(m.drain()) << m.error();
+    Replayed out;
+    out.w = m.world();
+    out.check = checkReplay(m.script().header(), m);
+    out.cut = m.script().reader->cutLine();
     return out;
 }
 

@@ -16,8 +16,8 @@ TEST(Frame, PaintsInItsFixedOrder) {
     addUnit(w, UnitKind::puffancs, 100, 100, 0);
     addBuilding(w, BuildingKind::lakohaz, 90, 100, 150, 0);  // covers the unit
     w.units[0].selected = true;
-    w.dragX1 = 300, w.dragY1 = 300, w.dragX2 = 200, w.dragY2 = 250;
-    w.camX = -4;
+    w.view.dragX1 = 300, w.view.dragY1 = 300, w.view.dragX2 = 200, w.view.dragY2 = 250;
+    w.view.camX = -4;
     RecordingCanvas c;
     FormPaint(w, c, away());
     std::vector<std::string> ops;
@@ -38,7 +38,7 @@ TEST(Frame, PaintsInItsFixedOrder) {
 
 TEST(Frame, DrawsOnlyWhatCanShowInTheWindow) {
     World w = emptyWorld(800, 600);
-    w.camX = -1000;  // the window shows map x from 1000 to 1799
+    w.view.camX = -1000;  // the window shows map x from 1000 to 1799
     struct Row {
         int32_t x, y;
         bool drawn;
@@ -176,7 +176,7 @@ TEST(Frame, GhostFollowsThePointerEvenOverThePanel) {
 TEST(Frame, ButtonsAndTheBoxComeLast) {
     World w = emptyWorld();
     w.endButton = PushButton{960, 540, 150, 40, "Győzelem!"};
-    w.exitPrompt = ExitPrompt{"Megerősítés", "Biztosan ki akarsz lépni?"};
+    w.view.exitPrompt = ExitPrompt{"Megerősítés", "Biztosan ki akarsz lépni?"};
     RecordingCanvas c;
     FormPaint(w, c, away());
     std::vector<std::string> texts;

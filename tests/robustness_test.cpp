@@ -2,8 +2,9 @@
 // seeds. Nothing may crash (the sanitizer build watches), and every stored reference the game
 // makes must name an entry of its list or be -1.
 #include "fixture.h"
+#include "match/hash.h"
+#include "match/match.h"
 #include "runner/random_play.h"
-#include "runner/runner.h"
 #include "world/create.h"
 
 #include <sstream>
@@ -37,8 +38,9 @@ TEST(Robustness, TheInvariantsCatchWhatTheyGuard) {
          "unit 0: target -2 names nothing for lebont"},
         {[](World& v) { v.units[0].hp = 101; }, "unit 0: hp above maxHp"},
         {[](World& v) { v.buildings[0].cooldown = 101; }, "building 0: cooldown out of range"},
-        {[](World& v) { v.buildings[0].privateQueue = 255; }, "building 0: queue out of range"},
-        {[](World& v) { v.camX = 4; }, "camera beyond the keys' limits"},
+        {[](World& v) { v.buildings[0].privateQueue = 255; },
+         "building 0: privateQueue out of range"},
+        {[](World& v) { v.view.camX = 4; }, "camera beyond the keys' limits"},
         {[](World& v) { v.language = 2; }, "language out of range"},
     };
     for (const Row& r : rows) {
@@ -85,9 +87,8 @@ TEST(Robustness, ScriptParserTakesAnyTextWithoutHarm) {
                            "\t",
                            "x",
                            ""};
-    ScriptHost host(1);
-    World w;
-    FormCreate(w, 640, 480, fixtureSizes(), host);
+    Match m({1, {640, 480}, std::nullopt}, fixtureSizes());
+    const World& w = m.world();
     Rng r(99);
     int rejected = 0, applied = 0;
     for (int line = 0; line < 20000; ++line) {
@@ -103,12 +104,15 @@ TEST(Robustness, ScriptParserTakesAnyTextWithoutHarm) {
             continue;
         }
         // Whatever parses must apply to the world, or be refused, without reading outside it.
-        const RunResult result = runScript(w, host, events, w.tick + 1, [](const World&) {});
-        if (!result.ok) {
-            EXPECT_NE(result.error.find("there is no"), std::string::npos) << result.error;
+        bool ok = true;
+        for (const ScriptEvent& e : events)
+            if (!(ok = m.apply(e, error)) || m.closed()) break;
+        if (!ok) {
+            EXPECT_NE(error.find("there is no"), std::string::npos) << error;
         }
         applied += events.empty() ? 0 : 1;
-        if (result.closed) break;
+        if (m.closed()) break;
+        if (ok) m.step();
     }
     // Both paths are exercised: most noise is refused, a good part of it is a valid event.
     EXPECT_GT(rejected, 1000);

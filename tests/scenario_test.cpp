@@ -7,9 +7,10 @@
 #include <sstream>
 
 #include "fixture.h"
+#include "match/hash.h"
+#include "match/match.h"
 #include "platform/offscreen.h"
 #include "platform/picture_files.h"
-#include "runner/runner.h"
 #include "world/spatial.h"
 
 namespace skirmish::test {
@@ -25,15 +26,6 @@ const LoadedSizes& assetSizes() {
     return sizes;
 }
 
-std::vector<ScriptEvent> script(const std::string& name) {
-    std::ifstream in(std::string(SKIRMISH_TEST_DATA) + "/" + name);
-    EXPECT_TRUE(in) << name;
-    std::vector<ScriptEvent> events;
-    std::string error;
-    EXPECT_TRUE(parseScript(in, events, error)) << error;
-    return events;
-}
-
 struct Played {
     World w;
     RunResult result;
@@ -42,12 +34,15 @@ struct Played {
 Played play(const std::string& name, uint32_t seed, uint64_t ticks, int32_t screenW = 1920,
             int32_t screenH = 1080, const std::function<void(const World&)>& onTick = {}) {
     Played p;
-    ScriptHost host(seed);
-    FormCreate(p.w, screenW, screenH, assetSizes(), host);
-    p.result = runScript(p.w, host, script(name), ticks, [&](const World& w) {
+    Script s;
+    std::string error;
+    EXPECT_TRUE(openScript(std::string(SKIRMISH_TEST_DATA) + "/" + name, false, s, error)) << error;
+    Match m({seed, {screenW, screenH}, std::nullopt}, assetSizes(), std::move(s));
+    p.result = m.run(ticks, [&](const World& w) {
         if (onTick) onTick(w);
     });
     EXPECT_TRUE(p.result.ok) << p.result.error;
+    p.w = m.world();
     return p;
 }
 

@@ -4,8 +4,9 @@
 #include <sstream>
 
 #include "fixture.h"
+#include "match/hash.h"
+#include "match/match.h"
 #include "movement/walk.h"
-#include "runner/runner.h"
 #include "sim/tick.h"
 #include "world/create.h"
 #include "world/spatial.h"
@@ -91,7 +92,7 @@ class RandomPlay {
   public:
     explicit RandomPlay(uint32_t seed) : r_(seed) {}
 
-    void act(World& a, ScriptHost& ha, World& b, ScriptHost& hb) {
+    void act(World& a, MatchHost& ha, World& b, MatchHost& hb) {
         for (const auto& words : next(a)) {
             const ScriptEvent e{a.tick, 0, words};
             // A second order may name a unit the first has killed: both worlds refuse it alike.
@@ -186,11 +187,11 @@ TEST(SpatialIndex, RandomMatchesHashTheSameWithAndWithoutTheGrid) {
     }
     odd[static_cast<size_t>(Pic::lezertorony)] = {51, 61};
     for (uint32_t seed = 1; seed <= 16; ++seed) {
-        ScriptHost ha(seed), hb(seed);
-        World a, b;
         const LoadedSizes sizes = seed % 2 ? odd : fixtureSizes();
-        FormCreate(a, 640, 480, sizes, ha);
-        FormCreate(b, 640, 480, sizes, hb);
+        Match ma({seed, {640, 480}, std::nullopt}, sizes),
+            mb({seed, {640, 480}, std::nullopt}, sizes);
+        World &a = ma.world(), &b = mb.world();
+        MatchHost &ha = ma.host(), &hb = mb.host();
         b.plainScans = true;
         RandomPlay play(seed * 104729);
         int32_t most = 0, removed = 0;

@@ -58,8 +58,8 @@ TEST(Spatial, RectanglesOfOddSizesAndTouchingEdges) {
 
 TEST(Spatial, InsideMapDoesNotFollowTheCamera) {
     World w = emptyWorld();  // map 5760 x 4320, panel 128
-    w.camX = -400;
-    w.camY = -400;
+    w.view.camX = -400;
+    w.view.camY = -400;
     EXPECT_TRUE(insideMap(w, 1, 1));
     EXPECT_FALSE(insideMap(w, 0, 100));
     EXPECT_FALSE(insideMap(w, -399, 100));  // where a unit may walk is no longer up to the camera

@@ -75,7 +75,7 @@ TEST_F(TowerCase, HitsEvery100TicksAndNeverBelowFive) {
     EXPECT_EQ(w.units[0].hp, 85);
     EXPECT_EQ(beams, 299);  // every tick from the first firing tick on
     // The beam runs from the tower's top centre to the victim's centre, on screen.
-    w.camX = -100;
+    w.view.camX = -100;
     tick();
     ASSERT_EQ(w.beams.size(), 1u);
     EXPECT_EQ(w.beams[0], (Beam{900, 970, 1000, 1000}));

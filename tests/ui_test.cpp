@@ -74,20 +74,20 @@ TEST(Keyboard, ScrollsWithinTheMapAndTogglesLanguage) {
     World w = emptyWorld();
     FormKeyDown(w, kKeyLeft);
     FormKeyDown(w, kKeyUp);
-    EXPECT_EQ(w.camX, 0);
-    EXPECT_EQ(w.camY, 0);
+    EXPECT_EQ(w.view.camX, 0);
+    EXPECT_EQ(w.view.camY, 0);
     for (int k = 0; k < 960; ++k)
         FormKeyDown(w, kKeyRight);
-    EXPECT_EQ(w.camX, -3840);
+    EXPECT_EQ(w.view.camX, -3840);
     FormKeyDown(w, kKeyRight);  // the 961st press reaches the limit
-    EXPECT_EQ(w.camX, -3844);
+    EXPECT_EQ(w.view.camX, -3844);
     FormKeyDown(w, kKeyRight);
-    EXPECT_EQ(w.camX, -3844);
+    EXPECT_EQ(w.view.camX, -3844);
     for (int k = 0; k < 2000; ++k)
         FormKeyDown(w, kKeyDown);
-    EXPECT_EQ(w.camY, -3244);
+    EXPECT_EQ(w.view.camY, -3244);
     FormKeyDown(w, kKeyLeft);
-    EXPECT_EQ(w.camX, -3840);
+    EXPECT_EQ(w.view.camX, -3840);
     FormKeyDown(w, kKeyL);
     EXPECT_EQ(w.language, 1);
     FormKeyDown(w, kKeyL);
@@ -100,24 +100,24 @@ TEST(Keyboard, ExitAsksInTheCurrentLanguage) {
     FakeHost host;
     World w = emptyWorld();
     onKeyDown(w, host, kKeyEsc);
-    ASSERT_TRUE(w.exitPrompt);
-    EXPECT_EQ(w.exitPrompt->caption, "Megerősítés");
-    EXPECT_EQ(w.exitPrompt->text, "Biztosan ki akarsz lépni?");
+    ASSERT_TRUE(w.view.exitPrompt);
+    EXPECT_EQ(w.view.exitPrompt->caption, "Megerősítés");
+    EXPECT_EQ(w.view.exitPrompt->text, "Biztosan ki akarsz lépni?");
     // While the box is open every key goes to it: arrows and L do nothing, N or Esc says No.
     onKeyDown(w, host, kKeyRight);
     onKeyDown(w, host, kKeyL);
-    EXPECT_EQ(w.camX, 0);
+    EXPECT_EQ(w.view.camX, 0);
     EXPECT_EQ(w.language, 0);
     const World before = w;
     onKeyDown(w, host, kKeyN);
-    EXPECT_FALSE(w.exitPrompt);
+    EXPECT_FALSE(w.view.exitPrompt);
     EXPECT_FALSE(host.closed);
     EXPECT_EQ(w.units, before.units);
 
     w.language = 1;
     onKeyDown(w, host, kKeyEsc);
-    EXPECT_EQ(w.exitPrompt->caption, "Confirmation");
-    EXPECT_EQ(w.exitPrompt->text, "Are you sure you want to exit?");
+    EXPECT_EQ(w.view.exitPrompt->caption, "Confirmation");
+    EXPECT_EQ(w.view.exitPrompt->text, "Are you sure you want to exit?");
     onKeyDown(w, host, kKeyEsc);
     EXPECT_FALSE(host.closed);
     onKeyDown(w, host, kKeyEsc);
@@ -131,10 +131,10 @@ TEST(Widgets, PushButtonsTakeTheirClicksOnRelease) {
     addUnit(w, UnitKind::puffancs, 30, 960, 0);  // hidden under the exit button
     // Press and release on the exit button: the box opens; the unit under it is untouched.
     onMouseDown(w, host, MouseButton::left, 10, 960);
-    EXPECT_FALSE(w.exitPrompt);
-    EXPECT_EQ(w.dragX1, -1);
+    EXPECT_FALSE(w.view.exitPrompt);
+    EXPECT_EQ(w.view.dragX1, -1);
     onMouseUp(w, host, MouseButton::left, 10, 960);
-    ASSERT_TRUE(w.exitPrompt);
+    ASSERT_TRUE(w.view.exitPrompt);
     EXPECT_FALSE(w.units[0].selected);
 
     // With the box open, a click on the battlefield does nothing; No closes the box.
@@ -144,13 +144,13 @@ TEST(Widgets, PushButtonsTakeTheirClicksOnRelease) {
     const PromptLayout l = promptLayout(w);
     onMouseDown(w, host, MouseButton::left, l.no.x + 5, l.no.y + 5);
     onMouseUp(w, host, MouseButton::left, l.no.x + 5, l.no.y + 5);
-    EXPECT_FALSE(w.exitPrompt);
+    EXPECT_FALSE(w.view.exitPrompt);
     EXPECT_FALSE(host.closed);
 
     // A press on a button released elsewhere clicks nothing.
     onMouseDown(w, host, MouseButton::left, 10, 960);
     onMouseUp(w, host, MouseButton::left, 400, 400);
-    EXPECT_FALSE(w.exitPrompt);
+    EXPECT_FALSE(w.view.exitPrompt);
 
     // Yes closes; the end button closes without asking.
     kilepgombkatt(w);
@@ -339,12 +339,12 @@ TEST_F(Press, GhostIsRefusedOverThePanelAndOverUnits) {
     EXPECT_TRUE(building(0).selected);
     EXPECT_EQ(unit(0).order, Order::megyepiteni);
     EXPECT_EQ(unit(0).target, 0);
-    EXPECT_EQ(w.dragX1, -1);  // the press ended in the building step
+    EXPECT_EQ(w.view.dragX1, -1);  // the press ended in the building step
 }
 
 TEST_F(Press, PlacementUsesMapCoordinates) {
-    w.camX = -400;
-    w.camY = -200;
+    w.view.camX = -400;
+    w.view.camY = -200;
     host.at = {500, 300};
     beginPlacement(w, host, BuildingKind::lakohaz);
     left(500, 300);
@@ -360,7 +360,7 @@ TEST_F(Press, WalkOrderOnlyForPlayerUnitsAndStartsARectangle) {
     for (int i = 0; i < 3; ++i)
         unit(i).selected = true;
     unit(0).target = 7;
-    w.camX = -8;
+    w.view.camX = -8;
     host.at = {600, 500};
     onMouseDown(w, host, MouseButton::left, 600, 500);
     EXPECT_EQ(unit(0).order, Order::megy);
@@ -368,8 +368,8 @@ TEST_F(Press, WalkOrderOnlyForPlayerUnitsAndStartsARectangle) {
     EXPECT_EQ(unit(0).target, 7);
     EXPECT_EQ(unit(1).order, Order::megy);
     EXPECT_EQ(unit(2).order, Order::semmit);
-    EXPECT_EQ(w.dragX1, 600);
-    EXPECT_EQ(w.dragY2, 500);
+    EXPECT_EQ(w.view.dragX1, 600);
+    EXPECT_EQ(w.view.dragY2, 500);
 }
 
 TEST_F(Press, RectangleSelectsByTheSpritesTopLeftCorner) {
@@ -382,8 +382,8 @@ TEST_F(Press, RectangleSelectsByTheSpritesTopLeftCorner) {
     EXPECT_TRUE(unit(0).selected);
     EXPECT_TRUE(unit(1).selected);
     EXPECT_TRUE(unit(2).selected);
-    EXPECT_EQ(w.dragX1, -1);
-    EXPECT_EQ(w.dragX2, 85);
+    EXPECT_EQ(w.view.dragX1, -1);
+    EXPECT_EQ(w.view.dragX2, 85);
 
     for (Tpuffancsok& u : w.units)
         u.selected = false;

@@ -43,13 +43,13 @@ TEST(StartUp, BuildsTheStartingWorld) {
     EXPECT_EQ(w.buttonCount, 0);
     EXPECT_FALSE(w.placement);
     EXPECT_EQ(w.builderIndex, -1);
-    EXPECT_EQ(w.camX, 0);
-    EXPECT_EQ(w.camY, 0);
+    EXPECT_EQ(w.view.camX, 0);
+    EXPECT_EQ(w.view.camY, 0);
     EXPECT_EQ(w.language, 0);
     EXPECT_TRUE(w.aiActive);
     EXPECT_EQ(w.mode, Mode::nincs);
-    EXPECT_EQ(w.dragX1, -1);
-    EXPECT_EQ(w.dragY1, -1);
+    EXPECT_EQ(w.view.dragX1, -1);
+    EXPECT_EQ(w.view.dragY1, -1);
     // Each worker draws y first, then x, both in [0, 500), and stands one pixel further on.
     EXPECT_EQ(host.asked, (std::vector<uint32_t>{500, 500, 500, 500}));
     EXPECT_EQ(w.units[0].x, 21);

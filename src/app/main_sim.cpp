@@ -10,10 +10,11 @@
 #include <sstream>
 #include <string>
 
+#include "match/hash.h"
+#include "match/recording.h"
 #include "platform/offscreen.h"
 #include "platform/picture_files.h"
-#include "runner/recording.h"
-#include "runner/runner.h"
+#include "runner/json.h"
 
 namespace {
 
@@ -109,33 +110,30 @@ int run(int argc, char** argv) {
     if (o.version) return std::printf("skirmish-sim %s\n", SKIRMISH_VERSION), 0;
 
     // Events are read as the run goes: a script of any length takes little memory.
-    const std::string source = o.replay.empty() ? o.script : o.replay;
-    std::ifstream file;
-    std::istringstream none;
-    if (!source.empty() && !openScriptFile(source, file, error)) {
+    const bool replaying = !o.replay.empty();
+    const std::string source = replaying ? o.replay : o.script;
+    Script script;
+    if (!source.empty() && !openScript(source, replaying, script, error)) {
         std::fprintf(stderr, "skirmish-sim: %s\n", error.c_str());
         return 2;
     }
-    ScriptReader reader(source.empty() ? static_cast<std::istream&>(none) : file,
-                        !o.replay.empty());
-    if (!reader.readHeader(error)) {
-        std::fprintf(stderr, "skirmish-sim: %s: %s\n", source.c_str(), error.c_str());
-        return 2;
-    }
-    const ScriptHeader& header = reader.header();
-    if (!o.replay.empty()) {
-        if (!header.seed || !header.screen) {
-            std::fprintf(stderr, "skirmish-sim: %s: a recording starts with its seed and screen\n",
-                         source.c_str());
-            return 2;
-        }
+    MatchStart start{0, {o.screenW, o.screenH}, std::nullopt};
+    if (replaying) {
+        start = recordedStart(script.header());
         o.ticks = UINT64_MAX / 2;  // to its end line, or its last whole line without one
+    } else if (script.reader) {
+        // Header lines of a plain script are defaults; the command line wins.
+        const ScriptHeader& header = script.header();
+        if (header.seed && !o.seeded) o.seed = *header.seed, o.seeded = true;
+        if (header.screen && !o.screenGiven) start.screen = *header.screen;
+        start.language = header.language;
     }
-    // Header lines of a plain script are defaults; the command line wins.
-    if (header.seed && !o.seeded) o.seed = *header.seed, o.seeded = true;
-    if (header.screen && !o.screenGiven) o.screenW = header.screen->w, o.screenH = header.screen->h;
-    if (!o.seeded)
-        o.seed = static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    if (!replaying) {
+        if (!o.seeded)
+            o.seed =
+                static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        start.seed = o.seed;
+    }
 
     // Only a frame needs pixels; a run needs the sizes, read from the pictures' headers.
     PictureFiles pictures;
@@ -150,20 +148,15 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "skirmish-sim: %s\n", error.c_str());
         return 1;
     }
-    ScriptHost host(o.seed);
-    World w;
-    FormCreate(w, o.screenW, o.screenH, sizes, host);
-    w.plainScans = o.plainScans;
-    if (header.language) w.language = *header.language;
+    Match match(start, sizes, std::move(script));
+    const World& w = match.world();
+    match.world().plainScans = o.plainScans;
 
-    const RunResult result = runScript(
-        w, host, reader, o.ticks,
-        [&](const World& now) {
-            if (o.hashEvery > 0 && now.tick % o.hashEvery == 0)
-                std::printf("%llu %s\n", static_cast<unsigned long long>(now.tick),
-                            hex16(stateHash(now)).c_str());
-        },
-        !o.replay.empty());
+    const RunResult result = match.run(o.ticks, [&](const World& now) {
+        if (o.hashEvery > 0 && now.tick % o.hashEvery == 0)
+            std::printf("%llu %s\n", static_cast<unsigned long long>(now.tick),
+                        hex16(stateHash(now)).c_str());
+    });
     if (!result.ok) {
         std::fprintf(stderr, "skirmish-sim: %s: %s\n", source.c_str(), result.error.c_str());
         return 2;
@@ -171,13 +164,14 @@ int run(int argc, char** argv) {
     if (result.closed)
         std::printf("game closed at tick %llu\n", static_cast<unsigned long long>(w.tick));
     int status = 0;
-    if (!o.replay.empty()) {
-        if (!reader.drain(error)) {
-            std::fprintf(stderr, "skirmish-sim: %s: %s\n", source.c_str(), error.c_str());
+    if (replaying) {
+        if (!match.drain()) {
+            std::fprintf(stderr, "skirmish-sim: %s: %s\n", source.c_str(), match.error().c_str());
             return 2;
         }
-        const ReplayCheck check = checkReplay(header, w);
-        if (reader.cutLine()) std::printf("the last line was cut off and left out\n");
+        const ReplayCheck check = checkReplay(match.script().header(), match);
+        if (match.script().reader->cutLine())
+            std::printf("the last line was cut off and left out\n");
         std::printf("%s\n", check.summary().c_str());
         if (check.ended && !check.matches) status = 1;
     }
@@ -195,7 +189,7 @@ int run(int argc, char** argv) {
         }
     }
     if (!o.frame.empty()) {
-        SurfacePtr frame = renderOffscreen(w, pictures, host.pointer(), error);
+        SurfacePtr frame = renderOffscreen(w, pictures, match.host().pointer(), error);
         if (!frame || SDL_SaveBMP(frame.get(), o.frame.c_str()) != 0) {
             std::fprintf(stderr, "skirmish-sim: cannot write frame %s: %s\n", o.frame.c_str(),
                          frame ? SDL_GetError() : error.c_str());

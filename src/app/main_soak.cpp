@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "match/script.h"
 #include "platform/picture_files.h"
 #include "runner/random_play.h"
-#include "runner/runner.h"
 
 namespace {
 

@@ -25,7 +25,8 @@ bool parseGameOptions(int argc, const char* const* argv, GameOptions& o, std::st
             o.version = true;
             continue;
         }
-        if (a != "--window" && a != "--lang" && a != "--seed" && a != "--record" && a != "--replay")
+        if (a != "--window" && a != "--lang" && a != "--seed" && a != "--record" &&
+            a != "--replay" && a != "--resume")
             return error = "unknown option \"" + a + "\"", false;
         if (i + 1 >= argc) return error = a + " needs a value", false;
         const std::string v = argv[++i];
@@ -52,12 +53,16 @@ bool parseGameOptions(int argc, const char* const* argv, GameOptions& o, std::st
             return error = a + " needs a file name", false;
         } else if (a == "--record") {
             o.record = v;
+        } else if (a == "--resume") {
+            o.resume = v;
         } else {
             o.replay = v;
         }
     }
-    if (!o.replay.empty() && (!o.record.empty() || o.seed || o.language))
+    if (!o.replay.empty() && (!o.record.empty() || o.seed || o.language || !o.resume.empty()))
         return error = "--replay takes the seed and the language from the recording", false;
+    if (!o.resume.empty() && (!o.record.empty() || o.seed || o.language || o.windowW))
+        return error = "--resume goes on with the recording's own seed, screen and language", false;
     return true;
 }
 

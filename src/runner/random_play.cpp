@@ -2,8 +2,11 @@
 #include "runner/random_play.h"
 
 #include <deque>
+#include <type_traits>
 
-#include "runner/runner.h"
+#include "match/fields.h"
+#include "match/hash.h"
+#include "match/match.h"
 #include "sim/tick.h"
 #include "ui/minimap.h"
 
@@ -55,12 +58,50 @@ std::vector<std::string> randomEvent(Rng& r, const World& w) {
     }
 }
 
+namespace {
+
+// The first described field outside the range the rules keep it in.
+struct RangeCheck {
+    std::string who;
+    std::string broken;
+    template <typename T>
+    void operator()(const char* name, const T& value, FieldSpec spec) {
+        if constexpr (std::is_integral_v<T>) {
+            const auto v = static_cast<int64_t>(value);
+            if (broken.empty() && (v < spec.lo || v > spec.hi))
+                broken = who + name + " out of range";
+        }
+    }
+    void sprite(const char*, Pic, const UnitKind*) {}
+    template <typename... A>
+    void pictures(A&&...) {}
+    template <typename R, typename Describe>
+    void list(const char* name, const std::vector<R>& records, std::size_t count,
+              Describe describe) {
+        const std::string outer = who;
+        std::string kind = name;
+        kind.pop_back();  // "units" -> "unit"
+        for (std::size_t k = 0; k < count && broken.empty(); ++k) {
+            who = kind + " " + std::to_string(k) + ": ";
+            describe(records[k], *this);
+        }
+        who = outer;
+    }
+    template <typename R, typename Describe>
+    void optional(const char*, const std::optional<R>& record, Describe describe, bool) {
+        if (record) describe(*record, *this);
+    }
+    void ignored(const char*) {}
+};
+
+}  // namespace
+
 std::string brokenInvariant(const World& w) {
     auto in = [](int64_t v, int64_t lo, int64_t hi) { return lo <= v && v <= hi; };
     if (w.unitCount != static_cast<int32_t>(w.units.size())) return "unitCount is not the list's";
     if (w.buildingCount != static_cast<int32_t>(w.buildings.size()))
         return "buildingCount is not the list's";
-    if (w.buttonCount > w.buttons.size() || w.buttonCount > 4) return "buttonCount out of range";
+    if (w.buttonCount > w.buttons.size()) return "buttonCount out of range";
     if (!in(w.builderIndex, -1, w.unitCount - 1)) return "builderIndex names no unit";
     for (uint8_t k = 0; k < w.buttonCount; ++k)
         if (!in(w.buttons[k].owner, -1, w.buildingCount - 1))
@@ -74,18 +115,14 @@ std::string brokenInvariant(const World& w) {
             return who + "target " + num(u.target) + " names nothing for " +
                    std::string(toString(u.order));
         if (u.hp > u.maxHp) return who + "hp above maxHp";
-        if (u.detourDir > 4) return who + "detourDir out of range";
     }
-    for (int32_t i = 0; i < w.buildingCount; ++i) {
-        const Tepuletek& b = w.buildings[static_cast<std::size_t>(i)];
-        const std::string who = "building " + num(i) + ": ";
-        if (b.progress > 150) return who + "progress out of range";
-        if (b.cooldown > 100) return who + "cooldown out of range";
-        if (b.workerQueue > 254 || b.privateQueue > 254) return who + "queue out of range";
-    }
-    if (w.language > 1) return "language out of range";
+    // Every field within the range its description gives.
+    RangeCheck ranges;
+    describeWorld(w, ranges);
+    if (!ranges.broken.empty()) return ranges.broken;
     const Point low = lowestCamera(w);
-    if (!in(w.camX, low.x, 0) || !in(w.camY, low.y, 0)) return "camera beyond the keys' limits";
+    if (!in(w.view.camX, low.x, 0) || !in(w.view.camY, low.y, 0))
+        return "camera beyond the keys' limits";
     return {};
 }
 
@@ -94,9 +131,8 @@ SoakResult soak(uint32_t seed, uint64_t ticks, int32_t screenW, int32_t screenH,
     constexpr int32_t kMostUnits = 150, kMostBuildings = 40;
     constexpr std::size_t kRecent = 20;
     SoakResult out;
-    ScriptHost host(seed);
-    World w;
-    FormCreate(w, screenW, screenH, sizes, host);
+    Match match({seed, {screenW, screenH}, std::nullopt}, sizes);
+    World& w = match.world();
     Rng r(seed ^ 0x5EEDu);
     std::deque<std::string> recent;  // what led to a failure
     for (uint64_t t = 0; t < ticks; ++t) {
@@ -109,14 +145,15 @@ SoakResult soak(uint32_t seed, uint64_t ticks, int32_t screenW, int32_t screenH,
                 recent.push_back(line);
                 if (recent.size() > kRecent) recent.pop_front();
                 std::string error;
-                applyEvent(w, host, {w.tick, 0, words}, error);  // a vanished index is refused
+                match.apply({w.tick, 0, words}, error);  // a vanished index is refused
                 ++out.events;
-                if (host.closed()) host = ScriptHost(seed + static_cast<uint32_t>(t));  // play on
+                if (match.closed())
+                    match.host() = MatchHost(seed + static_cast<uint32_t>(t));  // play on
             }
         }
         if (w.unitCount > kMostUnits) w.units[0].alive = false;
         if (w.buildingCount > kMostBuildings) w.buildings[0].alive = false;
-        advance(w, host);
+        match.step();
         out.mostUnits = std::max(out.mostUnits, w.unitCount);
         if (const std::string broken = brokenInvariant(w); !broken.empty()) {
             out.ok = false;

@@ -7,19 +7,19 @@ namespace skirmish {
 
 void noteHit(World& w, int32_t x, int32_t y, uint8_t side) {
     if (side != 0) return;
-    const int64_t left = -int64_t{w.camX}, top = -int64_t{w.camY};
+    const int64_t left = -int64_t{w.view.camX}, top = -int64_t{w.view.camY};
     const bool inView =
         x >= left && x < left + w.screenW && y >= top && y < top + w.screenH - kPanelHeight;
     if (inView) return;
-    for (const Alert& a : w.alerts)
+    for (const Alert& a : w.view.alerts)
         if (distance(a.x, a.y, x, y) <= kAlertRadius) return;
-    w.alerts.push_back({x, y, kAlertTicks});
+    w.view.alerts.push_back({x, y, kAlertTicks});
 }
 
 void ageAlerts(World& w) {
-    for (Alert& a : w.alerts)
+    for (Alert& a : w.view.alerts)
         --a.ticksLeft;
-    std::erase_if(w.alerts, [](const Alert& a) { return a.ticksLeft <= 0; });
+    std::erase_if(w.view.alerts, [](const Alert& a) { return a.ticksLeft <= 0; });
 }
 
 }  // namespace skirmish

@@ -49,41 +49,41 @@ void deliver(World& w, Host& host, const Input& in) {
 void onMouseDown(World& w, Host& host, MouseButton button, int32_t x, int32_t y) {
     const Widget under = widgetAt(w, {x, y});
     if (under != Widget::none) {
-        if (button == MouseButton::left) w.pressed = under;
+        if (button == MouseButton::left) w.view.pressed = under;
         return;
     }
-    if (w.exitPrompt) return;  // modal: the battlefield gets nothing
+    if (w.view.exitPrompt) return;  // modal: the battlefield gets nothing
     if (minimapPress(w, button, {x, y})) return;
     FormMouseDown(w, host, button, x, y);
 }
 
 void onMouseUp(World& w, Host& host, MouseButton button, int32_t x, int32_t y) {
-    w.minimapHeld = false;
-    if (w.pressed != Widget::none) {
+    w.view.minimapHeld = false;
+    if (w.view.pressed != Widget::none) {
         if (button != MouseButton::left) return;
-        const Widget pressed = w.pressed;
-        w.pressed = Widget::none;
+        const Widget pressed = w.view.pressed;
+        w.view.pressed = Widget::none;
         if (widgetAt(w, {x, y}) == pressed) activate(w, host, pressed);
         return;
     }
-    if (w.exitPrompt) return;  // a drag begun before the box waits behind it
+    if (w.view.exitPrompt) return;  // a drag begun before the box waits behind it
     FormMouseUp(w);
 }
 
 void onMouseMove(World& w, int32_t x, int32_t y) {
-    if (w.exitPrompt) return;
+    if (w.view.exitPrompt) return;
     if (minimapDrag(w, {x, y})) return;
     FormMouseMove(w, x, y);
 }
 
 bool controlAt(const World& w, Point p) {
-    if (w.exitPrompt || widgetAt(w, p) != Widget::none) return true;
+    if (w.view.exitPrompt || widgetAt(w, p) != Widget::none) return true;
     const auto b = minimapBox(w);
     return b && b->contains(p);
 }
 
 void onKeyDown(World& w, Host& host, int32_t key) {
-    if (!w.exitPrompt) {
+    if (!w.view.exitPrompt) {
         if (key == kKeyHome)
             homeKey(w);
         else

@@ -5,19 +5,21 @@ namespace skirmish {
 
 void FormKeyDown(World& w, int32_t key) {
     const Size map = w.mapSize();
-    if (key == kKeyRight && w.camX + map.w + kScrollStep > w.screenW) w.camX -= kScrollStep;
-    if (key == kKeyLeft && w.camX < 0) w.camX += kScrollStep;
-    if (key == kKeyDown && w.camY + map.h + kScrollStep > w.screenH) w.camY -= kScrollStep;
-    if (key == kKeyUp && w.camY < 0) w.camY += kScrollStep;
+    if (key == kKeyRight && w.view.camX + map.w + kScrollStep > w.screenW)
+        w.view.camX -= kScrollStep;
+    if (key == kKeyLeft && w.view.camX < 0) w.view.camX += kScrollStep;
+    if (key == kKeyDown && w.view.camY + map.h + kScrollStep > w.screenH)
+        w.view.camY -= kScrollStep;
+    if (key == kKeyUp && w.view.camY < 0) w.view.camY += kScrollStep;
     if (key == kKeyL) w.language = w.language == 0 ? 1 : 0;
     if (key == kKeyEsc) kilepgombkatt(w);
 }
 
 void kilepgombkatt(World& w) {
     if (w.language == 0)
-        w.exitPrompt = ExitPrompt{"Megerősítés", "Biztosan ki akarsz lépni?"};
+        w.view.exitPrompt = ExitPrompt{"Megerősítés", "Biztosan ki akarsz lépni?"};
     else
-        w.exitPrompt = ExitPrompt{"Confirmation", "Are you sure you want to exit?"};
+        w.view.exitPrompt = ExitPrompt{"Confirmation", "Are you sure you want to exit?"};
 }
 
 void jatvegegombkatt(Host& host) {
@@ -25,8 +27,8 @@ void jatvegegombkatt(Host& host) {
 }
 
 void answerExit(World& w, Host& host, bool yes) {
-    if (!w.exitPrompt) return;
-    w.exitPrompt.reset();
+    if (!w.view.exitPrompt) return;
+    w.view.exitPrompt.reset();
     if (yes) host.close();
 }
 

@@ -52,8 +52,8 @@ void centreView(World& w, int32_t mapX, int32_t mapY) {
         const int64_t c = std::clamp<int64_t>(v, lowest, 0);
         return static_cast<int32_t>(-((-c) / kScrollStep) * kScrollStep);
     };
-    w.camX = onStep(w.screenW / 2 - int64_t{mapX}, low.x);
-    w.camY = onStep(viewH / 2 - int64_t{mapY}, low.y);
+    w.view.camX = onStep(w.screenW / 2 - int64_t{mapX}, low.x);
+    w.view.camY = onStep(viewH / 2 - int64_t{mapY}, low.y);
 }
 
 namespace {
@@ -71,7 +71,7 @@ bool minimapPress(World& w, MouseButton button, Point p) {
     const auto b = minimapBox(w);
     if (!b || !b->contains(p)) return false;
     if (button == MouseButton::left) {
-        w.minimapHeld = true;
+        w.view.minimapHeld = true;
         viewAt(w, *b, p);
     }
     return true;
@@ -79,7 +79,7 @@ bool minimapPress(World& w, MouseButton button, Point p) {
 
 bool minimapDrag(World& w, Point p) {
     const auto b = minimapBox(w);
-    if (!w.minimapHeld || !b) return false;
+    if (!w.view.minimapHeld || !b) return false;
     viewAt(w, *b, p);
     return true;
 }
@@ -125,7 +125,7 @@ void drawMinimap(const World& w, Canvas& c) {
             x = end;
         }
 
-    for (const Alert& a : w.alerts) {
+    for (const Alert& a : w.view.alerts) {
         if ((a.ticksLeft / kAlertBlink) % 2 == 0) continue;
         const int64_t ax = int64_t{a.x} * b->w / map.w, ay = int64_t{a.y} * b->h / map.h;
         const int32_t left = std::clamp(static_cast<int32_t>(ax) - 3, 0, b->w - 7);
@@ -134,8 +134,8 @@ void drawMinimap(const World& w, Canvas& c) {
     }
 
     // The view: what the window shows above the panel.
-    const int64_t vx = divFloor(int64_t{-w.camX} * b->w, map.w);
-    const int64_t vy = divFloor(int64_t{-w.camY} * b->h, map.h);
+    const int64_t vx = divFloor(int64_t{-w.view.camX} * b->w, map.w);
+    const int64_t vy = divFloor(int64_t{-w.view.camY} * b->h, map.h);
     const int64_t vw = std::max<int64_t>(1, int64_t{w.screenW} * b->w / map.w);
     const int64_t vh = std::max<int64_t>(1, int64_t{w.screenH - kPanelHeight} * b->h / map.h);
     const auto x0 = static_cast<int32_t>(std::clamp<int64_t>(vx, 0, b->w - 1));

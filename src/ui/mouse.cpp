@@ -45,7 +45,7 @@ void orderSelected(World& w, Order order, int32_t destX, int32_t destY, int32_t 
 void tryPlace(World& w, const Host& host) {
     const Point c = host.pointer();
     if (c.y >= w.screenH - w.size(Pic::panel).h) return;
-    const int32_t mx = c.x - w.camX, my = c.y - w.camY;
+    const int32_t mx = c.x - w.view.camX, my = c.y - w.view.camY;
     const Size s = w.size(w.placement->sprite);
     if (!hitsUnit(w, mx, my, s.w, s.h) && clearOfBuildings(w, mx, my, s.w, s.h)) {
         addBuilding(w, w.placement->kind, mx, my, 1, 0);
@@ -145,13 +145,13 @@ void leftDown(World& w, const Host& host, int32_t x, int32_t y) {
     if (y < w.screenH - w.size(Pic::panel).h) {
         for (Tpuffancsok& u : w.units) {
             if (!u.selected || u.side != 0) continue;
-            u.destX = x - w.camX;
-            u.destY = y - w.camY;
+            u.destX = x - w.view.camX;
+            u.destY = y - w.view.camY;
             u.order = Order::megy;
         }
     }
-    w.dragX1 = w.dragX2 = x;
-    w.dragY1 = w.dragY2 = y;
+    w.view.dragX1 = w.view.dragX2 = x;
+    w.view.dragY1 = w.view.dragY2 = y;
 }
 
 void rightDown(World& w, int32_t x, int32_t y) {
@@ -187,21 +187,23 @@ void FormMouseDown(World& w, Host& host, MouseButton button, int32_t x, int32_t 
 }
 
 void FormMouseMove(World& w, int32_t x, int32_t y) {
-    if (w.dragX1 == -1) return;
-    w.dragX2 = x;
-    w.dragY2 = y;
+    if (w.view.dragX1 == -1) return;
+    w.view.dragX2 = x;
+    w.view.dragY2 = y;
 }
 
 void FormMouseUp(World& w) {
-    if (w.dragX1 == -1) return;
-    const int32_t left = std::min(w.dragX1, w.dragX2), right = std::max(w.dragX1, w.dragX2);
-    const int32_t top = std::min(w.dragY1, w.dragY2), bottom = std::max(w.dragY1, w.dragY2);
+    if (w.view.dragX1 == -1) return;
+    const int32_t left = std::min(w.view.dragX1, w.view.dragX2),
+                  right = std::max(w.view.dragX1, w.view.dragX2);
+    const int32_t top = std::min(w.view.dragY1, w.view.dragY2),
+                  bottom = std::max(w.view.dragY1, w.view.dragY2);
     for (Tpuffancsok& u : w.units) {
         const ScreenRect r = spriteOnScreen(w, u.x, u.y, u.sprite);
         if (left <= r.left && r.left <= right && top <= r.top && r.top <= bottom) u.selected = true;
     }
-    w.dragX1 = -1;
-    w.dragY1 = -1;
+    w.view.dragX1 = -1;
+    w.view.dragY1 = -1;
 }
 
 }  // namespace skirmish

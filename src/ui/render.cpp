@@ -59,22 +59,22 @@ void drawPushButton(Canvas& c, const Box& b, std::string_view caption, bool hove
 void drawButtons(const World& w, Canvas& c, Point p) {
     const Widget hover = widgetAt(w, p);
     auto look = [&](Widget which, const Box& box, std::string_view caption) {
-        drawPushButton(c, box, caption, hover == which, hover == which && w.pressed == which);
+        drawPushButton(c, box, caption, hover == which, hover == which && w.view.pressed == which);
     };
     look(Widget::exitButton, boxOf(w.exitButton), w.exitButton.caption);
     if (w.endButton) look(Widget::endButton, boxOf(*w.endButton), w.endButton->caption);
-    if (!w.exitPrompt) return;
+    if (!w.view.exitPrompt) return;
 
     const PromptLayout l = promptLayout(w);
     c.fillRect(l.frame.x, l.frame.y, l.frame.w, l.frame.h, kEdge);
     c.fillRect(l.frame.x + 1, l.frame.y + 1, l.frame.w - 2, l.frame.h - 2, kWhite);
     c.fillRect(l.frame.x + 1, l.frame.y + 1, l.frame.w - 2, 28, kTitle);
-    c.text(l.frame.x + 10, l.frame.y + 6, w.exitPrompt->caption, kWhite);
+    c.text(l.frame.x + 10, l.frame.y + 6, w.view.exitPrompt->caption, kWhite);
     const int32_t qx = l.frame.x + 18, qy = l.frame.y + 46;
     c.fillRect(qx, qy, 34, 34, kBlue);
     const Size q = c.textSize("?");
     c.text(qx + (34 - q.w) / 2, qy + (34 - q.h) / 2, "?", kWhite);
-    c.text(qx + 50, qy + 8, w.exitPrompt->text, kBlack);
+    c.text(qx + 50, qy + 8, w.view.exitPrompt->text, kBlack);
     look(Widget::promptYes, l.yes, yesText(w));
     look(Widget::promptNo, l.no, noText(w));
 }
@@ -116,14 +116,14 @@ void drawPause(const World& w, Canvas& c) {
 void FormPaint(const World& w, Canvas& c, Point pointer, const FrameOptions& options) {
     if (w.beamPen) c.setPen(kRed, 2);
     const Size map = w.mapSize();
-    c.fillRect(w.camX, w.camY, map.w, map.h, kBlue);
+    c.fillRect(w.view.camX, w.view.camY, map.w, map.h, kBlue);
     for (const Tpuffancsok& u : w.units)
         drawSprite(w, c, u.x, u.y, u.sprite, u.selected, u.hp, u.maxHp, options.allBars);
     for (const Tepuletek& b : w.buildings)
         drawSprite(w, c, b.x, b.y, b.sprite, b.selected, b.hp, b.maxHp, options.allBars);
-    if (w.dragX1 != -1)
-        c.focusRect(std::min(w.dragX1, w.dragX2), std::min(w.dragY1, w.dragY2),
-                    std::max(w.dragX1, w.dragX2), std::max(w.dragY1, w.dragY2));
+    if (w.view.dragX1 != -1)
+        c.focusRect(std::min(w.view.dragX1, w.view.dragX2), std::min(w.view.dragY1, w.view.dragY2),
+                    std::max(w.view.dragX1, w.view.dragX2), std::max(w.view.dragY1, w.view.dragY2));
     const Size panel = w.size(Pic::panel);
     c.fillRect(0, w.screenH - panel.h, panel.w, panel.h, kDarkGreen);
     drawIcons(w, c, pointer);

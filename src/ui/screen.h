@@ -18,8 +18,8 @@ struct ScreenRect {
 
 inline ScreenRect spriteOnScreen(const World& w, int32_t x, int32_t y, Pic sprite) {
     const Size s = w.size(sprite);
-    return {x + w.camX - half(s.w), y + w.camY - half(s.h), x + w.camX + half(s.w),
-            y + w.camY + half(s.h)};
+    return {x + w.view.camX - half(s.w), y + w.view.camY - half(s.h), x + w.view.camX + half(s.w),
+            y + w.view.camY + half(s.h)};
 }
 
 // The icon's rectangle, right and bottom edges included.

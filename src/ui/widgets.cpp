@@ -19,7 +19,7 @@ Box boxOf(const PushButton& b) {
 }
 
 Widget widgetAt(const World& w, Point p) {
-    if (w.exitPrompt) {
+    if (w.view.exitPrompt) {
         const PromptLayout l = promptLayout(w);
         if (l.yes.contains(p)) return Widget::promptYes;
         if (l.no.contains(p)) return Widget::promptNo;

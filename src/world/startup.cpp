@@ -17,11 +17,11 @@ void FormCreate(World& w, int32_t screenW, int32_t screenH, const LoadedSizes& s
 
     w.language = 0;
     w.mode = Mode::nincs;
-    w.dragX1 = -1;
-    w.dragY1 = -1;
+    w.view.dragX1 = -1;
+    w.view.dragY1 = -1;
     w.pictures[static_cast<std::size_t>(Pic::map)] = {3 * screenW, 4 * screenH};
-    w.camX = 0;
-    w.camY = 0;
+    w.view.camX = 0;
+    w.view.camY = 0;
     w.pictures[static_cast<std::size_t>(Pic::panel)] = {screenW, kPanelHeight};
     w.exitButton = PushButton{1, screenH - 127, kButtonWidth, kButtonHeight, "Esc: X"};
 

@@ -11,9 +11,10 @@ uint32_t Rng::below(uint32_t n) {
     constexpr uint64_t kSpan = uint64_t{std::numeric_limits<uint32_t>::max()} + 1;
     const uint64_t limit = kSpan - kSpan % n;
     uint64_t v;
-    do
+    do {
         v = engine_();
-    while (v >= limit);
+        ++draws_;
+    } while (v >= limit);
     return static_cast<uint32_t>(v % n);
 }
 

@@ -40,9 +40,13 @@ class Rng {
   public:
     explicit Rng(uint32_t seed) : engine_(seed) {}
     uint32_t below(uint32_t n);
+    // Outputs taken from the engine since seeding: with the seed, its whole state, in a number
+    // that is the same on every platform.
+    uint64_t draws() const { return draws_; }
 
   private:
     std::mt19937 engine_;
+    uint64_t draws_ = 0;
 };
 
 // A line drawn by the tick (tower shot, construction, demolition, hit) in window coordinates.
@@ -84,6 +88,24 @@ struct Alert {
     bool operator==(const Alert&) const = default;
 };
 
+// The person's side of the world (see World::view).
+struct View {
+    int32_t camX = 0;
+    int32_t camY = 0;
+    int32_t dragX1 = -1;
+    int32_t dragY1 = -1;
+    int32_t dragX2 = 0;
+    int32_t dragY2 = 0;
+    std::optional<ExitPrompt> exitPrompt;
+    // The control a press went down on; the release over the same control clicks it.
+    Widget pressed = Widget::none;
+    // The player's aids, which no rule reads: alerts for the minimap, and whether the left
+    // button went down on the minimap and is still held.
+    std::vector<Alert> alerts;
+    bool minimapHeld = false;
+    bool operator==(const View&) const = default;
+};
+
 struct World {
     // The window (and screen) size; the battlefield is 3 x 4 screens.
     int32_t screenW = 0;
@@ -98,12 +120,6 @@ struct World {
     uint8_t buttonCount = 0;
     std::optional<Tepitendo> placement;
 
-    int32_t camX = 0;
-    int32_t camY = 0;
-    int32_t dragX1 = -1;
-    int32_t dragY1 = -1;
-    int32_t dragX2 = 0;
-    int32_t dragY2 = 0;
     int32_t builderIndex = -1;
     uint8_t language = 0;
     bool aiActive = true;
@@ -111,9 +127,6 @@ struct World {
 
     PushButton exitButton;
     std::optional<PushButton> endButton;
-    std::optional<ExitPrompt> exitPrompt;
-    // The control a press went down on; the release over the same control clicks it.
-    Widget pressed = Widget::none;
 
     // Ticks run since start-up; the computer timer fires every kAiPeriodTicks of them.
     uint64_t tick = 0;
@@ -122,10 +135,11 @@ struct World {
     // Once the first beam has been drawn the canvas pen stays red and two pixels wide.
     bool beamPen = false;
 
-    // The player's aids, which no rule reads: alerts for the minimap, and whether the left
-    // button went down on the minimap and is still held.
-    std::vector<Alert> alerts;
-    bool minimapHeld = false;
+    // What the person at the screen sees and holds: where the view is, the rectangle being
+    // dragged, the control a press went down on, the exit box. The camera, the drag and the
+    // box are in the state hash (the original game keeps them with everything else), but one
+    // piece so that a watcher of a replay can keep a view of their own.
+    View view;
 
     // Where units and buildings stand, for the duration of a tick; `plainScans` keeps it off so
     // every query scans the lists (the reference the grid is checked against).

@@ -2,7 +2,8 @@
 // that every run starts from the same place whatever the working directory holds.
 #pragma once
 
-#include "runner/runner.h"
+#include "match/hash.h"
+#include "match/match.h"
 #include "world/startup.h"
 
 namespace skirmish::fuzz {

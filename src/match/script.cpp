@@ -1,14 +1,14 @@
-// Script parsing and delivery, the state hash and the JSON view of the world.
-#include "runner/runner.h"
+// Script parsing and delivery.
+#include "match/script.h"
 
-#include <bit>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <istream>
 #include <sstream>
 
-#include "runner/fields.h"
+#include "match/fields.h"
+#include "match/match.h"
 #include "ui/input.h"
 #include "ui/keyboard.h"
 #include "world/create.h"
@@ -86,40 +86,9 @@ bool checkEvent(const std::vector<std::string>& w, std::string& error) {
                checkField(w[1] == "unit" ? FieldOwner::unit : FieldOwner::building, w[3], w[4],
                           error);
     }
-    if (verb == "clear") return count(1);
+    if (verb == "clear" || verb == "resume") return count(1);
     return error = "unknown event \"" + verb + "\"", false;
 }
-
-class Hasher {
-  public:
-    void add(uint64_t v) {
-        for (int k = 0; k < 8; ++k) {
-            h_ ^= (v >> (8 * k)) & 0xFF;
-            h_ *= 0x100000001b3ULL;
-        }
-    }
-    void add(int64_t v) { add(static_cast<uint64_t>(v)); }
-    void add(int32_t v) { add(static_cast<uint64_t>(static_cast<int64_t>(v))); }
-    void add(uint8_t v) { add(uint64_t{v}); }
-    void add(bool v) { add(uint64_t{v ? 1u : 0u}); }
-    void add(double v) { add(std::bit_cast<uint64_t>(v)); }
-    template <typename E>
-    requires std::is_enum_v<E>
-    void add(E v) { add(static_cast<uint64_t>(v)); }
-    void add(const std::string& s) {
-        add(uint64_t{s.size()});
-        for (char c : s)
-            add(static_cast<uint8_t>(c));
-    }
-    uint64_t value() const { return h_; }
-
-  private:
-    uint64_t h_ = 0xcbf29ce484222325ULL;
-};
-
-}  // namespace
-
-namespace {
 
 std::string at(int line, const std::string& what) {
     return "line " + std::to_string(line) + ": " + what;
@@ -135,8 +104,10 @@ bool headerLine(const std::vector<std::string>& words, int line, bool eventsSeen
         return false;
     };
     if (verb == "end") {
-        int64_t tick = 0;
-        if (!count(3)) return false;
+        int64_t tick = 0, draws = 0;
+        if (words.size() != 3 && words.size() != 4)
+            return error = at(line, "\"end\" takes a tick, a hash and the generator's draws"),
+                   false;
         if (!toInt(words[1], 0, INT64_MAX, tick))
             return error = at(line, "\"" + words[1] + "\" is not a tick number"), false;
         uint64_t hash = 0;
@@ -145,6 +116,11 @@ bool headerLine(const std::vector<std::string>& words, int line, bool eventsSeen
         if (ec != std::errc{} || p != words[2].data() + words[2].size() || words[2].size() != 16)
             return error = at(line, "\"" + words[2] + "\" is not a 16-digit hexadecimal hash"),
                    false;
+        if (words.size() == 4) {
+            if (!toInt(words[3], 0, INT64_MAX, draws))
+                return error = at(line, "\"" + words[3] + "\" is not a number of draws"), false;
+            h.endDraws = static_cast<uint64_t>(draws);
+        }
         h.endTick = static_cast<uint64_t>(tick);
         h.endHash = hash;
         return true;
@@ -196,6 +172,7 @@ bool ScriptReader::readLine(std::string& text, bool& complete, std::string& erro
     for (;;) {
         const int c = buf->sbumpc();
         if (c == std::char_traits<char>::eof()) return !text.empty();
+        ++offset_;
         if (c == '\n') {
             complete = true;
             return true;
@@ -213,7 +190,7 @@ bool ScriptReader::readLine(std::string& text, bool& complete, std::string& erro
 bool ScriptReader::nextEvent(ScriptEvent& e, std::string& error) {
     std::string text;
     bool complete = false;
-    while (readLine(text, complete, error)) {
+    for (uint64_t start = offset_; readLine(text, complete, error); start = offset_) {
         ++line_;
         // A recording ends every line it writes; an unfinished last one was cut off mid-write.
         if (!complete && dropCutLastLine_) {
@@ -229,6 +206,7 @@ bool ScriptReader::nextEvent(ScriptEvent& e, std::string& error) {
         if (header_.endTick) return error = at(line_, "nothing may follow the end line"), false;
         bool isEvent = false;
         if (!parseLine(words, e, isEvent, error)) return false;
+        if (header_.endTick && !header_.endOffset) header_.endOffset = start;
         if (isEvent) return true;
     }
     return false;
@@ -296,7 +274,7 @@ bool parseScript(std::istream& in, std::vector<ScriptEvent>& out, std::string& e
     return error.empty();
 }
 
-bool applyEvent(World& w, ScriptHost& host, const ScriptEvent& e, std::string& error) {
+bool applyEvent(World& w, MatchHost& host, const ScriptEvent& e, std::string& error) {
     const auto& a = e.words;
     const std::string& verb = a[0];
     if (verb == "move") {
@@ -345,140 +323,10 @@ bool applyEvent(World& w, ScriptHost& host, const ScriptEvent& e, std::string& e
         w.buttonCount = 0;
         w.builderIndex = -1;
         w.placement.reset();
+    } else if (verb == "resume") {
+        host.reopen();  // a match picked up again after it was closed
     }
     return true;
-}
-
-uint64_t stateHash(const World& w) {
-    Hasher h;
-    h.add(w.screenW), h.add(w.screenH);
-    for (const Size& s : w.pictures)
-        h.add(s.w), h.add(s.h);
-    h.add(w.unitCount), h.add(w.buildingCount), h.add(w.buttonCount);
-    for (const Tpuffancsok& u : w.units) {
-        h.add(u.x), h.add(u.y), h.add(u.destX), h.add(u.destY), h.add(u.target);
-        h.add(u.detourX), h.add(u.detourY), h.add(u.reach), h.add(u.heading), h.add(u.sprite);
-        h.add(u.order), h.add(u.kind), h.add(u.speed), h.add(u.detourTurns), h.add(u.detourDir);
-        h.add(u.hp), h.add(u.maxHp), h.add(u.side), h.add(u.damage), h.add(u.selected),
-            h.add(u.alive);
-    }
-    for (const Tepuletek& b : w.buildings) {
-        h.add(b.x), h.add(b.y), h.add(b.range), h.add(b.sprite), h.add(b.side), h.add(b.hp);
-        h.add(b.maxHp), h.add(b.workerQueue), h.add(b.privateQueue), h.add(b.progress);
-        h.add(b.cooldown), h.add(b.selected), h.add(b.complete), h.add(b.firing), h.add(b.alive);
-        h.add(b.kind), h.add(b.production);
-    }
-    for (uint8_t k = 0; k < w.buttonCount; ++k) {
-        const Tgombok& b = w.buttons[k];
-        h.add(b.x), h.add(b.y), h.add(b.owner), h.add(b.icon), h.add(b.command);
-    }
-    h.add(w.placement.has_value());
-    if (w.placement)
-        h.add(w.placement->x), h.add(w.placement->y), h.add(w.placement->sprite),
-            h.add(w.placement->kind);
-    h.add(w.camX), h.add(w.camY), h.add(w.dragX1), h.add(w.dragY1), h.add(w.dragX2),
-        h.add(w.dragY2);
-    h.add(w.builderIndex), h.add(w.language), h.add(w.aiActive), h.add(w.mode);
-    h.add(w.endButton.has_value());
-    if (w.endButton) h.add(w.endButton->caption);
-    h.add(w.exitPrompt.has_value());
-    h.add(w.tick);
-    return h.value();
-}
-
-std::string hex16(uint64_t v) {
-    char buf[17];
-    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(v));
-    return buf;
-}
-
-nlohmann::json toJson(const World& w, bool closed) {
-    using nlohmann::json;
-    auto sprite = [&](Pic p) { return json{{"w", w.size(p).w}, {"h", w.size(p).h}}; };
-    json units = json::array();
-    for (const Tpuffancsok& u : w.units) {
-        json s = sprite(u.sprite);
-        s["frame"] = (static_cast<int>(u.sprite) - static_cast<int>(firstFrame(u.kind)));
-        units.push_back({{"x", u.x},
-                         {"y", u.y},
-                         {"destX", u.destX},
-                         {"destY", u.destY},
-                         {"target", u.target},
-                         {"detourX", u.detourX},
-                         {"detourY", u.detourY},
-                         {"reach", u.reach},
-                         {"heading", u.heading},
-                         {"sprite", s},
-                         {"order", toString(u.order)},
-                         {"kind", toString(u.kind)},
-                         {"speed", u.speed},
-                         {"detourTurns", u.detourTurns},
-                         {"detourDir", u.detourDir},
-                         {"hp", u.hp},
-                         {"maxHp", u.maxHp},
-                         {"side", u.side},
-                         {"damage", u.damage},
-                         {"selected", u.selected},
-                         {"alive", u.alive}});
-    }
-    json buildings = json::array();
-    for (const Tepuletek& b : w.buildings)
-        buildings.push_back({{"x", b.x},
-                             {"y", b.y},
-                             {"range", b.range},
-                             {"sprite", sprite(b.sprite)},
-                             {"side", b.side},
-                             {"hp", b.hp},
-                             {"maxHp", b.maxHp},
-                             {"workerQueue", b.workerQueue},
-                             {"privateQueue", b.privateQueue},
-                             {"progress", b.progress},
-                             {"cooldown", b.cooldown},
-                             {"selected", b.selected},
-                             {"complete", b.complete},
-                             {"firing", b.firing},
-                             {"alive", b.alive},
-                             {"kind", toString(b.kind)},
-                             {"production", toString(b.production)}});
-    json buttons = json::array();
-    for (uint8_t k = 0; k < w.buttonCount; ++k)
-        buttons.push_back({{"x", w.buttons[k].x},
-                           {"y", w.buttons[k].y},
-                           {"owner", w.buttons[k].owner},
-                           {"command", toString(w.buttons[k].command)}});
-    json placement = nullptr;
-    if (w.placement)
-        placement = {
-            {"x", w.placement->x}, {"y", w.placement->y}, {"kind", toString(w.placement->kind)}};
-    json ends = json::array();
-    if (w.endButton)
-        ends.push_back({{"left", w.endButton->left},
-                        {"top", w.endButton->top},
-                        {"caption", w.endButton->caption}});
-    json prompt = nullptr;
-    if (w.exitPrompt) prompt = {{"caption", w.exitPrompt->caption}, {"text", w.exitPrompt->text}};
-    return {{"tick", w.tick},
-            {"camX", w.camX},
-            {"camY", w.camY},
-            {"language", w.language},
-            {"aiActive", w.aiActive},
-            {"mode", toString(w.mode)},
-            {"builderIndex", w.builderIndex},
-            {"dragX1", w.dragX1},
-            {"dragY1", w.dragY1},
-            {"dragX2", w.dragX2},
-            {"dragY2", w.dragY2},
-            {"unitCount", w.unitCount},
-            {"buildingCount", w.buildingCount},
-            {"buttonCount", w.buttonCount},
-            {"units", units},
-            {"buildings", buildings},
-            {"buttons", buttons},
-            {"placement", placement},
-            {"endButtons", ends},
-            {"exitPrompt", prompt},
-            {"closed", closed},
-            {"hash", hex16(stateHash(w))}};
 }
 
 }  // namespace skirmish

@@ -1,5 +1,6 @@
-// The headless runner: replays a script of timed input against the same core the game runs,
-// without real time, and reports the world as JSON and as a state hash.
+// The script language: one timed event a line, the header lines a recording starts with and the
+// end line it finishes with, read as a match goes so that a script of any length takes little
+// memory.
 #pragma once
 
 #include <cstdint>
@@ -9,28 +10,11 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "world/startup.h"
 #include "world/world.h"
 
 namespace skirmish {
 
-// The runner's platform: a seeded generator, the pointer where the script last put it.
-class ScriptHost final : public Host {
-  public:
-    explicit ScriptHost(uint32_t seed) : rng_(seed) {}
-    uint32_t random(uint32_t n) override { return rng_.below(n); }
-    Point pointer() const override { return pointer_; }
-    void close() override { closed_ = true; }
-    void movePointer(Point p) { pointer_ = p; }
-    bool closed() const { return closed_; }
-
-  private:
-    Rng rng_;
-    Point pointer_{};
-    bool closed_ = false;
-};
+class MatchHost;
 
 // One line of a script: delivered after tick `tick` - 1 and before tick `tick`.
 struct ScriptEvent {
@@ -43,17 +27,21 @@ inline constexpr int32_t kMinScreenW = 64, kMinScreenH = 160, kMaxScreen = 16384
 inline constexpr std::size_t kMaxLineLength = 4096;
 
 // What a recording says besides its events: how the match began (seed, screen, language, before
-// the first event) and how it ended (the last tick and the state hash then, as the last line).
+// the first event) and how it ended (the last tick, the state hash and the generator's draws
+// then, as the last line).
 struct ScriptHeader {
     std::optional<uint32_t> seed;
     std::optional<Size> screen;
     std::optional<uint8_t> language;
     std::optional<uint64_t> endTick;
     std::optional<uint64_t> endHash;
+    std::optional<uint64_t> endDraws;  // absent in recordings made before it was written
+    // Where the end line starts in the file: a resumed match writes on from there.
+    std::optional<uint64_t> endOffset;
 };
 
-// Reads a script a line at a time, so a script of any length takes little memory. Lines longer
-// than kMaxLineLength or holding control characters are refused as not text.
+// Reads a script a line at a time. Lines longer than kMaxLineLength or holding control
+// characters are refused as not text.
 class ScriptReader {
   public:
     // With `dropCutLastLine`, a last line without its newline (a recording cut off while it was
@@ -84,6 +72,7 @@ class ScriptReader {
     bool eventsSeen_ = false;
     bool cutLine_ = false;
     uint64_t lastTick_ = 0;
+    uint64_t offset_ = 0;  // bytes read so far
     int line_ = 0;
 };
 
@@ -94,30 +83,6 @@ bool openScriptFile(const std::string& path, std::ifstream& in, std::string& err
 // Parses a whole script; on the first malformed line returns false with "line N: what".
 bool parseScript(std::istream& in, std::vector<ScriptEvent>& out, std::string& error);
 // Applies one event. False (with a message) when it names an entry that does not exist.
-bool applyEvent(World& w, ScriptHost& host, const ScriptEvent& e, std::string& error);
-
-struct RunResult {
-    bool ok = true;  // false: an event could not be applied (`error` says why)
-    std::string error;
-    bool closed = false;  // the game closed itself at tick `w.tick`
-};
-
-// Runs the world for `ticks` ticks, delivering the events at their ticks; `onTick` is called
-// after each tick. Events come from a list, or straight from a reader as the run goes; with
-// `stopAfterLastEvent` (a replay) the run ends at the recording's end line once every event has
-// been delivered, or at the last event when there is no end line.
-template <typename OnTick>
-RunResult runScript(World& w, ScriptHost& host, const std::vector<ScriptEvent>& events,
-                    uint64_t ticks, OnTick&& onTick);
-template <typename OnTick>
-RunResult runScript(World& w, ScriptHost& host, ScriptReader& reader, uint64_t ticks,
-                    OnTick&& onTick, bool stopAfterLastEvent = false);
-
-// Every field of every record and every global the game reads, as a 64-bit digest.
-uint64_t stateHash(const World& w);
-std::string hex16(uint64_t v);
-nlohmann::json toJson(const World& w, bool closed);
+bool applyEvent(World& w, MatchHost& host, const ScriptEvent& e, std::string& error);
 
 }  // namespace skirmish
-
-#include "runner/runner_impl.h"

@@ -1,0 +1,156 @@
+// Setting a described field from a script. A value is checked against the field's type before
+// anything is set, so a byte never receives 300 and an order is always one of the game's orders.
+#include "match/fields.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <optional>
+#include <type_traits>
+
+#include "world/create.h"
+
+namespace skirmish {
+namespace {
+
+bool parseInt(const std::string& s, int64_t& out) {
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc{} && p == end;
+}
+
+bool ranged(const std::string& s, int64_t lo, int64_t hi, int64_t& v, std::string& error) {
+    if (!parseInt(s, v) || v < lo || v > hi)
+        return error = "\"" + s + "\" is not a whole number from " + std::to_string(lo) + " to " +
+                       std::to_string(hi),
+               false;
+    return true;
+}
+
+template <typename E>
+std::optional<E> enumFrom(const std::string& s) {
+    if constexpr (std::is_same_v<E, Order>) return orderFrom(s);
+    if constexpr (std::is_same_v<E, UnitKind>) return unitKindFrom(s);
+    if constexpr (std::is_same_v<E, BuildingKind>) return buildingKindFrom(s);
+    if constexpr (std::is_same_v<E, Production>) return productionFrom(s);
+    if constexpr (std::is_same_v<E, Mode>) return modeFrom(s);
+    if constexpr (std::is_same_v<E, Command>) return commandFrom(s);
+    return std::nullopt;
+}
+
+// Parses `text` for a field of type T into `out`; false with a message.
+template <typename T>
+bool parseAs(const std::string& text, T& out, std::string& error) {
+    int64_t v = 0;
+    if constexpr (std::is_same_v<T, bool>) {
+        if (text == "true" || text == "1") return out = true, true;
+        if (text == "false" || text == "0") return out = false, true;
+        return error = "\"" + text + "\" is not true or false", false;
+    } else if constexpr (std::is_same_v<T, uint8_t>) {
+        if (!ranged(text, 0, 255, v, error)) return false;
+        return out = static_cast<uint8_t>(v), true;
+    } else if constexpr (std::is_same_v<T, int32_t>) {
+        if (!ranged(text, -kScriptLimit, kScriptLimit, v, error)) return false;
+        return out = static_cast<int32_t>(v), true;
+    } else if constexpr (std::is_same_v<T, double>) {
+        char* end = nullptr;
+        const double d = std::strtod(text.c_str(), &end);
+        if (text.empty() || *end != '\0' || !(d >= 0 && d <= 360))
+            return error = "\"" + text + "\" is not a number from 0 to 360", false;
+        return out = d, true;
+    } else if constexpr (std::is_enum_v<T>) {
+        const auto e = enumFrom<T>(text);
+        if (!e) return error = "unknown value \"" + text + "\"", false;
+        return out = *e, true;
+    } else {
+        return error = "cannot be set", false;
+    }
+}
+
+// Finds the settable field `name` of a record and, with `apply`, sets it.
+struct Setter {
+    const std::string& name;
+    const std::string& text;
+    bool apply;
+    std::string error;
+    bool found = false, ok = false;
+
+    template <typename T>
+    void operator()(const char* field, T& value, FieldSpec spec) {
+        if (found || !(spec.use & kSettable) || name != field) return;
+        found = true;
+        T parsed{};
+        ok = parseAs(text, parsed, error);
+        if (ok && apply) value = parsed;
+    }
+    // A unit's picture is set through its frame, which turns it without changing its kind.
+    void sprite(const char*, Pic& pic, const UnitKind* kind) {
+        if (found || !kind || name != "frame") return;
+        found = true;
+        int64_t frame = 0;
+        ok = ranged(text, 0, 7, frame, error);
+        if (ok && apply) pic = frameOf(firstFrame(*kind), static_cast<int>(frame));
+    }
+    template <typename... A>
+    void pictures(A&&...) {}
+    template <typename... A>
+    void list(A&&...) {}
+    template <typename... A>
+    void optional(A&&...) {}
+    void ignored(const char*) {}
+};
+
+template <typename R, typename Describe>
+bool set(R& record, const std::string& field, const std::string& value, bool apply,
+         std::string& error, Describe describe) {
+    Setter s{field, value, apply, {}};
+    describe(record, s);
+    if (!s.found) return error = "unknown field \"" + field + "\"", false;
+    if (!s.ok) return error = s.error, false;
+    return true;
+}
+
+bool setIn(World& w, FieldOwner owner, int32_t index, const std::string& field,
+           const std::string& value, bool apply, std::string& error) {
+    switch (owner) {
+        case FieldOwner::unit: {
+            Tpuffancsok& u = w.units[static_cast<std::size_t>(index)];
+            if (!set(u, field, value, apply, error, [](auto& r, auto& v) { describeUnit(r, v); }))
+                return false;
+            if (apply && field == "kind") u.sprite = frameForHeading(u.kind, u.heading);
+            return true;
+        }
+        case FieldOwner::building: {
+            Tepuletek& b = w.buildings[static_cast<std::size_t>(index)];
+            if (!set(b, field, value, apply, error,
+                     [](auto& r, auto& v) { describeBuilding(r, v); }))
+                return false;
+            if (apply && field == "kind") b.sprite = buildingPicture(b.kind);
+            return true;
+        }
+        default:
+            return set(w, field, value, apply, error,
+                       [](auto& r, auto& v) { describeWorld(r, v); });
+    }
+}
+
+}  // namespace
+
+bool checkField(FieldOwner owner, const std::string& field, const std::string& value,
+                std::string& error) {
+    // Checked on a record of the owner's kind, which is left as it was.
+    static World probe = [] {
+        World w;
+        w.units.resize(1);
+        w.buildings.resize(1);
+        return w;
+    }();
+    return setIn(probe, owner, 0, field, value, false, error);
+}
+
+void setField(World& w, FieldOwner owner, int32_t index, const std::string& field,
+              const std::string& value) {
+    std::string ignored;
+    setIn(w, owner, index, field, value, true, ignored);
+}
+
+}  // namespace skirmish

@@ -1,0 +1,174 @@
+// Every field of the records and of the world, described once: its name, whether the state hash
+// reads it, whether the JSON view shows it, whether a script may set it, and the range the rules
+// keep it in. The hash, the JSON view, the script's `set` and the invariant checker all walk these
+// descriptions, so a field added to a record is added here once and reaches all four (a test
+// checks that every member of every record is described, and that changing any hashed field
+// moves the hash and the JSON).
+//
+// A visitor takes:
+//   v(name, field, FieldSpec)              a number, flag or enum
+//   v.sprite(name, pic, kindOrNull)        a picture handle (a unit's carries its frame)
+//   v.pictures(sizes)                      the loaded pictures' sizes
+//   v.list(name, vector, count, describe)  the first `count` records of a list
+//   v.optional(name, opt, describe, asList)  a record that may be absent
+//   v.ignored(name)                        a member none of the four reads
+// The order of the calls is the hash's order, which must never change: the golden hashes rest
+// on it.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "world/world.h"
+
+namespace skirmish {
+
+// Whole numbers in scripts stay within this bound: far beyond any map, far from overflow.
+inline constexpr int64_t kScriptLimit = 1'000'000;
+
+enum FieldUse : uint8_t { kHashed = 1, kShown = 2, kSettable = 4 };
+inline constexpr uint8_t kEverywhere = kHashed | kShown | kSettable;
+inline constexpr uint8_t kReadOnly = kHashed | kShown;
+
+struct FieldSpec {
+    uint8_t use = kEverywhere;
+    // What the rules keep the field within, whatever the input (checked by the invariants).
+    int64_t lo = std::numeric_limits<int64_t>::min();
+    int64_t hi = std::numeric_limits<int64_t>::max();
+};
+
+template <typename U, typename V>
+void describeUnit(U& u, V& v) {
+    v("x", u.x, {});
+    v("y", u.y, {});
+    v("destX", u.destX, {});
+    v("destY", u.destY, {});
+    v("target", u.target, {});
+    v("detourX", u.detourX, {});
+    v("detourY", u.detourY, {});
+    v("reach", u.reach, {});
+    v("heading", u.heading, {});
+    v.sprite("sprite", u.sprite, &u.kind);  // a script sets its "frame", 0 to 7
+    v("order", u.order, {});
+    v("kind", u.kind, {});
+    v("speed", u.speed, {});
+    v("detourTurns", u.detourTurns, {});
+    v("detourDir", u.detourDir, {kEverywhere, 0, 4});
+    v("hp", u.hp, {});
+    v("maxHp", u.maxHp, {});
+    v("side", u.side, {});
+    v("damage", u.damage, {});
+    v("selected", u.selected, {});
+    v("alive", u.alive, {});
+}
+
+template <typename B, typename V>
+void describeBuilding(B& b, V& v) {
+    v("x", b.x, {});
+    v("y", b.y, {});
+    v("range", b.range, {});
+    v.sprite("sprite", b.sprite, static_cast<const UnitKind*>(nullptr));
+    v("side", b.side, {});
+    v("hp", b.hp, {});
+    v("maxHp", b.maxHp, {});
+    v("workerQueue", b.workerQueue, {kEverywhere, 0, 254});
+    v("privateQueue", b.privateQueue, {kEverywhere, 0, 254});
+    v("progress", b.progress, {kEverywhere, 0, 150});
+    v("cooldown", b.cooldown, {kEverywhere, 0, 100});
+    v("selected", b.selected, {});
+    v("complete", b.complete, {});
+    v("firing", b.firing, {});
+    v("alive", b.alive, {});
+    v("kind", b.kind, {});
+    v("production", b.production, {});
+}
+
+template <typename B, typename V>
+void describeButton(B& b, V& v) {
+    v("x", b.x, {kReadOnly});
+    v("y", b.y, {kReadOnly});
+    v("owner", b.owner, {kReadOnly});
+    v.sprite("icon", b.icon, static_cast<const UnitKind*>(nullptr));
+    v("command", b.command, {kReadOnly});
+}
+
+template <typename P, typename V>
+void describePlacement(P& p, V& v) {
+    v("x", p.x, {kReadOnly});
+    v("y", p.y, {kReadOnly});
+    v.sprite("sprite", p.sprite, static_cast<const UnitKind*>(nullptr));
+    v("kind", p.kind, {kReadOnly});
+}
+
+// The end-of-match button: the hash reads its caption (which says who won).
+template <typename B, typename V>
+void describePushButton(B& b, V& v) {
+    v("left", b.left, {kShown});
+    v("top", b.top, {kShown});
+    v("width", b.width, {0});
+    v("height", b.height, {0});
+    v("caption", b.caption, {kReadOnly});
+}
+
+// The exit box: the hash reads only whether it is open.
+template <typename P, typename V>
+void describePrompt(P& p, V& v) {
+    v("caption", p.caption, {kShown});
+    v("text", p.text, {kShown});
+}
+
+template <typename W, typename V>
+void describeWorld(W& w, V& v) {
+    v("screenW", w.screenW, {kReadOnly});
+    v("screenH", w.screenH, {kReadOnly});
+    v.pictures(w.pictures);
+    v("unitCount", w.unitCount, {kReadOnly});
+    v("buildingCount", w.buildingCount, {kReadOnly});
+    v("buttonCount", w.buttonCount, {kReadOnly, 0, 4});
+    v.list("units", w.units, w.units.size(), [](auto& r, auto& vv) { describeUnit(r, vv); });
+    v.list("buildings", w.buildings, w.buildings.size(),
+           [](auto& r, auto& vv) { describeBuilding(r, vv); });
+    v.list("buttons", w.buttons, std::min<std::size_t>(w.buttonCount, w.buttons.size()),
+           [](auto& r, auto& vv) { describeButton(r, vv); });
+    v.optional(
+        "placement", w.placement, [](auto& r, auto& vv) { describePlacement(r, vv); }, false);
+    v("camX", w.view.camX, {});
+    v("camY", w.view.camY, {});
+    v("dragX1", w.view.dragX1, {});
+    v("dragY1", w.view.dragY1, {});
+    v("dragX2", w.view.dragX2, {});
+    v("dragY2", w.view.dragY2, {});
+    v("builderIndex", w.builderIndex, {});
+    v("language", w.language, {kEverywhere, 0, 1});
+    v("aiActive", w.aiActive, {});
+    v("mode", w.mode, {});
+    v.optional(
+        "endButtons", w.endButton, [](auto& r, auto& vv) { describePushButton(r, vv); }, true);
+    v.optional(
+        "exitPrompt", w.view.exitPrompt, [](auto& r, auto& vv) { describePrompt(r, vv); }, false);
+    v("tick", w.tick, {kReadOnly});
+    // Read by no one of the four: the frame's beams and pen, the watcher's transient holds, the
+    // player's alerts, and the grid (rebuilt every tick from the lists).
+    v.ignored("exitButton");
+    v.ignored("beams");
+    v.ignored("beamPen");
+    v.ignored("pressed");
+    v.ignored("alerts");
+    v.ignored("minimapHeld");
+    v.ignored("index");
+    v.ignored("plainScans");
+}
+
+enum class FieldOwner { unit, building, world };
+
+// Checks that `field` names a settable field of `owner` and `value` suits it.
+bool checkField(FieldOwner owner, const std::string& field, const std::string& value,
+                std::string& error);
+// Sets it; `index` picks the unit or building (ignored for the world). The field and value
+// must have passed checkField.
+void setField(World& w, FieldOwner owner, int32_t index, const std::string& field,
+              const std::string& value);
+
+}  // namespace skirmish

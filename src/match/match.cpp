@@ -1,0 +1,99 @@
+// Starting, feeding and stepping a match.
+#include "match/match.h"
+
+#include <sstream>
+
+#include "sim/tick.h"
+
+namespace skirmish {
+
+namespace {
+
+bool readHeader(std::unique_ptr<std::istream> stream, bool recording, Script& out,
+                std::string& error) {
+    out.stream = std::move(stream);
+    out.reader = std::make_unique<ScriptReader>(*out.stream, recording);
+    out.recording = recording;
+    if (!out.reader->readHeader(error)) return false;
+    if (recording && (!out.header().seed || !out.header().screen))
+        return error = "a recording starts with its seed and screen", false;
+    return true;
+}
+
+}  // namespace
+
+bool openScript(const std::string& path, bool recording, Script& out, std::string& error) {
+    auto file = std::make_unique<std::ifstream>();
+    if (!openScriptFile(path, *file, error)) return false;
+    if (!readHeader(std::move(file), recording, out, error))
+        return error = path + ": " + error, false;
+    return true;
+}
+
+bool scriptFromText(const std::string& text, bool recording, Script& out, std::string& error) {
+    return readHeader(std::make_unique<std::istringstream>(text), recording, out, error);
+}
+
+MatchStart recordedStart(const ScriptHeader& h) {
+    MatchStart s;
+    s.seed = h.seed.value_or(0);
+    s.screen = h.screen.value_or(s.screen);
+    s.language = h.language;
+    return s;
+}
+
+Match::Match(const MatchStart& start, const LoadedSizes& sizes, Script script)
+    : start_(start), host_(start.seed), script_(std::move(script)) {
+    FormCreate(world_, start.screen.w, start.screen.h, sizes, host_);
+    if (start.language) world_.language = *start.language;
+    if (script_.reader) {
+        havePending_ = script_.reader->take(pending_, error_);
+        failed_ = !error_.empty();
+    }
+}
+
+void Match::input(const Input& in) {
+    if (in.kind != Input::key) host_.movePointer({in.x, in.y});
+    deliver(world_, host_, in);
+}
+
+void Match::step() {
+    advance(world_, host_);
+}
+
+bool Match::deliverDue() {
+    while (!failed_ && havePending_ && pending_.tick <= world_.tick) {
+        // Nothing reaches a closed game, unless the recording picks the match up again there.
+        if (closed() && pending_.words[0] != "resume") break;
+        if (!apply(pending_, error_)) failed_ = true;
+        if (!failed_) havePending_ = script_.reader->take(pending_, error_);
+        failed_ = failed_ || !error_.empty();
+    }
+    return !failed_;
+}
+
+bool Match::over() const {
+    if (!script_.recording || havePending_) return false;
+    const auto& end = script_.header().endTick;
+    return !end || world_.tick >= *end;
+}
+
+bool Match::goesOn(uint64_t limit) {
+    if (scripted() && !deliverDue()) return false;
+    return !closed() && !over() && world_.tick < limit;
+}
+
+bool Match::stepScripted(uint64_t limit) {
+    if (!goesOn(limit)) return false;
+    step();
+    return true;
+}
+
+bool Match::drain() {
+    if (!scripted() || failed_) return !failed_;
+    havePending_ = false;
+    if (!script_.reader->drain(error_)) failed_ = true;
+    return !failed_;
+}
+
+}  // namespace skirmish

@@ -1,0 +1,69 @@
+// Recordings: a match written as it is played, in the script language, so that skirmish-sim
+// and the window can play it again exactly. A header says how the match began, one line per
+// input says when the game received it, and an end line gives the last tick, its state hash and
+// how many numbers the generator had drawn.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "match/match.h"
+#include "ui/input.h"
+
+namespace skirmish {
+
+// The script line of an input received before tick `tick`, e.g. "120 press left 400 300".
+std::string scriptLine(uint64_t tick, const Input& in);
+
+class Recorder {
+  public:
+    Recorder() = default;
+    ~Recorder();
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+
+    // Creates (or empties) the file and writes the header. False with a message.
+    bool open(const std::string& path, const MatchStart& start, uint8_t language,
+              std::string& error);
+    // Goes on writing a recording whose match has been replayed to its end line: the end line
+    // (from byte `endOffset`) is dropped and a resume line at `tick` follows the last input.
+    bool resume(const std::string& path, uint64_t endOffset, uint64_t tick, std::string& error);
+    bool isOpen() const { return file_ != nullptr; }
+    // Every line is written whole and flushed, so a killed game leaves every line before.
+    void input(uint64_t tick, const Input& in);
+    // The last line: the tick the game closed at, the state hash and the generator's draws.
+    void finish(const Match& m);
+
+  private:
+    void write(const std::string& line);
+    std::FILE* file_ = nullptr;
+};
+
+// The end line of a match as it stands: "end TICK HASH DRAWS".
+std::string endLine(const Match& m);
+
+// How a replay of a recording compares with it.
+struct ReplayCheck {
+    bool ended = false;     // the recording has its end line
+    bool matches = false;   // ... and the replay reached the same tick, hash and draws
+    uint64_t tick = 0;      // where the replay stopped
+    uint64_t hash = 0;      // the replay's hash there
+    uint64_t draws = 0;     // the replay's generator draws there
+    uint64_t recorded = 0;  // the recorded hash
+    std::optional<uint64_t> recordedDraws;
+    std::string summary() const;
+};
+ReplayCheck checkReplay(const ScriptHeader& h, const Match& m);
+
+// A recording picked up again: replayed to its end line, checked, and the match handed on at
+// that tick with the recorder writing on into the same file.
+struct Resumed {
+    std::optional<Match> match;  // empty when the recording cannot go on
+    int status = 0;              // then 1 (it does not replay to its own end) or 2 (unreadable)
+    std::string message;         // the replay's line, or what is wrong
+};
+Resumed resumeRecording(const std::string& path, const LoadedSizes& sizes, Recorder& recorder);
+
+}  // namespace skirmish

@@ -1,0 +1,101 @@
+// The watcher's loop: ticks from the recording, a view of their own.
+#include "match/watcher.h"
+
+#include <algorithm>
+
+#include "ui/keyboard.h"
+
+namespace skirmish {
+namespace {
+
+constexpr int kMaxSpeed = 8;
+constexpr uint64_t kAheadTicks = 1000;  // ten seconds
+
+}  // namespace
+
+Watcher::Watcher(Match match, uint64_t lastTick) : match_(std::move(match)), lastTick_(lastTick) {
+    view_ = match_.world();
+    view_.view = View{};  // the watcher starts at the top-left corner, with nothing open
+}
+
+void Watcher::control(WatchKey k) {
+    switch (k) {
+        case WatchKey::pause:
+            paused_ = !paused_;
+            break;
+        case WatchKey::slower:
+            speed_ = std::max(1, speed_ / 2);
+            break;
+        case WatchKey::faster:
+            speed_ = std::min(kMaxSpeed, speed_ * 2);
+            break;
+        case WatchKey::ahead:
+            jumpTo(match_.world().tick + kAheadTicks);
+            break;
+    }
+}
+
+void Watcher::input(const Input& in, Host& host) {
+    if (in.kind == Input::press && in.button == MouseButton::left && !view_.view.exitPrompt)
+        if (const auto t = replayTimelineTick(view_, status(), {in.x, in.y})) {
+            if (*t > match_.world().tick) jumpTo(*t);
+            return;
+        }
+    deliver(view_, host, in);
+}
+
+bool Watcher::tickOnce() {
+    if (done_) return false;
+    if (!match_.stepScripted()) {
+        finish();
+        return false;
+    }
+    return true;
+}
+
+int Watcher::run(int steps) {
+    if (paused_ || done_) return 0;
+    int ran = 0;
+    for (int k = 0; k < steps * speed_ && tickOnce(); ++k)
+        ++ran;
+    return ran;
+}
+
+void Watcher::jumpTo(uint64_t tick) {
+    while (match_.world().tick < tick && tickOnce())
+        match_.world().beams.clear();  // nothing is drawn on the way
+}
+
+void Watcher::finish() {
+    done_ = true;
+    const bool read = !match_.failed() && match_.drain();
+    const ReplayCheck check = checkReplay(match_.script().header(), match_);
+    summary_ = check.summary();
+    if (!read) {
+        summary_ += "\nstopped: " + match_.error();
+        status_ = 2;
+    } else {
+        status_ = check.ended && !check.matches ? 1 : 0;
+    }
+}
+
+const World& Watcher::frame() {
+    const World& m = match_.world();
+    View mine = std::move(view_.view);
+    view_ = m;
+    // Beams are drawn with the match's camera: move them under the watcher's.
+    for (Beam& b : view_.beams) {
+        b.x1 += mine.camX - m.view.camX, b.x2 += mine.camX - m.view.camX;
+        b.y1 += mine.camY - m.view.camY, b.y2 += mine.camY - m.view.camY;
+    }
+    view_.view = std::move(mine);
+    view_.view.alerts = m.view.alerts;  // what the recorded player was warned of
+    match_.world().beams.clear();       // a beam is seen on one frame only
+    return view_;
+}
+
+ReplayStatus Watcher::status() const {
+    return {match_.world().tick, std::max(lastTick_, match_.world().tick), speed_, paused_, done_};
+}
+
+}  // namespace skirmish

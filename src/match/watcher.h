@@ -1,0 +1,63 @@
+// Watching a recorded match: the match plays from its recording at the watcher's speed, and the
+// watcher looks through a view of their own (camera, exit box, minimap) that their input moves,
+// so nothing they do reaches the match. The window feeds it wall-clock steps and input and draws
+// `frame()`; the tests drive it the same way.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "match/match.h"
+#include "match/recording.h"
+#include "ui/replay_bar.h"
+
+namespace skirmish {
+
+enum class WatchKey { pause, slower, faster, ahead };
+
+class Watcher {
+  public:
+    // `lastTick`: where the recording ends, read beforehand (0 when unknown).
+    Watcher(Match match, uint64_t lastTick);
+
+    // One of the watcher's own controls: pause, slower and faster through 1x, 2x, 4x and 8x, and
+    // ten seconds ahead.
+    void control(WatchKey k);
+    // Input for the watcher's view: scrolling, the minimap, the exit box, a click on the
+    // timeline (a jump there, when it is ahead). `host` is the window's: the box's Yes closes it.
+    void input(const Input& in, Host& host);
+    // Runs what `steps` wall-clock ticks give at the current speed, unless paused or done.
+    // Returns the ticks run.
+    int run(int steps);
+    // Runs ahead without drawing to `tick` (or the recording's end, if sooner).
+    void jumpTo(uint64_t tick);
+
+    // The recording has been played to its end, or could not be.
+    bool done() const { return done_; }
+    // Once done: the same line skirmish-sim prints, and its exit status (0 the replay matches,
+    // 1 it differs, 2 the recording is malformed).
+    const std::string& summary() const { return summary_; }
+    int exitStatus() const { return status_; }
+
+    // The match as the watcher sees it now.
+    const World& frame();
+    const Match& match() const { return match_; }
+    ReplayStatus status() const;
+    int speed() const { return speed_; }
+    bool paused() const { return paused_; }
+
+  private:
+    bool tickOnce();
+    void finish();
+
+    Match match_;
+    World view_;  // the match's state under the watcher's View
+    uint64_t lastTick_;
+    int speed_ = 1;
+    bool paused_ = false;
+    bool done_ = false;
+    int status_ = 0;
+    std::string summary_;
+};
+
+}  // namespace skirmish

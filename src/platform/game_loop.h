@@ -1,0 +1,29 @@
+// The window's two loops: playing a match (live input, recorded when asked) and watching a
+// recorded one. Both tick on a fixed 10 ms step of the performance counter, draw at most one
+// frame per pass and only when something changed, and sleep until the next tick or input.
+#pragma once
+
+#include <SDL.h>
+
+#include "match/match.h"
+#include "match/recording.h"
+#include "match/watcher.h"
+#include "platform/sdl_canvas.h"
+
+namespace skirmish {
+
+struct Screen {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SdlCanvas* canvas = nullptr;
+};
+
+// Draws the first frame of a match before the loop starts (the window shows it at once).
+void drawFirstFrame(const World& w, Screen& screen);
+// Until the game is closed (the exit box's Yes, the end button, or the window's close).
+void playLoop(Match& match, Screen& screen, Recorder* recorder);
+// Until the watcher closes the window; prints the replay's line when the recording ends.
+// Returns the exit status: 0 the replay matches, 1 it differs, 2 the recording is malformed.
+int watchLoop(Watcher& watcher, Screen& screen);
+
+}  // namespace skirmish

@@ -1,0 +1,80 @@
+// The JSON view of the world: every shown field of the descriptions by its name.
+#include "runner/json.h"
+
+#include <type_traits>
+
+#include "match/fields.h"
+#include "match/hash.h"
+#include "world/create.h"
+
+namespace skirmish {
+namespace {
+
+using nlohmann::json;
+
+struct JsonVisitor {
+    const World& w;
+    json out = json::object();
+
+    template <typename T>
+    void operator()(const char* name, const T& value, FieldSpec spec) {
+        if (!(spec.use & kShown)) return;
+        if constexpr (std::is_enum_v<T>)
+            out[name] = toString(value);
+        else
+            out[name] = value;
+    }
+    // A picture as its size; a unit's also as the frame of its turn.
+    void sprite(const char* name, Pic pic, const UnitKind* kind) {
+        json s{{"w", w.size(pic).w}, {"h", w.size(pic).h}};
+        if (kind) s["frame"] = static_cast<int>(pic) - static_cast<int>(firstFrame(*kind));
+        out[name] = s;
+    }
+    void pictures(const std::array<Size, kPictureCount>& sizes) {
+        json all = json::array();
+        for (const Size& s : sizes)
+            all.push_back({{"w", s.w}, {"h", s.h}});
+        out["pictures"] = all;
+    }
+    template <typename R, typename Describe>
+    void list(const char* name, const std::vector<R>& records, std::size_t count,
+              Describe describe) {
+        json all = json::array();
+        for (std::size_t k = 0; k < count; ++k)
+            all.push_back(of(records[k], describe));
+        out[name] = all;
+    }
+    // Absent is null, or an empty list where the view has always shown a list.
+    template <typename R, typename Describe>
+    void optional(const char* name, const std::optional<R>& record, Describe describe,
+                  bool asList) {
+        json v = asList ? json::array() : json(nullptr);
+        if (record) {
+            if (asList)
+                v.push_back(of(*record, describe));
+            else
+                v = of(*record, describe);
+        }
+        out[name] = v;
+    }
+    void ignored(const char*) {}
+
+    template <typename R, typename Describe>
+    json of(const R& record, Describe describe) const {
+        JsonVisitor inner{w};
+        describe(record, inner);
+        return inner.out;
+    }
+};
+
+}  // namespace
+
+json toJson(const World& w, bool closed) {
+    JsonVisitor v{w};
+    describeWorld(w, v);
+    v.out["closed"] = closed;
+    v.out["hash"] = hex16(stateHash(w));
+    return v.out;
+}
+
+}  // namespace skirmish

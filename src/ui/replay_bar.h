@@ -1,0 +1,33 @@
+// The strip a watcher of a replay sees along the top of the view: where the replay is (tick and
+// time of the total), its speed and pause, and a timeline a click on which jumps ahead.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "ui/canvas.h"
+#include "ui/widgets.h"
+#include "world/world.h"
+
+namespace skirmish {
+
+inline constexpr int32_t kReplayBarHeight = 24;
+
+struct ReplayStatus {
+    uint64_t tick = 0;
+    uint64_t lastTick = 0;  // the recording's end (0 when not known)
+    int speed = 1;
+    bool paused = false;
+    bool ended = false;
+};
+
+// "Visszajátszás 0:12 / 1:05 (1234) 4x" and the like, in the world's language.
+std::string replayStatusText(uint8_t language, const ReplayStatus& s);
+// The timeline's box, when the screen is wide enough for it beside the text.
+std::optional<Box> replayTimeline(const World& w);
+// The tick under a point of the timeline, if it is on it.
+std::optional<uint64_t> replayTimelineTick(const World& w, const ReplayStatus& s, Point p);
+void drawReplayStatus(const World& w, Canvas& c, const ReplayStatus& s);
+
+}  // namespace skirmish
