@@ -7,6 +7,7 @@
 #include "fixture.h"
 #include "match/hash.h"
 #include "match/recording.h"
+#include "match/watcher.h"
 #include "platform/game_options.h"
 #include "sim/tick.h"
 #include "ui/keyboard.h"
@@ -113,6 +114,242 @@ TEST(Recording, AChangedLineIsCaughtByTheHash) {
     EXPECT_TRUE(back.check.ended);
     EXPECT_FALSE(back.check.matches);
     EXPECT_NE(back.check.summary().find("differs"), std::string::npos);
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A match as a person plays it in the window: now and then a pointer move, a click on the
+// battlefield or a scroll, never a quit; the computer trains and attacks meanwhile.
+struct Live {
+    World w;
+    int computerUnitsMost = 0;
+    bool computerAttacked = false;
+};
+Live playLive(const std::string& path, uint32_t seed, uint64_t ticks) {
+    Match m({seed, {800, 600}, std::nullopt}, fixtureSizes());
+    Recorder rec;
+    std::string error;
+    EXPECT_TRUE(rec.open(path, m.start(), m.world().language, error)) << error;
+    Rng r(seed * 31);
+    Live out;
+    while (m.world().tick < ticks) {
+        if (r.below(20) == 0) {
+            Input in;
+            in.kind = static_cast<Input::Kind>(r.below(4));
+            in.button = r.below(4) ? MouseButton::left : MouseButton::right;
+            in.x = static_cast<int32_t>(r.below(800)), in.y = static_cast<int32_t>(r.below(460));
+            in.code = r.below(2) ? kKeyRight : kKeyDown;
+            rec.input(m.world().tick, in);
+            m.input(in);
+        }
+        m.step();
+        int computer = 0;
+        for (const Tpuffancsok& u : m.world().units) {
+            computer += u.side != 0;
+            out.computerAttacked |= u.side != 0 && u.order == Order::uldoz;
+        }
+        out.computerUnitsMost = std::max(out.computerUnitsMost, computer);
+    }
+    rec.finish(m);
+    out.w = m.world();
+    return out;
+}
+
+Watcher watch(const std::string& path) {
+    Script script;
+    std::string error;
+    EXPECT_TRUE(openScript(path, true, script, error)) << error;
+    const MatchStart start = recordedStart(script.header());
+    return Watcher(Match(start, fixtureSizes(), std::move(script)), 0);
+}
+
+// The window's replay, in process: frames at any moment, the watcher's own speed, pause, jumps,
+// and input in the watcher's view (clicks on the battlefield, scrolling, the exit box) must
+// never change the match.
+TEST(Watcher, ShowsAWindowRecordingToItsHashAtEverySpeed) {
+    const std::string path = testing::TempDir() + "watched.txt";
+    const Live live = playLive(path, 21, 4000);
+    ASSERT_GT(live.computerUnitsMost, 0) << "the computer trained nobody";
+    ASSERT_TRUE(live.computerAttacked) << "the computer never attacked";
+
+    FakeHost windowHost;
+    for (int speedUps = 0; speedUps <= 3; ++speedUps) {
+        Watcher watcher = watch(path);
+        for (int k = 0; k < speedUps; ++k)
+            watcher.control(WatchKey::faster);
+        EXPECT_EQ(watcher.speed(), 1 << speedUps);
+        Rng r(static_cast<uint32_t>(speedUps) + 5);
+        int frames = 0;
+        while (!watcher.done() && frames < 100000) {
+            const int ran = watcher.run(static_cast<int>(r.below(11)));  // a stall, or several
+            EXPECT_LE(ran, 10 * watcher.speed());
+            if (r.below(50) == 0) {  // the watcher clicks and scrolls in their own view
+                Input in{static_cast<Input::Kind>(r.below(4)), MouseButton::left,
+                         static_cast<int32_t>(r.below(800)), static_cast<int32_t>(r.below(600)),
+                         kKeyEsc};
+                windowHost.at = {in.x, in.y};
+                watcher.input(in, windowHost);
+            }
+            if (r.below(500) == 0) watcher.control(WatchKey::pause);
+            if (watcher.paused() && r.below(5) == 0) watcher.control(WatchKey::pause);
+            const World& seen = watcher.frame();
+            EXPECT_EQ(seen.tick, watcher.match().world().tick);
+            ++frames;
+        }
+        ASSERT_TRUE(watcher.done());
+        EXPECT_EQ(watcher.exitStatus(), 0) << watcher.summary();
+        EXPECT_NE(watcher.summary().find("replay matches the recording: tick 4000"),
+                  std::string::npos)
+            << watcher.summary();
+        EXPECT_EQ(stateHash(watcher.match().world()), stateHash(live.w));
+    }
+
+    // Ahead by ten seconds, then to a tick: the match runs there headless and is shown there.
+    Watcher watcher = watch(path);
+    watcher.control(WatchKey::ahead);
+    EXPECT_EQ(watcher.match().world().tick, 1000u);
+    watcher.jumpTo(3500);
+    EXPECT_EQ(watcher.frame().tick, 3500u);
+    watcher.jumpTo(99999);  // beyond the end: stops at it
+    EXPECT_TRUE(watcher.done());
+    EXPECT_EQ(watcher.exitStatus(), 0) << watcher.summary();
+}
+
+TEST(Watcher, SaysWhenTheRecordingDiffersOrIsBroken) {
+    const std::string path = testing::TempDir() + "watched_bad.txt";
+    playLive(path, 4, 1500);
+    const std::string text = readFile(path);
+    struct Row {
+        std::string from, to;
+        int status;
+        const char* says;
+    };
+    const Row rows[] = {
+        {"seed 4", "seed 5", 1, "differs"},                             // another match
+        {"\nend ", "\n900 dance\nend ", 2, "unknown event \"dance\""},  // a broken line
+    };
+    for (const Row& r : rows) {
+        std::string edited = text;
+        const auto at = edited.find(r.from);
+        ASSERT_NE(at, std::string::npos) << r.from;
+        edited.replace(at, r.from.size(), r.to);
+        std::ofstream(path, std::ios::binary) << edited;
+        Watcher w = watch(path);
+        w.jumpTo(UINT64_MAX);
+        ASSERT_TRUE(w.done());
+        EXPECT_EQ(w.exitStatus(), r.status) << w.summary();
+        EXPECT_NE(w.summary().find(r.says), std::string::npos) << w.summary();
+    }
+}
+
+TEST(Recording, TheGeneratorsDrawsAreChecked) {
+    const std::string path = testing::TempDir() + "draws.txt";
+    playLive(path, 9, 1200);
+    const std::string text = readFile(path);
+    const auto end = text.rfind("end ");
+    ASSERT_NE(end, std::string::npos);
+    std::istringstream words(text.substr(end));
+    std::string verb, tick, hash;
+    uint64_t draws = 0;
+    ASSERT_TRUE(words >> verb >> tick >> hash >> draws);
+    EXPECT_GT(draws, 4u);  // the workers' places, the computer's choices
+    EXPECT_TRUE(replay(path).check.matches);
+
+    // The same tick and hash with another count: the generator went astray.
+    std::ofstream(path, std::ios::binary) << text.substr(0, end) + "end " + tick + " " + hash +
+                                                 " " + std::to_string(draws + 1) + "\n";
+    const Replayed astray = replay(path);
+    EXPECT_FALSE(astray.check.matches);
+    EXPECT_NE(astray.check.summary().find("the generator drew"), std::string::npos)
+        << astray.check.summary();
+
+    // A recording from before the count was written is still checked by tick and hash.
+    std::ofstream(path, std::ios::binary)
+        << text.substr(0, end) + "end " + tick + " " + hash + "\n";
+    EXPECT_TRUE(replay(path).check.matches);
+}
+
+// Quit with Esc and Yes, picked up again, played on, quit again: the one file replays from its
+// start to the final hash.
+TEST(Recording, AResumedMatchReplaysFromItsStartToItsFinalHash) {
+    const std::string path = testing::TempDir() + "resumed.txt";
+    {
+        Match m({12, {800, 600}, std::nullopt}, fixtureSizes());
+        Recorder rec;
+        std::string error;
+        ASSERT_TRUE(rec.open(path, m.start(), m.world().language, error)) << error;
+        auto give = [&](const Input& in) {
+            rec.input(m.world().tick, in);
+            m.input(in);
+        };
+        for (int t = 0; t < 700; ++t)
+            m.step();
+        give({Input::press, MouseButton::left, 300, 200, 0});
+        give({Input::release, MouseButton::left, 300, 200, 0});
+        for (int t = 0; t < 300; ++t)
+            m.step();
+        give({Input::key, MouseButton::left, 0, 0, kKeyEsc});
+        give({Input::key, MouseButton::left, 0, 0, kKeyY});
+        ASSERT_TRUE(m.closed());
+        rec.finish(m);
+    }
+    uint64_t finalHash = 0, finalTick = 0;
+    for (int session = 0; session < 2; ++session) {  // resumed twice
+        Recorder rec;
+        Resumed r = resumeRecording(path, fixtureSizes(), rec);
+        ASSERT_TRUE(r.match) << r.message;
+        Match& m = *r.match;
+        EXPECT_FALSE(m.closed());
+        EXPECT_EQ(m.world().tick, session == 0 ? 1000u : 2600u);
+        for (int t = 0; t < 1500; ++t)
+            m.step();
+        rec.input(m.world().tick, {Input::key, MouseButton::left, 0, 0, kKeyRight});
+        m.input({Input::key, MouseButton::left, 0, 0, kKeyRight});
+        for (int t = 0; t < 100; ++t)
+            m.step();
+        rec.finish(m);
+        finalHash = stateHash(m.world()), finalTick = m.world().tick;
+    }
+    const std::string text = readFile(path);
+    EXPECT_EQ(text.find("end "), text.rfind("end "));  // one end line: the old ones replaced
+    EXPECT_NE(text.find("1000 resume"), std::string::npos);
+    const Replayed back = replay(path);
+    EXPECT_TRUE(back.check.matches) << back.check.summary();
+    EXPECT_EQ(back.w.tick, finalTick);
+    EXPECT_EQ(stateHash(back.w), finalHash);
+}
+
+TEST(Recording, ARecordingThatDoesNotReplayIsNotResumed) {
+    const std::string path = testing::TempDir() + "not_resumed.txt";
+    playLive(path, 3, 600);
+    const std::string text = readFile(path);
+    struct Row {
+        std::string text;
+        int status;
+        const char* says;
+    };
+    const Row rows[] = {
+        {[&] {
+             std::string t = text;
+             t.replace(t.find("seed 3"), 6, "seed 4");
+             return t;
+         }(),
+         1, "differs"},
+        {text.substr(0, text.rfind("end ")), 2, "no end line"},
+    };
+    for (const Row& r : rows) {
+        std::ofstream(path, std::ios::binary) << r.text;
+        Recorder rec;
+        const Resumed res = resumeRecording(path, fixtureSizes(), rec);
+        EXPECT_FALSE(res.match);
+        EXPECT_FALSE(rec.isOpen());
+        EXPECT_EQ(res.status, r.status);
+        EXPECT_NE(res.message.find(r.says), std::string::npos) << res.message;
+        EXPECT_EQ(readFile(path), r.text);  // nothing written
+    }
 }
 
 TEST(GameOptions, GoodAndBadValues) {

@@ -12,6 +12,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import traceback
 import zlib
@@ -388,6 +389,50 @@ def replay(s, path):
     return subprocess.run([sim, "--replay", path], cwd=s.assets, capture_output=True, text=True, timeout=120)
 
 
+def play_minute(s, path):
+    """A minute of a match with --record: both workers sent to build the main building, some
+    scrolling, and the computer training and attacking meanwhile; then Esc and Yes."""
+    started(s, ["--record", path])
+    s.xdo("mousemove", 0, 0, "mousedown", 1, "mousemove", 620, 560, "mouseup", 1)  # both workers
+    time.sleep(0.2)
+    s.key("Home")  # the view on the foundation
+    time.sleep(0.2)
+    s.click(W // 2, (H - 128) // 2)  # build it
+    for _ in range(6):
+        time.sleep(9.0)
+        s.key("Right", repeat=10, delay=5)
+        s.key("Left", repeat=10, delay=5)
+    s.key("Escape")
+    s.wait_for("the exit confirmation", lambda sh: sh.count(BOX_TITLE, 450, 285, 830, 315) > 3000, 2.0)
+    s.key("y")
+    return s.proc.wait(timeout=5)
+
+
+def watch(s, path, keys, timeout):
+    """Shows a recording in the window, presses the watcher's keys, and waits for the line the
+    replay prints at its end; Esc and Yes then close the window. Returns the line."""
+    s.start_game(args=["--replay", path])
+    lines = []
+    reader = threading.Thread(target=lambda: lines.extend(l.decode() for l in s.proc.stdout), daemon=True)
+    reader.start()
+    s.wait_for("the replay's first frame", lambda sh: sh.px(640, 300) == BLUE, 3.0)
+    for k in keys:
+        s.key(k)
+    t0 = time.time()
+    while not any("replay" in l for l in lines) and time.time() - t0 < timeout:
+        time.sleep(0.2)
+    check(lines, f"the replay of {path} printed nothing in {timeout} s")
+    s.key("Escape")
+    s.wait_for("the exit confirmation over the replay", lambda sh: sh.count(BOX_TITLE, 450, 285, 830, 315) > 3000, 2.0)
+    s.key("y")
+    status = s.proc.wait(timeout=5)
+    reader.join(2)
+    line = " ".join(l.strip() for l in lines)
+    check(status == 0 and "replay matches the recording" in line,
+          f"the window's replay of {path} exited {status}: {line!r}")
+    return line
+
+
 def check_record_replay(s):
     matched = 0
     for run in range(3):
@@ -399,14 +444,36 @@ def check_record_replay(s):
               f"replay {run} of {path}: status {r.returncode}: {r.stdout.strip()} {r.stderr.strip()}")
         matched += 1
     print(f"    {matched} of 3 recorded matches replayed to the same tick and hash")
-    # Shown in the window: the barracks of the recording goes up; Esc and Yes end the show.
+    # Shown in the window: the barracks of the recording goes up, and the window's replay
+    # reaches the recorded hash, at 1x, 2x and 4x.
     s.start_game(args=["--replay", os.path.join(s.out, "recorded_0.txt")])
     s.wait_for("the recorded barracks in the replay window",
                lambda sh: sh.count(GOLD, 844, 260, 956, 340) > 800, 10.0)
-    s.key("Escape")
-    s.wait_for("the exit confirmation over the replay", lambda sh: sh.count(BOX_TITLE, 450, 285, 830, 315) > 3000, 2.0)
-    s.key("y")
-    check(s.proc.wait(timeout=5) == 0, "the replay window did not end with status 0")
+    s.stop_game()
+    for run, keys in enumerate([[], ["plus"], ["plus", "plus"]]):
+        line = watch(s, os.path.join(s.out, f"recorded_{run}.txt"), keys, 30.0)
+        print(f"    window replay at {2 ** len(keys)}x: {line}")
+
+
+def check_minute_replay(s):
+    path = os.path.join(s.out, "recorded_minute.txt")
+    check(play_minute(s, path) == 0, "the minute's game did not end with status 0")
+    s.proc = None
+    r = replay(s, path)
+    check(r.returncode == 0 and "replay matches the recording" in r.stdout,
+          f"replay of {path}: status {r.returncode}: {r.stdout.strip()} {r.stderr.strip()}")
+    with open(path) as f:
+        lines = f.read().splitlines()
+    end = [l for l in lines if l.startswith("end ")]
+    check(end and int(end[0].split()[1]) > 5000, f"a minute's recording ends too soon: {end}")
+    # The computer trained and fought: its units are in the state the runner shows.
+    state = subprocess.run([os.path.join(os.path.dirname(s.game), "skirmish-sim"), "--replay", path, "--json", "-"],
+                           cwd=s.assets, capture_output=True, text=True, timeout=120).stdout
+    check('"kind": "ellkozkatona"' in state or '"kind": "ellpuffancs"' in state,
+          "the computer trained nobody in a minute")
+    # At 8x, paused and resumed, ten seconds skipped with Page Down.
+    line = watch(s, path, ["plus", "plus", "plus", "p", "p", "Next"], 30.0)
+    print(f"    window replay of a minute at 8x: {line}")
 
 
 def check_killed_recording(s):
@@ -426,7 +493,8 @@ def check_killed_recording(s):
 
 CHECKS = [("start-up", check_startup), ("typical order", check_typical_order), ("scrolling", check_scrolling),
           ("language", check_language), ("exit", check_exit), ("broken asset", check_broken_asset), ("no display", check_no_display),
-          ("record and replay", check_record_replay), ("killed recording", check_killed_recording),
+          ("record and replay", check_record_replay), ("a minute recorded and replayed", check_minute_replay),
+          ("killed recording", check_killed_recording),
           ("minimap and home", check_minimap), ("pause", check_pause), ("window option", check_window_option)]
 
 

@@ -1,0 +1,247 @@
+// The field descriptions: every member of every record is described, and changing any one field
+// moves the state hash (unless it is one of the few the hash leaves out on purpose) and the JSON
+// view (unless the view does not show it).
+#include <set>
+#include <string>
+
+#include "fixture.h"
+#include "match/fields.h"
+#include "match/hash.h"
+#include "runner/json.h"
+#include "world/create.h"
+
+namespace skirmish::test {
+namespace {
+
+// The number of members of an aggregate: the most initialisers it takes.
+struct AnyValue {
+    template <typename T>
+    operator T() const;  // never defined: only asked about
+};
+template <typename T, typename... A>
+constexpr std::size_t memberCount() {
+    if constexpr (requires { T{A{}..., AnyValue{}}; })
+        return memberCount<T, A..., AnyValue>();
+    else
+        return sizeof...(A);
+}
+
+// Counts what a description names: every call is one member.
+struct Counter {
+    std::size_t n = 0;
+    template <typename T>
+    void operator()(const char*, T&, FieldSpec) {
+        ++n;
+    }
+    template <typename... A>
+    void sprite(A&&...) {
+        ++n;
+    }
+    template <typename... A>
+    void pictures(A&&...) {
+        ++n;
+    }
+    template <typename... A>
+    void list(A&&...) {
+        ++n;
+    }
+    template <typename... A>
+    void optional(A&&...) {
+        ++n;
+    }
+    void ignored(const char*) { ++n; }
+};
+
+template <typename R, typename Describe>
+std::size_t described(Describe describe) {
+    R r{};
+    Counter c;
+    describe(r, c);
+    return c.n;
+}
+
+TEST(Fields, EveryMemberOfEveryRecordIsDescribed) {
+    EXPECT_EQ(described<Tpuffancsok>([](auto& r, auto& v) { describeUnit(r, v); }),
+              memberCount<Tpuffancsok>());
+    EXPECT_EQ(described<Tepuletek>([](auto& r, auto& v) { describeBuilding(r, v); }),
+              memberCount<Tepuletek>());
+    EXPECT_EQ(described<Tgombok>([](auto& r, auto& v) { describeButton(r, v); }),
+              memberCount<Tgombok>());
+    EXPECT_EQ(described<Tepitendo>([](auto& r, auto& v) { describePlacement(r, v); }),
+              memberCount<Tepitendo>());
+    EXPECT_EQ(described<PushButton>([](auto& r, auto& v) { describePushButton(r, v); }),
+              memberCount<PushButton>());
+    EXPECT_EQ(described<ExitPrompt>([](auto& r, auto& v) { describePrompt(r, v); }),
+              memberCount<ExitPrompt>());
+    // The world describes its view's members among its own.
+    EXPECT_EQ(described<World>([](auto& r, auto& v) { describeWorld(r, v); }),
+              memberCount<World>() - 1 + memberCount<View>());
+}
+
+// Changes the k-th field the description reaches (records and optional parts included), and
+// says what it changed and whether the hash and the JSON read it.
+struct Perturb {
+    World& w;
+    int target;
+    int seen = 0;
+    std::string path, name;
+    uint8_t use = 0;
+    bool done = false;
+
+    bool mine(const std::string& field) {
+        if (done || seen++ != target) return false;
+        name = path + field;
+        return done = true;
+    }
+    template <typename T>
+    void operator()(const char* field, T& value, FieldSpec spec) {
+        if (!mine(field)) return;
+        use = spec.use;
+        if constexpr (std::is_same_v<T, bool>)
+            value = !value;
+        else if constexpr (std::is_enum_v<T>)
+            value = static_cast<T>(static_cast<int>(value) == 0 ? 1 : 0);
+        else if constexpr (std::is_same_v<T, std::string>)
+            value += "x";
+        else if constexpr (std::is_same_v<T, double>)
+            value += 0.5;
+        else
+            value = static_cast<T>(value + 1);
+    }
+    void sprite(const char* field, Pic& pic, const UnitKind* kind) {
+        if (!mine(field)) return;
+        use = kHashed | kShown;
+        if (kind) {  // the next frame of the same figure
+            const int frame = static_cast<int>(pic) - static_cast<int>(firstFrame(*kind));
+            pic = frameOf(firstFrame(*kind), (frame + 1) % 8);
+            return;
+        }
+        for (int p = 0; p < static_cast<int>(kLoadedPictureCount); ++p)  // another size
+            if (!(w.size(static_cast<Pic>(p)) == w.size(pic))) {
+                pic = static_cast<Pic>(p);
+                return;
+            }
+    }
+    void pictures(std::array<Size, kPictureCount>& sizes) {
+        if (!mine("pictures")) return;
+        use = kHashed | kShown;
+        sizes[3].w += 1;
+    }
+    template <typename R, typename Describe>
+    void list(const char* field, std::vector<R>& records, std::size_t count, Describe describe) {
+        const std::string outer = path;
+        for (std::size_t k = 0; k < count; ++k) {
+            path = outer + field + "[" + std::to_string(k) + "].";
+            describe(records[k], *this);
+        }
+        path = outer;
+    }
+    template <typename R, typename Describe>
+    void optional(const char* field, std::optional<R>& record, Describe describe, bool) {
+        if (!record) return;
+        const std::string outer = path;
+        path = outer + field + ".";
+        describe(*record, *this);
+        path = outer;
+    }
+    void ignored(const char* field) {
+        if (mine(field)) use = 0;
+    }
+};
+
+// A world with one of everything: units, buildings, buttons, a placement, the end button, the
+// exit box.
+World fullWorld() {
+    FakeHost host;
+    World w = startedWorld(host, 1280, 720);
+    addUnit(w, UnitKind::kozkatona, 300, 200, 1);
+    w.buttonCount = 2;
+    w.placement = Tepitendo{10, 20, Pic::laktanya, BuildingKind::laktanya};
+    w.endButton = PushButton{100, 100, kButtonWidth, kButtonHeight, "Győzelem!"};
+    w.view.exitPrompt = ExitPrompt{"Megerősítés", "Biztosan ki akarsz lépni?"};
+    return w;
+}
+
+TEST(Fields, EveryFieldMovesTheHashAndTheJson) {
+    // What the hash leaves out on purpose: where the end button stands, the exit box's words
+    // (only whether it is open counts), and what no rule reads.
+    const std::set<std::string> unhashed = {"endButtons.left",
+                                            "endButtons.top",
+                                            "endButtons.width",
+                                            "endButtons.height",
+                                            "exitPrompt.caption",
+                                            "exitPrompt.text",
+                                            "exitButton",
+                                            "beams",
+                                            "beamPen",
+                                            "pressed",
+                                            "alerts",
+                                            "minimapHeld",
+                                            "index",
+                                            "plainScans"};
+    const World base = fullWorld();
+    const uint64_t hash = stateHash(base);
+    const auto json = toJson(base, false).dump();
+    std::set<std::string> seenUnhashed;
+    int fields = 0;
+    for (int k = 0;; ++k) {
+        World w = base;
+        Perturb p{w, k, 0, {}, {}};
+        describeWorld(w, p);
+        if (!p.done) break;
+        ++fields;
+        const bool hashedByName = !unhashed.count(p.name);
+        if (!hashedByName) seenUnhashed.insert(p.name);
+        EXPECT_EQ(stateHash(w) != hash, hashedByName) << p.name;
+        EXPECT_EQ((p.use & kHashed) != 0, hashedByName) << p.name;
+        if (p.use & kShown) {
+            const auto jsonNow = toJson(w, false).dump();
+            EXPECT_NE(jsonNow, json) << p.name << " is not in the JSON view";
+        }
+    }
+    EXPECT_EQ(seenUnhashed, unhashed);  // each name above is a real field
+    EXPECT_GT(fields, 90);
+}
+
+TEST(Fields, ScriptsSetWhatIsSettableAndNothingElse) {
+    struct Row {
+        FieldOwner owner;
+        const char* field;
+        const char* value;
+        const char* error;  // empty: accepted
+    };
+    const Row rows[] = {
+        {FieldOwner::unit, "hp", "7", ""},
+        {FieldOwner::unit, "hp", "256", "\"256\" is not a whole number from 0 to 255"},
+        {FieldOwner::unit, "frame", "7", ""},
+        {FieldOwner::unit, "frame", "8", "\"8\" is not a whole number from 0 to 7"},
+        {FieldOwner::unit, "sprite", "1", "unknown field \"sprite\""},
+        {FieldOwner::unit, "heading", "361", "\"361\" is not a number from 0 to 360"},
+        {FieldOwner::unit, "order", "harcol", ""},
+        {FieldOwner::unit, "order", "dance", "unknown value \"dance\""},
+        {FieldOwner::building, "production", "kozkatona", ""},
+        {FieldOwner::building, "complete", "maybe", "\"maybe\" is not true or false"},
+        {FieldOwner::world, "camX", "-1000000", ""},
+        {FieldOwner::world, "camX", "-1000001",
+         "\"-1000001\" is not a whole number from -1000000 to 1000000"},
+        {FieldOwner::world, "tick", "5", "unknown field \"tick\""},
+        {FieldOwner::world, "unitCount", "5", "unknown field \"unitCount\""},
+        {FieldOwner::world, "mode", "lebont", ""},
+    };
+    for (const Row& r : rows) {
+        std::string error;
+        EXPECT_EQ(checkField(r.owner, r.field, r.value, error), *r.error == '\0') << r.field;
+        EXPECT_EQ(error, r.error) << r.field << " " << r.value;
+    }
+    World w = fullWorld();
+    setField(w, FieldOwner::unit, 2, "kind", "puffancs");
+    EXPECT_EQ(w.units[2].kind, UnitKind::puffancs);
+    EXPECT_EQ(w.units[2].sprite, frameForHeading(UnitKind::puffancs, w.units[2].heading));
+    setField(w, FieldOwner::unit, 2, "frame", "3");
+    EXPECT_EQ(w.units[2].sprite, frameOf(Pic::puff0, 3));
+    setField(w, FieldOwner::building, 0, "kind", "lezertorony");
+    EXPECT_EQ(w.buildings[0].sprite, Pic::lezertorony);
+}
+
+}  // namespace
+}  // namespace skirmish::test
