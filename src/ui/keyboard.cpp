@@ -1,16 +1,12 @@
 // FormKeyDown and the two button handlers.
 #include "ui/keyboard.h"
 
+#include "ui/camera.h"
+
 namespace skirmish {
 
 void FormKeyDown(World& w, int32_t key) {
-    const Size map = w.mapSize();
-    if (key == kKeyRight && w.view.camX + map.w + kScrollStep > w.screenW)
-        w.view.camX -= kScrollStep;
-    if (key == kKeyLeft && w.view.camX < 0) w.view.camX += kScrollStep;
-    if (key == kKeyDown && w.view.camY + map.h + kScrollStep > w.screenH)
-        w.view.camY -= kScrollStep;
-    if (key == kKeyUp && w.view.camY < 0) w.view.camY += kScrollStep;
+    scrollView(w, key);
     if (key == kKeyL) w.language = w.language == 0 ? 1 : 0;
     if (key == kKeyEsc) kilepgombkatt(w);
 }

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "ui/keyboard.h"
+#include "ui/camera.h"
 
 namespace skirmish {
 namespace {
@@ -30,30 +30,6 @@ std::optional<Box> minimapBox(const World& w) {
                 width, kMinimapHeight};
     if (width < 1 || b.x < kIconsEnd) return std::nullopt;
     return b;
-}
-
-Point lowestCamera(const World& w) {
-    // The keys step by kScrollStep while the map's far edge is still beyond the window's.
-    auto lowest = [](int64_t mapSide, int64_t screenSide) {
-        const int64_t excess = mapSide + kScrollStep - screenSide;
-        return excess <= 0 ? 0
-                           : static_cast<int32_t>(-kScrollStep *
-                                                  ((excess + kScrollStep - 1) / kScrollStep));
-    };
-    return {lowest(w.mapSize().w, w.screenW), lowest(w.mapSize().h, w.screenH)};
-}
-
-void centreView(World& w, int32_t mapX, int32_t mapY) {
-    const Point low = lowestCamera(w);
-    const int64_t viewH = std::max(1, w.screenH - kPanelHeight);
-    // On the arrow keys' own steps (the limits are on them too): a view between two steps would
-    // let a key push the camera past the map's edge.
-    auto onStep = [](int64_t v, int32_t lowest) {
-        const int64_t c = std::clamp<int64_t>(v, lowest, 0);
-        return static_cast<int32_t>(-((-c) / kScrollStep) * kScrollStep);
-    };
-    w.view.camX = onStep(w.screenW / 2 - int64_t{mapX}, low.x);
-    w.view.camY = onStep(viewH / 2 - int64_t{mapY}, low.y);
 }
 
 namespace {
@@ -82,14 +58,6 @@ bool minimapDrag(World& w, Point p) {
     if (!w.view.minimapHeld || !b) return false;
     viewAt(w, *b, p);
     return true;
-}
-
-void homeKey(World& w) {
-    for (const Tepuletek& b : w.buildings)
-        if (b.kind == BuildingKind::foepulet && b.side == 0) {
-            centreView(w, b.x, b.y);
-            return;
-        }
 }
 
 void drawMinimap(const World& w, Canvas& c) {

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "ui/camera.h"
 #include "ui/canvas.h"
 #include "ui/mouse.h"
 #include "ui/widgets.h"
@@ -16,24 +17,15 @@ inline constexpr int32_t kMinimapHeight = 120;
 inline constexpr int32_t kMinimapMargin = 4;
 // The panel's icons end before this x; the minimap is shown only when it fits beyond them.
 inline constexpr int32_t kIconsEnd = 360;
-inline constexpr int32_t kKeyHome = 36;
 
 // Where the minimap is on the screen, if the panel has room for it.
 std::optional<Box> minimapBox(const World& w);
-
-// The lowest camera values the arrow keys can reach; the highest are 0.
-Point lowestCamera(const World& w);
-// Centres the view on a map point, held to the arrow keys' limits.
-void centreView(World& w, int32_t mapX, int32_t mapY);
 
 // A left press inside the minimap moves the view there and holds the minimap until a release,
 // so that a drag keeps moving it. True when the press was the minimap's.
 bool minimapPress(World& w, MouseButton button, Point p);
 // While held, a pointer move drags the view; true when it did.
 bool minimapDrag(World& w, Point p);
-
-// Home: the view centred on the player's first main building, finished or not.
-void homeKey(World& w);
 
 void drawMinimap(const World& w, Canvas& c);
 

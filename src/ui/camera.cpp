@@ -1,0 +1,51 @@
+// The arrow keys' steps and limits, and the jumps that keep to them.
+#include "ui/camera.h"
+
+#include <algorithm>
+
+#include "ui/keyboard.h"
+
+namespace skirmish {
+
+void scrollView(World& w, int32_t key) {
+    const Size map = w.mapSize();
+    View& v = w.view;
+    if (key == kKeyRight && v.camX + map.w + kScrollStep > w.screenW) v.camX -= kScrollStep;
+    if (key == kKeyLeft && v.camX < 0) v.camX += kScrollStep;
+    if (key == kKeyDown && v.camY + map.h + kScrollStep > w.screenH) v.camY -= kScrollStep;
+    if (key == kKeyUp && v.camY < 0) v.camY += kScrollStep;
+}
+
+Point lowestCamera(const World& w) {
+    // The keys step by kScrollStep while the map's far edge is still beyond the window's.
+    auto lowest = [](int64_t mapSide, int64_t screenSide) {
+        const int64_t excess = mapSide + kScrollStep - screenSide;
+        return excess <= 0 ? 0
+                           : static_cast<int32_t>(-kScrollStep *
+                                                  ((excess + kScrollStep - 1) / kScrollStep));
+    };
+    return {lowest(w.mapSize().w, w.screenW), lowest(w.mapSize().h, w.screenH)};
+}
+
+void centreView(World& w, int32_t mapX, int32_t mapY) {
+    const Point low = lowestCamera(w);
+    const int64_t viewH = std::max(1, w.screenH - kPanelHeight);
+    // On the arrow keys' own steps (the limits are on them too): a view between two steps would
+    // let a key push the camera past the map's edge.
+    auto onStep = [](int64_t v, int32_t lowest) {
+        const int64_t c = std::clamp<int64_t>(v, lowest, 0);
+        return static_cast<int32_t>(-((-c) / kScrollStep) * kScrollStep);
+    };
+    w.view.camX = onStep(w.screenW / 2 - int64_t{mapX}, low.x);
+    w.view.camY = onStep(viewH / 2 - int64_t{mapY}, low.y);
+}
+
+void homeKey(World& w) {
+    for (const Tepuletek& b : w.buildings)
+        if (b.kind == BuildingKind::foepulet && b.side == 0) {
+            centreView(w, b.x, b.y);
+            return;
+        }
+}
+
+}  // namespace skirmish

@@ -1,0 +1,22 @@
+// The camera's one rule: the view moves over the battlefield in the arrow keys' 4-pixel steps,
+// never past the map's right and bottom edges nor its top-left corner. The arrow keys, the
+// minimap's jump and Home all move it here.
+#pragma once
+
+#include "world/world.h"
+
+namespace skirmish {
+
+inline constexpr int32_t kScrollStep = 4;
+inline constexpr int32_t kKeyHome = 36;
+
+// An arrow key (the game's codes 37 to 40): one step that way, while the map goes on.
+void scrollView(World& w, int32_t key);
+// The lowest camera values the arrow keys can reach; the highest are 0.
+Point lowestCamera(const World& w);
+// Centres the view on a map point, held to the arrow keys' limits and on their steps.
+void centreView(World& w, int32_t mapX, int32_t mapY);
+// Home: the view centred on the player's first main building, finished or not.
+void homeKey(World& w);
+
+}  // namespace skirmish
