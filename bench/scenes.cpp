@@ -68,17 +68,18 @@ struct Timing {
 };
 
 // Runs `ticks` ticks of the world made by `make`, timing each.
-Timing timeTicks(const std::function<World(MatchHost&)>& make, uint64_t ticks, bool plain) {
+Timing timeTicks(const std::function<void(Match&)>& make, uint64_t ticks, bool plain) {
     if (plain && skipPlain) return {};
-    MatchHost host(8);
-    World w = make(host);
+    Match m({8, {1920, 1080}, std::nullopt}, pictures().sizes());
+    make(m);
+    World& w = m.world();
     w.plainScans = plain;
     Timing t;
     t.ms.reserve(ticks);
     const auto start = Clock::now();
     for (uint64_t k = 0; k < ticks; ++k) {
         const double a = nowMs();
-        advance(w, host);
+        m.step();
         w.beams.clear();
         t.ms.push_back(nowMs() - a);
     }
@@ -91,16 +92,13 @@ Timing timeTicks(const std::function<World(MatchHost&)>& make, uint64_t ticks, b
     return t;
 }
 
-World started(MatchHost& host) {
-    World w;
-    FormCreate(w, 1920, 1080, pictures().sizes(), host);
-    return w;
-}
+// The match as it starts: two workers, the foundation, the computer's barracks and tower.
+void started(Match&) {}
 
 // `n` privates, half a side, in two square blocks side by side with a gap between them. Every
 // other unit chases the enemy facing it; the rest stand and fight back when the enemy comes.
-World armies(int32_t n, MatchHost& host) {
-    World w = started(host);
+void armies(int32_t n, Match& m) {
+    World& w = m.world();
     w.units.clear();
     w.unitCount = 0;
     const Size s = w.size(Pic::kozkat0);
@@ -126,23 +124,19 @@ World armies(int32_t n, MatchHost& host) {
             u.destY = w.units[static_cast<std::size_t>(target)].y;
         }
     }
-    return w;
 }
 
 // The same blocks standing idle, out of each other's reach: every unit looks for an overlap and
 // for an enemy on every tick.
-World standing(int32_t n, MatchHost& host) {
-    World w = armies(n, host);
-    for (Tpuffancsok& u : w.units)
+void standing(int32_t n, Match& m) {
+    armies(n, m);
+    for (Tpuffancsok& u : m.world().units)
         u.order = Order::semmit;
-    return w;
 }
 
-World crowd(int32_t n, MatchHost& host) {
-    World w = started(host);
+void crowd(int32_t n, Match& m) {
     for (int32_t k = 0; k < n; ++k)
-        addUnit(w, UnitKind::puffancs, 2000, 2000, 0);
-    return w;
+        addUnit(m.world(), UnitKind::puffancs, 2000, 2000, 0);
 }
 
 void row(const char* scene, const Timing& grid, const Timing* plain) {
@@ -165,8 +159,8 @@ void frames(int32_t sprites, int count) {
         std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
         return;
     }
-    MatchHost host(1);
-    World w = started(host);
+    Match m({1, {1920, 1080}, std::nullopt}, pictures().sizes());
+    World& w = m.world();
     for (int32_t k = 0; k < sprites; ++k) {
         addUnit(w, k % 2 ? UnitKind::kozkatona : UnitKind::ellpuffancs, 20 + (k * 37) % 1880,
                 20 + (k * 53) % 900, static_cast<uint8_t>(k % 2));
@@ -230,7 +224,7 @@ int main(int argc, char** argv) {
             const uint64_t ticks = quick ? 50 : 500;
             // Plain scans grow with the square of the army: fewer ticks tell their median.
             const uint64_t plainTicks = n >= 5000 ? 20 : (quick ? 20 : 100);
-            auto make = [n](MatchHost& h) { return armies(n, h); };
+            auto make = [n](Match& m) { armies(n, m); };
             const Timing grid = timeTicks(make, ticks, false);
             const Timing plain = timeTicks(make, plainTicks, true);
             char name[64];
@@ -240,7 +234,7 @@ int main(int argc, char** argv) {
     }
     if (wanted("standing")) {
         for (int32_t n : {1000, 2000, 4000, 10000}) {
-            auto make = [n](MatchHost& h) { return standing(n, h); };
+            auto make = [n](Match& m) { standing(n, m); };
             const Timing grid = timeTicks(make, quick ? 50 : 200, false);
             const Timing plain = timeTicks(make, n >= 4000 ? 10 : (quick ? 10 : 50), true);
             char name[64];
@@ -249,7 +243,7 @@ int main(int argc, char** argv) {
         }
     }
     if (wanted("crowd")) {
-        auto make = [](MatchHost& h) { return crowd(1000, h); };
+        auto make = [](Match& m) { crowd(1000, m); };
         const Timing grid = timeTicks(make, quick ? 200 : 2000, false);
         const Timing plain = timeTicks(make, quick ? 200 : 2000, true);
         row("idle crowd, 1000 workers on one spot", grid, &plain);

@@ -23,9 +23,9 @@ const PictureFiles& pictures() {
 }
 
 // A battle: `n` units of each side, spread over a square, half of them walking across it.
-World battle(int n, MatchHost& host) {
-    World w;
-    FormCreate(w, 1920, 1080, pictures().sizes(), host);
+Match battle(int n) {
+    Match m({1, {1920, 1080}, std::nullopt}, pictures().sizes());
+    World& w = m.world();
     for (int i = 0; i < n; ++i) {
         addUnit(w, UnitKind::kozkatona, 600 + (i % 20) * 40, 600 + (i / 20) * 40, 0);
         addUnit(w, UnitKind::ellkozkatona, 2000 + (i % 20) * 40, 600 + (i / 20) * 40, 1);
@@ -36,17 +36,17 @@ World battle(int n, MatchHost& host) {
         u.destX = u.side == 0 ? 2400 : 600;
         u.destY = u.y;
     }
-    return w;
+    return m;
 }
 
 // Arguments: units a side, then 1 for plain scans (the reference) or 0 for the grid.
 void BM_Tick(benchmark::State& state) {
-    MatchHost host(1);
-    World start = battle(static_cast<int>(state.range(0)), host);
-    start.plainScans = state.range(1) == 1;
-    World w = start;
+    Match m = battle(static_cast<int>(state.range(0)));
+    m.world().plainScans = state.range(1) == 1;
+    const World start = m.world();
+    World& w = m.world();
     for (auto _ : state) {
-        advance(w, host);
+        m.step();
         w.beams.clear();
         if (w.tick % 500 == 0) w = start;  // keep the battle going rather than measuring its end
     }
@@ -55,8 +55,8 @@ void BM_Tick(benchmark::State& state) {
 BENCHMARK(BM_Tick)->ArgsProduct({{1, 25, 100, 250, 1000}, {0, 1}})->ArgNames({"side", "plain"});
 
 void BM_OffscreenFrame(benchmark::State& state) {
-    MatchHost host(1);
-    World w = battle(50, host);
+    Match m = battle(50);
+    World& w = m.world();
     for (Tpuffancsok& u : w.units)
         u.selected = true;
     std::string error;
@@ -68,8 +68,8 @@ void BM_OffscreenFrame(benchmark::State& state) {
 BENCHMARK(BM_OffscreenFrame)->Unit(benchmark::kMillisecond);
 
 void BM_StateHash(benchmark::State& state) {
-    MatchHost host(1);
-    const World w = battle(100, host);
+    const Match m = battle(100);
+    const World& w = m.world();
     for (auto _ : state)
         benchmark::DoNotOptimize(stateHash(w));
 }

@@ -35,9 +35,8 @@ void frames(benchmark::State& state, const char* driver, bool framebufferAcceler
     TTF_Font* font = TTF_OpenFont(findSansFont().c_str(), 15);
     {
         SdlCanvas canvas(renderer, files, font);
-        MatchHost host(1);
-        World w;
-        FormCreate(w, mode.w, mode.h, files.sizes(), host);
+        Match m({1, {mode.w, mode.h}, std::nullopt}, files.sizes());
+        World& w = m.world();
         for (int i = 0; i < 60; ++i)
             addUnit(w, UnitKind::kozkatona, 100 + (i % 15) * 40, 100 + (i / 15) * 40, i % 2);
         for (Tpuffancsok& u : w.units)

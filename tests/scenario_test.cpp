@@ -123,7 +123,6 @@ TEST(Scenario, PlayerWinsAMatchByScript) {
     EXPECT_EQ(p.w.endButton->caption, "Győzelem!");
     EXPECT_EQ(sideCount(p.w, 1), 0);
     EXPECT_GT(sideCount(p.w, 0), 10);
-    EXPECT_EQ(hex16(stateHash(p.w)), "541f5598dbc00373");
 }
 
 TEST(Scenario, PlayerWhoDoesNothingLoses) {
@@ -133,58 +132,68 @@ TEST(Scenario, PlayerWhoDoesNothingLoses) {
     EXPECT_EQ(p.w.endButton->caption, "Vesztettél...");
     EXPECT_EQ(sideCount(p.w, 0), 0);
     EXPECT_GT(sideCount(p.w, 1), 2);
-    EXPECT_EQ(hex16(stateHash(p.w)), "80c8d767a0485f4c");
 }
 
-TEST(Scenario, GoldenHashesOfSeededRuns) {
-    struct Row {
-        const char* script;
-        uint32_t seed;
-        uint64_t ticks;
-        const char* hash;
-    };
-    const Row rows[] = {{"idle.txt", 1, 2500, "86e495c9b892a149"},
-                        {"typical_order.txt", 7, 1500, "afd1352f2dbe3818"},
-                        {"crowd.txt", 11, 800, "e74c09ed5813a099"}};
-    for (const Row& r : rows) {
-        const Played p = play(r.script, r.seed, r.ticks, 1280, 720);
-        EXPECT_EQ(hex16(stateHash(p.w)), r.hash) << r.script << " seed " << r.seed;
+// The golden runs, from their one table (tests/data/goldens.txt): a won and a lost match, the
+// typical order, crowds relocating round buildings and each other, a battle of privates,
+// workers and towers with its kills and removals, and a match left alone until the computer has
+// won and its idle army keeps growing.
+struct Golden {
+    std::string name, script;
+    uint32_t seed = 0;
+    int32_t screenW = 0, screenH = 0;
+    uint64_t ticks = 0, every = 0;  // every 0: only the final hash
+    std::vector<std::string> hashes;
+};
+
+std::vector<Golden> goldens() {
+    std::ifstream in(std::string(SKIRMISH_TEST_DATA) + "/goldens.txt");
+    EXPECT_TRUE(in);
+    std::vector<Golden> out;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        Golden g;
+        std::string screen, mode;
+        char x = 0;
+        words >> g.name >> g.script >> g.seed >> screen >> g.ticks >> mode;
+        std::istringstream(screen) >> g.screenW >> x >> g.screenH;
+        if (mode == "every") words >> g.every;
+        for (std::string h; words >> h;)
+            g.hashes.push_back(h);
+        g.name.pop_back();  // the colon
+        EXPECT_TRUE((mode == "final" && g.hashes.size() == 1) ||
+                    (mode == "every" && g.every > 0 && g.hashes.size() == g.ticks / g.every))
+            << line;
+        out.push_back(g);
     }
+    return out;
 }
 
-// Longer runs that lean on every scan of the tick: a crowd relocating round buildings and each
-// other, a battle of privates, workers and towers with its kills and removals, and a match left
-// alone until the computer has won and its idle army keeps growing. Hashes every 500 or 10,000
-// ticks, so a change shows where it first appears.
-TEST(Scenario, GoldenHashesOfCrowdsBattlesAndALongMatch) {
-    struct Row {
-        const char* script;
-        uint32_t seed;
-        uint64_t every;
-        std::vector<const char*> hashes;
-    };
-    const Row rows[] = {
-        {"crowd_relocate.txt",
-         4,
-         500,
-         {"752851e62925446e", "865a3d6230b55335", "b3084c255e2b8295", "71d094a1f95a9ca4",
-          "97d5cfa1b99c8688", "f19c017fb9537735"}},
-        {"battle.txt",
-         4,
-         500,
-         {"0a31df29d29670f3", "2909809051dfb767", "ffe4a47cd1c3407b", "811418417b8fe2ae",
-          "5a7587cb65e510f7", "4994867705b186d3"}},
-        {"idle.txt",
-         8,
-         10000,
-         {"12524d194f7249ae", "eedb2a4cdbc3d0e1", "3216ee63a42170e1", "56cf01be2791f19e"}},
-    };
-    for (const Row& r : rows) {
+TEST(Scenario, GoldenHashes) {
+    const std::vector<Golden> rows = goldens();
+    EXPECT_EQ(rows.size(), 8u);
+    for (const Golden& g : rows) {
         std::vector<std::string> seen;
-        play(r.script, r.seed, r.every * r.hashes.size(), 1280, 720, [&](const World& w) {
-            if (w.tick % r.every == 0) seen.push_back(hex16(stateHash(w)));
+        const Played p = play(g.script, g.seed, g.ticks, g.screenW, g.screenH, [&](const World& w) {
+            if (g.every > 0 && w.tick % g.every == 0) seen.push_back(hex16(stateHash(w)));
         });
-        EXPECT_EQ(seen, std::vector<std::string>(r.hashes.begin(), r.hashes.end())) << r.script;
+        if (g.every == 0) seen.push_back(hex16(stateHash(p.w)));
+        if (seen == g.hashes) continue;
+        // Where it first went astray, and how to find the tick and the fields.
+        std::size_t k = 0;
+        while (k < seen.size() && k < g.hashes.size() && seen[k] == g.hashes[k])
+            ++k;
+        const uint64_t at = g.every > 0 ? (k + 1) * g.every : p.w.tick;
+        ADD_FAILURE() << "golden \"" << g.name << "\" (" << g.script << ", seed " << g.seed
+                      << ") differs first at tick " << at
+                      << (g.every > 0 && k > 0
+                              ? " (it agreed at tick " + std::to_string(k * g.every) + ")"
+                              : std::string())
+                      << ": expected " << (k < g.hashes.size() ? g.hashes[k] : "nothing")
+                      << ", got " << (k < seen.size() ? seen[k] : "nothing")
+                      << "\n  the first tick and the fields that differ: tests/goldens.py diff "
+                      << g.name << " (see docs/goldens.md)";
     }
 }
 
