@@ -476,6 +476,38 @@ def check_minute_replay(s):
     print(f"    window replay of a minute at 8x: {line}")
 
 
+def check_resume(s):
+    """Quit with Esc and Yes, pick the match up with --resume, play on, quit again: the one file
+    replays from its start to its final hash."""
+    path = os.path.join(s.out, "resumed.txt")
+    shot = started(s, ["--record", path])
+    wx, wy, _ = find_workers(shot)[0]
+    s.click(wx, wy)
+    s.click(600, 400)
+    time.sleep(1.0)
+    s.key("Escape")
+    s.wait_for("the exit confirmation", lambda sh: sh.count(BOX_TITLE, 450, 285, 830, 315) > 3000, 2.0)
+    s.key("y")
+    check(s.proc.wait(timeout=5) == 0, "the recorded game did not end with status 0")
+    s.start_game(args=["--resume", path])
+    s.wait_for("the resumed match", lambda sh: sh.px(640, 300) == BLUE and sh.px(640, 700) == GREEN, 5.0)
+    s.click(300, 300)
+    s.key("Right", repeat=20, delay=5)
+    time.sleep(1.0)
+    s.key("Escape")
+    s.wait_for("the exit confirmation", lambda sh: sh.count(BOX_TITLE, 450, 285, 830, 315) > 3000, 2.0)
+    s.key("y")
+    check(s.proc.wait(timeout=5) == 0, "the resumed game did not end with status 0")
+    said = s.proc.stdout.read().decode()
+    check("replay matches the recording" in said and "playing on" in said, f"resume said {said!r}")
+    with open(path) as f:
+        text = f.read()
+    check(text.count("\nend ") == 1 and " resume\n" in text, f"unexpected resumed recording: {text[-300:]!r}")
+    r = replay(s, path)
+    check(r.returncode == 0 and "replay matches the recording" in r.stdout,
+          f"the resumed recording: status {r.returncode}: {r.stdout.strip()} {r.stderr.strip()}")
+
+
 def check_killed_recording(s):
     path = os.path.join(s.out, "killed.txt")
     shot = started(s, ["--record", path])
@@ -494,7 +526,7 @@ def check_killed_recording(s):
 CHECKS = [("start-up", check_startup), ("typical order", check_typical_order), ("scrolling", check_scrolling),
           ("language", check_language), ("exit", check_exit), ("broken asset", check_broken_asset), ("no display", check_no_display),
           ("record and replay", check_record_replay), ("a minute recorded and replayed", check_minute_replay),
-          ("killed recording", check_killed_recording),
+          ("resume", check_resume), ("killed recording", check_killed_recording),
           ("minimap and home", check_minimap), ("pause", check_pause), ("window option", check_window_option)]
 
 
