@@ -359,6 +359,13 @@ def check_window_option(s):
     check("Geometry: 800x600" in found, f"no 800 x 600 window: {found!r}")
 
 
+def quit_by_box(s):
+    """Esc, the exit box, and Yes."""
+    s.key("Escape")
+    s.wait_for("the exit confirmation", lambda sh: sh.count(BOX_TITLE, 450, 285, 830, 315) > 3000, 2.0)
+    s.key("y")
+
+
 def play_recorded(s, path):
     """A short match with --record: the typical order, drags, right clicks, scrolling, the
     language, then Esc and Yes. Returns the exit status."""
@@ -378,9 +385,7 @@ def play_recorded(s, path):
     s.key("Right", repeat=30, delay=5)
     s.key("Left", repeat=30, delay=5)
     time.sleep(0.5)
-    s.key("Escape")
-    s.wait_for("the exit confirmation", lambda sh: sh.count(BOX_TITLE, 450, 285, 830, 315) > 3000, 2.0)
-    s.key("y")
+    quit_by_box(s)
     return s.proc.wait(timeout=5)
 
 
@@ -402,9 +407,7 @@ def play_minute(s, path):
         time.sleep(9.0)
         s.key("Right", repeat=10, delay=5)
         s.key("Left", repeat=10, delay=5)
-    s.key("Escape")
-    s.wait_for("the exit confirmation", lambda sh: sh.count(BOX_TITLE, 450, 285, 830, 315) > 3000, 2.0)
-    s.key("y")
+    quit_by_box(s)
     return s.proc.wait(timeout=5)
 
 
@@ -422,9 +425,7 @@ def watch(s, path, keys, timeout):
     while not any("replay" in l for l in lines) and time.time() - t0 < timeout:
         time.sleep(0.2)
     check(lines, f"the replay of {path} printed nothing in {timeout} s")
-    s.key("Escape")
-    s.wait_for("the exit confirmation over the replay", lambda sh: sh.count(BOX_TITLE, 450, 285, 830, 315) > 3000, 2.0)
-    s.key("y")
+    quit_by_box(s)
     status = s.proc.wait(timeout=5)
     reader.join(2)
     line = " ".join(l.strip() for l in lines)
@@ -485,18 +486,14 @@ def check_resume(s):
     s.click(wx, wy)
     s.click(600, 400)
     time.sleep(1.0)
-    s.key("Escape")
-    s.wait_for("the exit confirmation", lambda sh: sh.count(BOX_TITLE, 450, 285, 830, 315) > 3000, 2.0)
-    s.key("y")
+    quit_by_box(s)
     check(s.proc.wait(timeout=5) == 0, "the recorded game did not end with status 0")
     s.start_game(args=["--resume", path])
     s.wait_for("the resumed match", lambda sh: sh.px(640, 300) == BLUE and sh.px(640, 700) == GREEN, 5.0)
     s.click(300, 300)
     s.key("Right", repeat=20, delay=5)
     time.sleep(1.0)
-    s.key("Escape")
-    s.wait_for("the exit confirmation", lambda sh: sh.count(BOX_TITLE, 450, 285, 830, 315) > 3000, 2.0)
-    s.key("y")
+    quit_by_box(s)
     check(s.proc.wait(timeout=5) == 0, "the resumed game did not end with status 0")
     said = s.proc.stdout.read().decode()
     check("replay matches the recording" in said and "playing on" in said, f"resume said {said!r}")
