@@ -175,7 +175,7 @@ TEST(Bars, AltShowsEveryBarInViewLikeTheSelectedOnes) {
     w.units[0].selected = true;
     RecordingCanvas plain, alt;
     FormPaint(w, plain, {0, 0});
-    FormPaint(w, alt, {0, 0}, {false, true});
+    FormPaint(w, alt, {0, 0}, {false, true, {}});
     EXPECT_EQ(plain.only("rect").size(), 2u);  // the selected unit's bar: grey, then filled
     EXPECT_EQ(alt.only("rect").size(), 6u);    // three in view
     EXPECT_EQ(alt.only("focus").size(), 1u);   // marks stay for the selected only
@@ -187,14 +187,14 @@ TEST(Bars, AltShowsEveryBarInViewLikeTheSelectedOnes) {
 TEST(Pause, TheTextOverTheBattlefieldInBothLanguages) {
     World w = emptyWorld(1280, 720);
     RecordingCanvas c;
-    FormPaint(w, c, {0, 0}, {true, false});
+    FormPaint(w, c, {0, 0}, {true, false, {}});
     bool shown = false;
     for (const Call& k : c.only("text"))
         shown = shown || k.text == "Szünet";
     EXPECT_TRUE(shown);
     w.language = 1;
     RecordingCanvas e;
-    FormPaint(w, e, {0, 0}, {true, false});
+    FormPaint(w, e, {0, 0}, {true, false, {}});
     shown = false;
     for (const Call& k : e.only("text"))
         shown = shown || k.text == "Paused";

@@ -352,6 +352,38 @@ TEST(Recording, ARecordingThatDoesNotReplayIsNotResumed) {
     }
 }
 
+// A full disk loses nothing in silence: the first failed write is kept with the file's name, and
+// nothing is written after it.
+TEST(Recording, AFailedWriteIsReportedNamingTheFile) {
+    Match m({1, {800, 600}, std::nullopt}, fixtureSizes());
+    Recorder rec;
+    std::string error;
+    ASSERT_TRUE(rec.create("/dev/full", error)) << error;  // opening it works...
+    rec.writeHeader(m.start(), 0);                         // ...writing does not
+    ASSERT_TRUE(rec.failed());
+    EXPECT_EQ(rec.error(), "cannot write the recording /dev/full: No space left on device");
+    rec.input(5, {Input::key, MouseButton::left, 0, 0, kKeyL});
+    rec.finish(m);
+    EXPECT_EQ(rec.error(), "cannot write the recording /dev/full: No space left on device");
+
+    Recorder whole;
+    EXPECT_FALSE(whole.open("/dev/full", m.start(), 0, error));
+    EXPECT_EQ(error, "cannot write the recording /dev/full: No space left on device");
+    Recorder nowhere;
+    EXPECT_FALSE(nowhere.create("/nonexistent/match.txt", error));
+    EXPECT_EQ(error,
+              "cannot write the recording /nonexistent/match.txt: No such file or directory");
+
+    // An existing file is emptied only once the header is written, not when it is opened.
+    const std::string path = testing::TempDir() + "kept.txt";
+    std::ofstream(path) << "an older match\n";
+    Recorder later;
+    ASSERT_TRUE(later.create(path, error)) << error;
+    EXPECT_EQ(readFile(path), "an older match\n");
+    later.writeHeader(m.start(), 0);
+    EXPECT_EQ(readFile(path).rfind("# Skirmish recording", 0), 0u);
+}
+
 TEST(GameOptions, GoodAndBadValues) {
     struct Row {
         std::vector<const char*> args;
@@ -381,6 +413,11 @@ TEST(GameOptions, GoodAndBadValues) {
         {{"--replay", "a.txt", "--seed", "3"},
          "--replay takes the seed and the language from the recording"},
         {{"--fullscreen"}, "unknown option \"--fullscreen\""},
+        {{"--seed", "1", "--seed", "2"}, "--seed is given twice"},
+        {{"--record", "a.txt", "--record", "b.txt"}, "--record is given twice"},
+        {{"--window", "800x600", "--window", "640x480"}, "--window is given twice"},
+        {{"--resume", "a.txt", "--seed", "3"},
+         "--resume goes on with the recording's own seed, screen and language"},
     };
     for (const Row& r : rows) {
         std::vector<const char*> argv{"skirmish"};

@@ -224,6 +224,19 @@ TEST(Script, MalformedLinesAreNamed) {
         {"3 unit puffancs 2000000 0 0",
          "line 1: \"2000000\" is not a whole number from -1000000 to 1000000"},
         {"3 set unit 0 heading 400", "line 1: \"400\" is not a number from 0 to 360"},
+        // No file can keep a replay running for ever.
+        {"259200001 key 76",
+         "line 1: tick 259200001 is beyond the longest match (259200000 "
+         "ticks: 30 days)"},
+        {"0 key 76\nend 9223372036854775807 0123456789abcdef",
+         "line 2: tick 9223372036854775807 is beyond the longest match (259200000 ticks: 30 "
+         "days)"},
+        {"seed 5\nseed 5\n0 key 76", "line 2: \"seed\" is given twice"},
+        {"screen 800x600\nlanguage 1\nscreen 800x600", "line 3: \"screen\" is given twice"},
+        {"0 key 76\n50 key 76\nend 40 0123456789abcdef",
+         "line 3: the end tick 40 comes before the last event's tick 50"},
+        {"0 key 76\n50 key 76\nend 0 0123456789abcdef 7",
+         "line 3: the end tick 0 comes before the last event's tick 50"},
     };
     for (const Row& r : rows) {
         std::istringstream in(r.text);
@@ -233,7 +246,8 @@ TEST(Script, MalformedLinesAreNamed) {
         EXPECT_EQ(error, r.error);
     }
     std::istringstream good(
-        "# comment\n\n0 clear  # trailing\n10 set world mode lebont\n10 key 27\n");
+        "\xEF\xBB\xBF# comment, after a byte-order mark\n\n0 clear  # trailing\n10 set world "
+        "mode lebont\n10 key 27\n");
     std::vector<ScriptEvent> events;
     std::string error;
     ASSERT_TRUE(parseScript(good, events, error)) << error;
@@ -300,6 +314,8 @@ TEST(Runner, BadInputIsNamedWithAStatus) {
     std::ofstream(tmp + "long.txt") << "0 key 76 #" << std::string(5000, 'x') << "\n";
     std::ofstream(tmp + "noseed.txt") << "screen 800x600\n0 key 76\n";
     std::ofstream(tmp + "cut.txt") << "seed 3\nscreen 800x600\nlanguage 0\n5 key 37\n9 key 3";
+    std::ofstream(tmp + "far.txt")
+        << "seed 3\nscreen 800x600\nlanguage 0\n5 key 37\nend 250000000 0123456789abcdef\n";
     struct Row {
         std::string args;
         int status;
@@ -313,6 +329,10 @@ TEST(Runner, BadInputIsNamedWithAStatus) {
         {"--script " + tmp + "long.txt", 2, "line 1: longer than 4096 characters"},
         {"--replay " + tmp + "noseed.txt", 2, "a recording starts with its seed and screen"},
         {"--replay " + tmp + "cut.txt --seed 4", 2, "--replay takes the seed"},
+        {"--seed 1 --seed 2", 2, "--seed is given twice"},
+        {"--plain-scans --plain-scans", 2, "--plain-scans is given twice"},
+        {"--replay " + tmp + "cut.txt --replay " + tmp + "cut.txt", 2, "--replay is given twice"},
+        {"--help", 0, "usage: skirmish-sim"},
         {"--seed -1", 2, "--seed takes a number"},
         {"--seed 4294967296", 2, "--seed takes a number"},
         {"--seed", 2, "--seed needs a value"},
@@ -327,6 +347,9 @@ TEST(Runner, BadInputIsNamedWithAStatus) {
         {"--assets /nonexistent --ticks 1", 1, "egysegek/puffancs/puff0.bmp: cannot open picture"},
         // Cut off in the middle of its last line: replayed to the last whole one.
         {"--replay " + tmp + "cut.txt", 0, "the last line was cut off"},
+        // --ticks caps a replay too, and says it compared nothing.
+        {"--replay " + tmp + "far.txt --ticks 100", 0,
+         "replay stopped by --ticks at tick 100, before the recording's end at tick 250000000"},
     };
     for (const Row& r : rows) {
         int status = -1;

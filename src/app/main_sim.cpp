@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -23,9 +24,9 @@ using namespace skirmish;
 constexpr const char* kUsage =
     "usage: skirmish-sim [--seed N] [--ticks N] [--screen WxH] [--assets DIR] [--script FILE]\n"
     "                    [--json FILE|-] [--frame FILE.bmp] [--hash-every N] [--plain-scans]\n"
-    "       skirmish-sim --replay FILE [--assets DIR] [--json FILE|-] [--frame FILE.bmp]\n"
-    "                    [--hash-every N] [--plain-scans]\n"
-    "       skirmish-sim --version\n";
+    "       skirmish-sim --replay FILE [--ticks N] [--assets DIR] [--json FILE|-]\n"
+    "                    [--frame FILE.bmp] [--hash-every N] [--plain-scans]\n"
+    "       skirmish-sim --help | --version\n";
 
 struct Options {
     uint32_t seed = 0;
@@ -36,7 +37,7 @@ struct Options {
     std::string assets, script, replay, json, frame;
     uint64_t hashEvery = 0;
     bool plainScans = false;  // every query scans the lists: the reference for the grid
-    bool version = false;
+    bool version = false, help = false;
 };
 
 bool number(const char* s, uint64_t max, uint64_t& out) {
@@ -47,10 +48,13 @@ bool number(const char* s, uint64_t max, uint64_t& out) {
 }
 
 bool parseArgs(int argc, char** argv, Options& o, std::string& error) {
+    std::set<std::string> seen;
     for (int i = 1; i < argc; i += 2) {  // every option but the flags takes one value
         const std::string a = argv[i];
-        if (a == "--version") {
-            o.version = true;
+        if (a.rfind("--", 0) == 0 && !seen.insert(a).second)
+            return error = a + " is given twice", false;
+        if (a == "--version" || a == "--help" || a == "-h") {
+            (a == "--version" ? o.version : o.help) = true;
             --i;
             continue;
         }
@@ -94,9 +98,8 @@ bool parseArgs(int argc, char** argv, Options& o, std::string& error) {
             return error = "unknown option " + a, false;
         }
     }
-    if (!o.replay.empty() && (o.seeded || o.screenGiven || o.ticksGiven || !o.script.empty()))
-        return error = "--replay takes the seed, the screen and the ticks from the recording",
-               false;
+    if (!o.replay.empty() && (o.seeded || o.screenGiven || !o.script.empty()))
+        return error = "--replay takes the seed and the screen from the recording", false;
     return true;
 }
 
@@ -107,6 +110,7 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "skirmish-sim: %s\n%s", error.c_str(), kUsage);
         return 2;
     }
+    if (o.help) return std::fputs(kUsage, stdout), 0;
     if (o.version) return std::printf("skirmish-sim %s\n", SKIRMISH_VERSION), 0;
 
     // Events are read as the run goes: a script of any length takes little memory.
@@ -120,7 +124,8 @@ int run(int argc, char** argv) {
     MatchStart start{0, {o.screenW, o.screenH}, std::nullopt};
     if (replaying) {
         start = recordedStart(script.header());
-        o.ticks = UINT64_MAX / 2;  // to its end line, or its last whole line without one
+        // To its end line, or its last whole line without one; --ticks stops it sooner.
+        if (!o.ticksGiven) o.ticks = kMaxTick;
     } else if (script.reader) {
         // Header lines of a plain script are defaults; the command line wins.
         const ScriptHeader& header = script.header();
@@ -152,10 +157,23 @@ int run(int argc, char** argv) {
     const World& w = match.world();
     match.world().plainScans = o.plainScans;
 
+    const auto began = std::chrono::steady_clock::now();
+    auto lastWord = began;
     const RunResult result = match.run(o.ticks, [&](const World& now) {
         if (o.hashEvery > 0 && now.tick % o.hashEvery == 0)
             std::printf("%llu %s\n", static_cast<unsigned long long>(now.tick),
                         hex16(stateHash(now)).c_str());
+        // A long replay says every ten seconds how far it has come.
+        if (replaying && now.tick % 4096 == 0) {
+            const auto t = std::chrono::steady_clock::now();
+            if (t - lastWord >= std::chrono::seconds(10)) {
+                lastWord = t;
+                const auto& end = match.script().header().endTick;
+                std::fprintf(stderr, "skirmish-sim: replaying, tick %llu%s\n",
+                             static_cast<unsigned long long>(now.tick),
+                             end ? (" of " + std::to_string(*end)).c_str() : "");
+            }
+        }
     });
     if (!result.ok) {
         std::fprintf(stderr, "skirmish-sim: %s: %s\n", source.c_str(), result.error.c_str());
@@ -170,10 +188,18 @@ int run(int argc, char** argv) {
             return 2;
         }
         const ReplayCheck check = checkReplay(match.script().header(), match);
+        const auto& end = match.script().header().endTick;
         if (match.script().reader->cutLine())
             std::printf("the last line was cut off and left out\n");
-        std::printf("%s\n", check.summary().c_str());
-        if (check.ended && !check.matches) status = 1;
+        if (o.ticksGiven && !result.closed && end && w.tick < *end) {
+            std::printf(
+                "replay stopped by --ticks at tick %llu, before the recording's end at "
+                "tick %llu: not compared\n",
+                static_cast<unsigned long long>(w.tick), static_cast<unsigned long long>(*end));
+        } else {
+            std::printf("%s\n", check.summary().c_str());
+            if (check.ended && !check.matches) status = 1;
+        }
     }
 
     if (!o.json.empty()) {

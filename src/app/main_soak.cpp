@@ -3,6 +3,7 @@
 //   skirmish-soak [--seeds N] [--first-seed S] [--ticks M] [--screen WxH] [--assets DIR]
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "match/script.h"
@@ -19,9 +20,18 @@ struct Options {
     std::string assets;
 };
 
-bool parse(int argc, char** argv, Options& o, std::string& error) {
+constexpr const char* kUsage =
+    "usage: skirmish-soak [--seeds N] [--first-seed S] [--ticks M] [--screen WxH] [--assets DIR]\n";
+
+bool parse(int argc, char** argv, Options& o, bool& help, std::string& error) {
+    std::set<std::string> seen;
     for (int i = 1; i < argc; i += 2) {
         const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            help = true;
+            return true;
+        }
+        if (!seen.insert(a).second) return error = a + " is given twice", false;
         if (i + 1 >= argc) return error = a + " needs a value", false;
         const std::string v = argv[i + 1];
         char* end = nullptr;
@@ -50,13 +60,12 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
 int main(int argc, char** argv) {
     Options o;
     std::string error;
-    if (!parse(argc, argv, o, error)) {
-        std::fprintf(stderr,
-                     "skirmish-soak: %s\nusage: skirmish-soak [--seeds N] [--first-seed S] "
-                     "[--ticks M] [--screen WxH] [--assets DIR]\n",
-                     error.c_str());
+    bool help = false;
+    if (!parse(argc, argv, o, help, error)) {
+        std::fprintf(stderr, "skirmish-soak: %s\n%s", error.c_str(), kUsage);
         return 2;
     }
+    if (help) return std::fputs(kUsage, stdout), 0;
     LoadedSizes sizes{};
     std::string folder = o.assets;
     if ((folder.empty() && !findPictureFolder(folder, error)) ||

@@ -5,6 +5,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "match/hash.h"
 
 namespace skirmish {
@@ -43,21 +46,40 @@ Recorder::~Recorder() {
     if (file_) std::fclose(file_);
 }
 
-bool Recorder::open(const std::string& path, const MatchStart& start, uint8_t language,
-                    std::string& error) {
-    file_ = std::fopen(path.c_str(), "w");
-    if (!file_) return error = "cannot write the recording " + path, false;
+bool Recorder::create(const std::string& path, std::string& error) {
+    path_ = path;
+    // Opened without emptying it: a game that cannot start leaves an old file as it was.
+    file_ = std::fopen(path.c_str(), "a");
+    if (!file_)
+        return error = "cannot write the recording " + path + ": " + std::strerror(errno), false;
+    return true;
+}
+
+void Recorder::writeHeader(const MatchStart& start, uint8_t language) {
+    if (!file_) return;
+    // Emptied now (a device such as /dev/null has nothing to empty).
+    struct stat st {};
+    if (fstat(fileno(file_), &st) == 0 && S_ISREG(st.st_mode) && ftruncate(fileno(file_), 0) != 0)
+        error_ = "cannot write the recording " + path_ + ": " + std::strerror(errno);
     write(
         "# Skirmish recording: skirmish-sim --replay FILE checks it, skirmish --replay FILE shows "
         "it");
     write("seed " + std::to_string(start.seed));
     write("screen " + std::to_string(start.screen.w) + "x" + std::to_string(start.screen.h));
     write("language " + std::to_string(language));
+}
+
+bool Recorder::open(const std::string& path, const MatchStart& start, uint8_t language,
+                    std::string& error) {
+    if (!create(path, error)) return false;
+    writeHeader(start, language);
+    if (failed()) return error = error_, false;
     return true;
 }
 
 bool Recorder::resume(const std::string& path, uint64_t endOffset, uint64_t tick,
                       std::string& error) {
+    path_ = path;
     std::error_code ec;
     std::filesystem::resize_file(path, endOffset, ec);
     if (ec) return error = "cannot write the recording " + path + ": " + ec.message(), false;
@@ -69,10 +91,11 @@ bool Recorder::resume(const std::string& path, uint64_t endOffset, uint64_t tick
 }
 
 void Recorder::write(const std::string& line) {
-    if (!file_) return;
+    if (!file_ || failed()) return;
     const std::string whole = line + "\n";
-    std::fwrite(whole.data(), 1, whole.size(), file_);
-    std::fflush(file_);
+    if (std::fwrite(whole.data(), 1, whole.size(), file_) != whole.size() ||
+        std::fflush(file_) != 0)
+        error_ = "cannot write the recording " + path_ + ": " + std::strerror(errno);
 }
 
 void Recorder::input(uint64_t tick, const Input& in) {
@@ -86,7 +109,8 @@ std::string endLine(const Match& m) {
 
 void Recorder::finish(const Match& m) {
     write(endLine(m));
-    if (file_) std::fclose(file_);
+    if (file_ && std::fclose(file_) != 0 && !failed())
+        error_ = "cannot write the recording " + path_ + ": " + std::strerror(errno);
     file_ = nullptr;
 }
 

@@ -24,13 +24,22 @@ class Recorder {
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
 
-    // Creates (or empties) the file and writes the header. False with a message.
+    // Creates (or empties) the file. False with a message naming it.
+    bool create(const std::string& path, std::string& error);
+    // The header: how the match begins.
+    void writeHeader(const MatchStart& start, uint8_t language);
+    // Both at once. False with a message.
     bool open(const std::string& path, const MatchStart& start, uint8_t language,
               std::string& error);
     // Goes on writing a recording whose match has been replayed to its end line: the end line
     // (from byte `endOffset`) is dropped and a resume line at `tick` follows the last input.
     bool resume(const std::string& path, uint64_t endOffset, uint64_t tick, std::string& error);
     bool isOpen() const { return file_ != nullptr; }
+    // A write has failed (a full disk, a device that takes nothing): what follows is lost, and
+    // `error()` names the file and why. The match goes on; the game says so and exits non-zero.
+    bool failed() const { return !error_.empty(); }
+    const std::string& error() const { return error_; }
+    const std::string& path() const { return path_; }
     // Every line is written whole and flushed, so a killed game leaves every line before.
     void input(uint64_t tick, const Input& in);
     // The last line: the tick the game closed at, the state hash and the generator's draws.
@@ -39,6 +48,8 @@ class Recorder {
   private:
     void write(const std::string& line);
     std::FILE* file_ = nullptr;
+    std::string path_;
+    std::string error_;
 };
 
 // The end line of a match as it stands: "end TICK HASH DRAWS".

@@ -95,8 +95,14 @@ std::string at(int line, const std::string& what) {
 }
 
 // A header or trailer line: the words a recording starts and ends with.
-bool headerLine(const std::vector<std::string>& words, int line, bool eventsSeen, ScriptHeader& h,
-                std::string& error) {
+std::string beyond(int64_t tick) {
+    return "tick " + std::to_string(tick) + " is beyond the longest match (" +
+           std::to_string(kMaxTick) + " ticks: 30 days)";
+}
+
+// `lastTick` is the last event's, when there was one.
+bool headerLine(const std::vector<std::string>& words, int line, std::optional<uint64_t> lastTick,
+                ScriptHeader& h, std::string& error) {
     const std::string& verb = words[0];
     auto count = [&](std::size_t n) {
         if (words.size() == n) return true;
@@ -110,6 +116,12 @@ bool headerLine(const std::vector<std::string>& words, int line, bool eventsSeen
                    false;
         if (!toInt(words[1], 0, INT64_MAX, tick))
             return error = at(line, "\"" + words[1] + "\" is not a tick number"), false;
+        if (static_cast<uint64_t>(tick) > kMaxTick) return error = at(line, beyond(tick)), false;
+        if (lastTick && static_cast<uint64_t>(tick) < *lastTick)
+            return error = at(line, "the end tick " + std::to_string(tick) +
+                                        " comes before the last event's tick " +
+                                        std::to_string(*lastTick)),
+                   false;
         uint64_t hash = 0;
         const auto [p, ec] =
             std::from_chars(words[2].data(), words[2].data() + words[2].size(), hash, 16);
@@ -127,8 +139,11 @@ bool headerLine(const std::vector<std::string>& words, int line, bool eventsSeen
     }
     if (verb != "seed" && verb != "screen" && verb != "language")
         return error = at(line, "\"" + verb + "\" is not a tick number"), false;
-    if (eventsSeen)
+    if (lastTick)
         return error = at(line, "\"" + verb + "\" must come before the first event"), false;
+    if ((verb == "seed" && h.seed) || (verb == "screen" && h.screen) ||
+        (verb == "language" && h.language))
+        return error = at(line, "\"" + verb + "\" is given twice"), false;
     int64_t v = 0;
     if (verb == "seed") {
         if (!count(2)) return false;
@@ -197,6 +212,8 @@ bool ScriptReader::nextEvent(ScriptEvent& e, std::string& error) {
             cutLine_ = true;
             return false;
         }
+        // A byte-order mark, as some editors write, is not part of the first line.
+        if (line_ == 1 && text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
         if (const auto hash = text.find('#'); hash != std::string::npos) text.resize(hash);
         std::vector<std::string> words;
         std::istringstream split(text);
@@ -216,7 +233,9 @@ bool ScriptReader::parseLine(std::vector<std::string>& words, ScriptEvent& e, bo
                              std::string& error) {
     int64_t t = 0;
     if (!toInt(words[0], 0, INT64_MAX, t))
-        return headerLine(words, line_, eventsSeen_, header_, error);
+        return headerLine(words, line_, eventsSeen_ ? std::optional(lastTick_) : std::nullopt,
+                          header_, error);
+    if (static_cast<uint64_t>(t) > kMaxTick) return error = at(line_, beyond(t)), false;
     if (words.size() == 1) return error = at(line_, "no event after the tick number"), false;
     words.erase(words.begin());
     std::string what;

@@ -72,7 +72,7 @@ void Watcher::finish() {
     const ReplayCheck check = checkReplay(match_.script().header(), match_);
     summary_ = check.summary();
     if (!read) {
-        summary_ += "\nstopped: " + match_.error();
+        summary_ = match_.error();  // what is malformed, as skirmish-sim says it
         status_ = 2;
     } else {
         status_ = check.ended && !check.matches ? 1 : 0;

@@ -34,8 +34,8 @@ class Watcher {
 
     // The recording has been played to its end, or could not be.
     bool done() const { return done_; }
-    // Once done: the same line skirmish-sim prints, and its exit status (0 the replay matches,
-    // 1 it differs, 2 the recording is malformed).
+    // Once done: the same line skirmish-sim prints (for a malformed recording, "line N: what"),
+    // and its exit status (0 the replay matches, 1 it differs, 2 the recording is malformed).
     const std::string& summary() const { return summary_; }
     int exitStatus() const { return status_; }
 

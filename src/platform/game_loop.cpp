@@ -103,7 +103,7 @@ void drawFirstFrame(const World& w, Screen& screen) {
 
 void playLoop(Match& match, Screen& screen, Recorder* recorder) {
     Clock clock;
-    bool paused = false, altHeld = false, redraw = true, quit = false;
+    bool paused = false, altHeld = false, redraw = true, quit = false, told = false;
     World& w = match.world();
     while (!quit && !match.closed()) {
         SDL_Event e;
@@ -134,8 +134,11 @@ void playLoop(Match& match, Screen& screen, Recorder* recorder) {
         const int ran = paused ? 0 : due;
         for (int k = 0; k < ran; ++k)
             match.step();
+        if (recorder && recorder->failed() && !told) told = redraw = true;  // say it at once
         if (ran > 0 || redraw) {
-            present(w, screen, match.host().pointer(), {paused, altHeld});
+            present(w, screen, match.host().pointer(),
+                    {paused, altHeld,
+                     told ? recordingLostText(w.language, recorder->path()) : std::string()});
             w.beams.clear();  // a beam is seen on one frame only
             redraw = false;
         }
@@ -143,7 +146,7 @@ void playLoop(Match& match, Screen& screen, Recorder* recorder) {
     }
 }
 
-int watchLoop(Watcher& watcher, Screen& screen) {
+int watchLoop(Watcher& watcher, Screen& screen, const std::string& path) {
     Clock clock;
     WatcherHost host;
     bool altHeld = false, redraw = true, reported = false;
@@ -168,14 +171,18 @@ int watchLoop(Watcher& watcher, Screen& screen) {
         if (host.closing()) break;
         const int ran = watcher.run(clock.due());
         if (watcher.done() && !reported) {
-            std::printf("%s\n", watcher.summary().c_str());
+            if (watcher.exitStatus() == 2)
+                std::fprintf(stderr, "skirmish: %s: %s\n", path.c_str(), watcher.summary().c_str());
+            else
+                std::printf("%s\n", watcher.summary().c_str());
             std::fflush(stdout);
             reported = true;
             redraw = true;
         }
         if (ran > 0 || redraw) {
             const ReplayStatus status = watcher.status();
-            present(watcher.frame(), screen, host.pointer(), {false, altHeld}, &status);
+            present(watcher.frame(), screen, host.pointer(), FrameOptions{false, altHeld, {}},
+                    &status);
             redraw = false;
         }
         if (watcher.done())

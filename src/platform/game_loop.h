@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <string>
+
 #include "match/match.h"
 #include "match/recording.h"
 #include "match/watcher.h"
@@ -22,8 +24,9 @@ struct Screen {
 void drawFirstFrame(const World& w, Screen& screen);
 // Until the game is closed (the exit box's Yes, the end button, or the window's close).
 void playLoop(Match& match, Screen& screen, Recorder* recorder);
-// Until the watcher closes the window; prints the replay's line when the recording ends.
-// Returns the exit status: 0 the replay matches, 1 it differs, 2 the recording is malformed.
-int watchLoop(Watcher& watcher, Screen& screen);
+// Until the watcher closes the window; prints the replay's line when the recording ends (what is
+// malformed in `path`, on stderr). Returns the exit status: 0 the replay matches, 1 it differs, 2
+// the recording is malformed.
+int watchLoop(Watcher& watcher, Screen& screen, const std::string& path);
 
 }  // namespace skirmish

@@ -2,6 +2,7 @@
 #include "platform/game_options.h"
 
 #include <charconv>
+#include <set>
 
 namespace skirmish {
 namespace {
@@ -15,8 +16,11 @@ bool whole(const std::string& s, uint64_t max, uint64_t& out) {
 }  // namespace
 
 bool parseGameOptions(int argc, const char* const* argv, GameOptions& o, std::string& error) {
+    std::set<std::string> seen;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        if (a.rfind("-", 0) == 0 && !seen.insert(a == "-h" ? "--help" : a).second)
+            return error = a + " is given twice", false;
         if (a == "--help" || a == "-h") {
             o.help = true;
             continue;

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -76,6 +77,10 @@ int runGame(const GameOptions& options) {
         const MatchStart start = recordedStart(script.header());
         watcher.emplace(Match(start, pictures.sizes(), std::move(script)),
                         lastTickOf(options.replay));
+    } else if (!options.record.empty()) {
+        // The file is made now, so that a path that cannot be written stops the game before
+        // any window opens; its header follows once the screen is known.
+        if (!recorder.create(options.record, error)) return fail(error, 2);
     } else if (!options.resume.empty()) {
         Resumed resumed = resumeRecording(options.resume, pictures.sizes(), recorder);
         if (!resumed.match) return fail(resumed.message, resumed.status);
@@ -111,6 +116,16 @@ int runGame(const GameOptions& options) {
     if (match) width = match->start().screen.w, height = match->start().screen.h;
     if (options.windowW) width = *options.windowW, height = *options.windowH;
     const bool fullScreen = width == mode.w && height == mode.h && !options.windowW;
+    // Never a window larger than the display: a recorded screen larger than it is played on its
+    // own size and shown through a window that fits, as much of it as fits.
+    if (width > mode.w || height > mode.h) {
+        const int32_t w = std::min<int32_t>(width, mode.w), h = std::min<int32_t>(height, mode.h);
+        if (options.windowW)
+            std::fprintf(stderr, "skirmish: --window %dx%d is larger than the display: %dx%d\n",
+                         static_cast<int>(width), static_cast<int>(height), static_cast<int>(w),
+                         static_cast<int>(h));
+        width = w, height = h;
+    }
 
     chooseRenderer();
     // Borderless over the whole screen at once; the full-screen state is asked for after the
@@ -129,7 +144,7 @@ int runGame(const GameOptions& options) {
     if (watcher) {
         drawFirstFrame(watcher->frame(), screen);
         if (fullScreen) SDL_SetWindowFullscreen(sdl.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-        return watchLoop(*watcher, screen);
+        return watchLoop(*watcher, screen, options.replay);
     }
     if (!match) {
         MatchStart start;
@@ -138,14 +153,13 @@ int runGame(const GameOptions& options) {
         start.screen = {width, height};
         start.language = options.language;
         match.emplace(start, pictures.sizes());
-        if (!options.record.empty() &&
-            !recorder.open(options.record, start, match->world().language, error))
-            return fail(error);
+        if (recorder.isOpen()) recorder.writeHeader(start, match->world().language);
     }
     drawFirstFrame(match->world(), screen);
     if (fullScreen) SDL_SetWindowFullscreen(sdl.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     playLoop(*match, screen, recorder.isOpen() ? &recorder : nullptr);
     if (recorder.isOpen()) recorder.finish(*match);
+    if (recorder.failed()) return fail(recorder.error() + " (the match was not saved whole)");
     return 0;
 }
 

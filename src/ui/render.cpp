@@ -111,7 +111,19 @@ void drawPause(const World& w, Canvas& c) {
     c.text(x + 20, y + 10, text, kWhite);
 }
 
+void drawNotice(const World& w, Canvas& c, const std::string& text) {
+    const Size t = c.textSize(text);
+    c.fillRect(0, 0, w.screenW, t.h + 8, kBlack);
+    c.text(8, 4, text, kYellow);
+}
+
 }  // namespace
+
+std::string recordingLostText(uint8_t language, const std::string& file) {
+    return (language == 0 ? "A felvétel nem írható, a meccs nem kerül bele: "
+                          : "The recording cannot be written; the match is not being saved: ") +
+           file;
+}
 
 void FormPaint(const World& w, Canvas& c, Point pointer, const FrameOptions& options) {
     if (w.beamPen) c.setPen(kRed, 2);
@@ -135,6 +147,7 @@ void FormPaint(const World& w, Canvas& c, Point pointer, const FrameOptions& opt
     for (const Beam& b : w.beams)
         c.line(b.x1, b.y1, b.x2, b.y2);
     if (options.paused) drawPause(w, c);
+    if (!options.notice.empty()) drawNotice(w, c, options.notice);
     drawButtons(w, c, pointer);
 }
 

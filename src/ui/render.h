@@ -1,6 +1,8 @@
 // Drawing a frame from the world; it only reads the world.
 #pragma once
 
+#include <string>
+
 #include "ui/canvas.h"
 #include "world/world.h"
 
@@ -14,9 +16,14 @@ namespace skirmish {
 struct FrameOptions {
     bool paused = false;
     bool allBars = false;
+    // A warning along the top of the view (a recording that can no longer be written).
+    std::string notice;
 };
 void FormPaint(const World& w, Canvas& c, Point pointer, const FrameOptions& options = {});
 void drawHealthBar(Canvas& c, int32_t x, int32_t y, int32_t width, uint8_t hp, uint8_t maxHp);
+
+// The warning shown while a recording cannot be written, in the world's language.
+std::string recordingLostText(uint8_t language, const std::string& file);
 
 // The caption of a command's icon in a language (0 Hungarian, 1 English).
 std::string_view captionOf(Command command, uint8_t language);
