@@ -1,6 +1,7 @@
 // The grid against the plain scans. Every query must give the plain scan's answer, so two
 // worlds fed the same seed and the same input, one with the grid and one without, must hash
 // the same after every tick: crowds, battles, buildings, kills and removals, on both sides.
+#include <functional>
 #include <sstream>
 
 #include "fixture.h"
@@ -85,6 +86,146 @@ TEST(SpatialIndex, AnswersAsThePlainScanThroughStepsBirthsAndRemovals) {
     addUnit(w, UnitKind::puffancs, 512, 640, 0);
     EXPECT_FALSE(w.index.onlySide(1));
     expectSameAnswers(w);
+}
+
+// The grid's edges. Every query that widens its block of cells (by the sprites' spread, the reach
+// or the range) is asked about a thing whose rectangle or corner lies just inside the query while
+// its centre lies just outside, for every alignment of the query with the cells, for every unit
+// (and building) size the pictures give, the fixture's and odd ones: the grid must find it as
+// the plain scan does. A widening left out on any side fails here.
+LoadedSizes oddSizes() {
+    LoadedSizes s = fixtureSizes();
+    for (int k = 0; k < 8; ++k) {
+        s[static_cast<size_t>(frameOf(Pic::puff0, k))] = {21, 19};
+        s[static_cast<size_t>(frameOf(Pic::ellpuff0, k))] = {23, 17};
+        s[static_cast<size_t>(frameOf(Pic::kozkat0, k))] = {33, 35};
+        s[static_cast<size_t>(frameOf(Pic::ellkozkat0, k))] = {31, 37};
+    }
+    s[static_cast<size_t>(Pic::lezertorony)] = {51, 61};
+    s[static_cast<size_t>(Pic::elllaktanya)] = {101, 79};
+    return s;
+}
+
+// A world of 120 units and 24 buildings far from the queries, so that the grid pays.
+World crowdedElsewhere(const LoadedSizes& sizes) {
+    FakeHost host;
+    World w;
+    FormCreate(w, 640, 480, sizes, host);
+    w.units.clear(), w.buildings.clear();
+    w.unitCount = w.buildingCount = 0;
+    for (int k = 0; k < 120; ++k)
+        addUnit(w, UnitKind::puffancs, 1400 + (k % 12) * 30, 1400 + (k / 12) * 30, 0);
+    for (int k = 0; k < 24; ++k)
+        addBuilding(w, BuildingKind::lakohaz, 1200 + (k % 6) * 110, 100 + (k / 6) * 90, 150, 0);
+    return w;
+}
+
+struct Probe {
+    const char* query;
+    std::function<int32_t(const World&)> ask;
+};
+
+// Asks with the grid and with plain scans; both answers and whether the probe was found at all.
+void expectFound(World& w, const Probe& p, const std::string& where) {
+    w.index.rebuild(w);
+    const World plain = w;  // a copy has no grid: plain scans
+    const int32_t grid = p.ask(w), scan = p.ask(plain);
+    ASSERT_EQ(grid, scan) << p.query << " " << where;
+}
+
+TEST(SpatialIndex, FindsWhatLiesJustAcrossACellEdge) {
+    const UnitKind unitKinds[] = {UnitKind::puffancs, UnitKind::kozkatona, UnitKind::ellpuffancs,
+                                  UnitKind::ellkozkatona};
+    const BuildingKind buildingKinds[] = {BuildingKind::lakohaz, BuildingKind::lezertorony,
+                                          BuildingKind::elllaktanya};
+    int found = 0;
+    for (const LoadedSizes& sizes : {fixtureSizes(), oddSizes()}) {
+        const World start = crowdedElsewhere(sizes);
+        for (int32_t t = 0; t < SpatialIndex::kCell; ++t) {
+            const int32_t qx = 400 + t, qy = 500 + t;  // the query's centre, at every alignment
+            const Rect r = rectAround(qx, qy, 30, 20);
+            for (UnitKind kind : unitKinds) {
+                const Size us = start.size(firstFrame(kind));
+                const std::string where = std::string(toString(kind)) + " t " + std::to_string(t);
+                // A unit overlapping the query rectangle by one pixel on each side.
+                const Point overlap[] = {{r.right - 1 + half(us.w), qy},
+                                         {r.left + 1 - (us.w - half(us.w)), qy},
+                                         {qx, r.bottom - 1 + half(us.h)},
+                                         {qx, r.top + 1 - (us.h - half(us.h))}};
+                for (Point at : overlap) {
+                    World w = start;
+                    addUnit(w, kind, at.x, at.y, 1);
+                    expectFound(
+                        w,
+                        {"hitsUnit",
+                         [&](const World& v) { return int32_t{hitsUnit(v, qx, qy, 30, 20)}; }},
+                        where);
+                    addUnit(w, UnitKind::puffancs, qx, qy, 0);  // the unit the rectangle is
+                    expectFound(w,
+                                {"overlapsAnotherUnit",
+                                 [&](const World& v) {
+                                     return int32_t{overlapsAnotherUnit(v, v.unitCount - 1)};
+                                 }},
+                                where);
+                    found += hitsUnit(w, qx, qy, 30, 20);
+                }
+                // An enemy whose centre is exactly at the reach, in every direction.
+                const int32_t reach = 100;
+                for (Point d : {Point{reach, 0}, Point{-reach, 0}, Point{0, reach},
+                                Point{0, -reach}, Point{60, 80}, Point{-80, -60}}) {
+                    World w = start;
+                    addUnit(w, UnitKind::kozkatona, qx, qy, 0);
+                    w.units.back().reach = reach;
+                    addUnit(w, kind, qx + d.x, qy + d.y, 1);
+                    const int32_t asker = w.unitCount - 2;
+                    expectFound(w,
+                                {"lastEnemyWithinReach",
+                                 [&](const World& v) { return lastEnemyWithinReach(v, asker); }},
+                                where);
+                    found += lastEnemyWithinReach(w, asker) >= 0;
+                }
+                // A victim whose corner is exactly at the tower's range right of and below the
+                // middle of its right edge (its centre further on), and left of and above it.
+                World base = start;
+                addBuilding(base, BuildingKind::lezertorony, qx, qy, 150, 0);
+                const int32_t tower = base.buildingCount - 1;
+                Tepuletek& b = base.buildings[static_cast<std::size_t>(tower)];
+                b.range = 150;
+                const int32_t px = b.x + half(base.size(b.sprite).w), py = b.y;
+                for (Point corner : {Point{px + 150, py}, Point{px, py + 150}, Point{px - 150, py},
+                                     Point{px, py - 150}, Point{px + 90, py + 120}}) {
+                    World w = base;
+                    addUnit(w, kind, corner.x + half(us.w), corner.y + half(us.h), 1);
+                    expectFound(w,
+                                {"firstVictimInRange",
+                                 [&](const World& v) { return firstVictimInRange(v, tower); }},
+                                where);
+                    found += firstVictimInRange(w, tower) >= 0;
+                }
+            }
+            // A building overlapping a walker's rectangle by one pixel on each side.
+            for (BuildingKind kind : buildingKinds) {
+                const Size bs = start.size(buildingPicture(kind));
+                const std::string where = std::string(toString(kind)) + " t " + std::to_string(t);
+                for (Point at : {Point{r.right - 1 + half(bs.w), qy},
+                                 Point{r.left + 1 - (bs.w - half(bs.w)), qy},
+                                 Point{qx, r.bottom - 1 + half(bs.h)},
+                                 Point{qx, r.top + 1 - (bs.h - half(bs.h))}}) {
+                    World w = start;
+                    addBuilding(w, kind, at.x, at.y, 150, 0);
+                    expectFound(w,
+                                {"clearOfBuildings",
+                                 [&](const World& v) {
+                                     return int32_t{clearOfBuildings(v, qx, qy, 30, 20)};
+                                 }},
+                                where);
+                    found += !clearOfBuildings(w, qx, qy, 30, 20);
+                }
+            }
+        }
+    }
+    // Every probe is really there to be found: the plain scans find each one.
+    EXPECT_EQ(found, 2 * 64 * (4 * (4 + 6 + 5) + 3 * 4));
 }
 
 // Random input, chosen by looking at world `a` and applied to both worlds alike.

@@ -7,6 +7,7 @@ even when a check fails. A failed check prints what it saw and keeps its screens
 """
 import argparse
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -348,15 +349,90 @@ def check_pause(s):
                lambda sh: sh.region(0, 0, W, PANEL_TOP) != second.region(0, 0, W, PANEL_TOP), 2.0)
 
 
-def check_window_option(s):
-    s.start_game(args=["--window", "800x600"])
-    deadline = time.time() + 5
+def window_geometry(s, want, timeout=5.0):
+    """The game window's geometry as xdotool reports it, once it says `want` (or the timeout)."""
+    deadline = time.time() + timeout
     found = ""
-    while time.time() < deadline and "800x600" not in found:
+    while time.time() < deadline and want not in found:
         time.sleep(0.2)
         found = subprocess.run(["xdotool", "search", "--name", "^Form1$", "getwindowgeometry"], env=s.env,
                                capture_output=True, text=True).stdout
+    return found
+
+
+def peak_memory_mb(proc):
+    with open(f"/proc/{proc.pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) / 1024
+    return 0
+
+
+def check_window_option(s):
+    s.start_game(args=["--window", "800x600"])
+    found = window_geometry(s, "800x600")
     check("Geometry: 800x600" in found, f"no 800 x 600 window: {found!r}")
+
+
+def check_huge_screens(s):
+    """A window never larger than the display, and little memory, for the largest screens."""
+    s.start_game(args=["--window", "16384x16384"])
+    found = window_geometry(s, f"{W}x{H}")
+    check(f"Geometry: {W}x{H}" in found, f"--window 16384x16384 on a {W}x{H} display: {found!r}")
+    time.sleep(1.0)
+    mb = peak_memory_mb(s.proc)
+    check(mb < 100, f"--window 16384x16384 took {mb:.0f} MB")
+    s.stop_game()
+    path = os.path.join(s.out, "huge_screen.txt")
+    with open(path, "w") as f:
+        f.write("seed 5\nscreen 16384x16384\nlanguage 1\n10 key 39\nend 300 0000000000000000\n")
+    s.start_game(args=["--replay", path])
+    found = window_geometry(s, f"{W}x{H}")
+    check(f"Geometry: {W}x{H}" in found, f"a recorded 16384 x 16384 screen on a {W}x{H} display: {found!r}")
+    time.sleep(1.0)
+    mb = peak_memory_mb(s.proc)
+    print(f"    peak memory with a 16384 x 16384 screen: {mb:.0f} MB")
+    check(mb < 100, f"a recorded 16384 x 16384 screen took {mb:.0f} MB")
+
+
+def check_recording_failures(s):
+    """A recording that cannot be written is never lost in silence."""
+    t0 = time.time()
+    s.start_game(args=["--record", "/nonexistent/match.txt"])
+    status = s.proc.wait(timeout=10)
+    said = s.proc.stderr.read().decode()
+    check(status == 2 and "cannot write the recording /nonexistent/match.txt" in said,
+          f"a bad --record path: {status} {said!r}")
+    check(time.time() - t0 < 3, "a bad --record path was found late")
+    # A full disk: the match goes on, the window says so at once, the exit says so too.
+    started(s, ["--record", "/dev/full"])
+    s.wait_for("the warning that the recording is lost", lambda sh: sh.count((255, 255, 0), 0, 0, W, 24) > 100, 3.0)
+    quit_by_box(s)
+    status = s.proc.wait(timeout=5)
+    said = s.proc.stderr.read().decode()
+    check(status == 1 and "cannot write the recording /dev/full" in said, f"--record /dev/full: {status} {said!r}")
+
+
+def check_replay_statuses(s):
+    """The window's replay exits as skirmish-sim does: 1 when the replay differs, 2 when the
+    recording is malformed, saying where."""
+    source = os.path.join(s.out, "recorded_0.txt")
+    if not os.path.exists(source):
+        play_recorded(s, source)
+        s.proc = None
+    with open(source) as f:
+        text = f.read()
+    differs = re.sub(r"^seed (\d+)$", lambda m: f"seed {int(m.group(1)) + 1}", text, count=1, flags=re.M)
+    lines = text.splitlines(keepends=True)
+    broken = "".join(lines[:-2] + ["12 dance\n"] + lines[-2:])
+    broken_line = len(lines) - 1
+    for name, body, want_status, want in [("differs", differs, 1, "replay differs from the recording"),
+                                          ("malformed", broken, 2, f"line {broken_line}: unknown event")]:
+        path = os.path.join(s.out, f"replay_{name}.txt")
+        with open(path, "w") as f:
+            f.write(body)
+        status, said = watch_until_said(s, path, ["plus", "plus", "plus"], 30.0)
+        check(status == want_status and want in said, f"a replay that {name}: {status} {said!r}")
 
 
 def quit_by_box(s):
@@ -411,24 +487,36 @@ def play_minute(s, path):
     return s.proc.wait(timeout=5)
 
 
-def watch(s, path, keys, timeout):
-    """Shows a recording in the window, presses the watcher's keys, and waits for the line the
-    replay prints at its end; Esc and Yes then close the window. Returns the line."""
+def watch_until_said(s, path, keys, timeout):
+    """Shows a recording in the window, presses the watcher's keys, and waits for what the replay
+    says at its end (stdout or stderr); Esc and Yes then close the window. Returns the exit
+    status and what was said."""
     s.start_game(args=["--replay", path])
-    lines = []
-    reader = threading.Thread(target=lambda: lines.extend(l.decode() for l in s.proc.stdout), daemon=True)
-    reader.start()
+    said = []
+
+    def read(stream):
+        said.extend(l.decode() for l in stream)
+
+    readers = [threading.Thread(target=read, args=(p,), daemon=True) for p in (s.proc.stdout, s.proc.stderr)]
+    for r in readers:
+        r.start()
     s.wait_for("the replay's first frame", lambda sh: sh.px(640, 300) == BLUE, 3.0)
     for k in keys:
         s.key(k)
     t0 = time.time()
-    while not any("replay" in l for l in lines) and time.time() - t0 < timeout:
+    while not said and time.time() - t0 < timeout:
         time.sleep(0.2)
-    check(lines, f"the replay of {path} printed nothing in {timeout} s")
+    check(said, f"the replay of {path} said nothing in {timeout} s")
     quit_by_box(s)
     status = s.proc.wait(timeout=5)
-    reader.join(2)
-    line = " ".join(l.strip() for l in lines)
+    for r in readers:
+        r.join(2)
+    return status, " ".join(l.strip() for l in said)
+
+
+def watch(s, path, keys, timeout):
+    """The window's replay of `path` must end saying it matches the recording."""
+    status, line = watch_until_said(s, path, keys, timeout)
     check(status == 0 and "replay matches the recording" in line,
           f"the window's replay of {path} exited {status}: {line!r}")
     return line
@@ -524,7 +612,9 @@ CHECKS = [("start-up", check_startup), ("typical order", check_typical_order), (
           ("language", check_language), ("exit", check_exit), ("broken asset", check_broken_asset), ("no display", check_no_display),
           ("record and replay", check_record_replay), ("a minute recorded and replayed", check_minute_replay),
           ("resume", check_resume), ("killed recording", check_killed_recording),
-          ("minimap and home", check_minimap), ("pause", check_pause), ("window option", check_window_option)]
+          ("minimap and home", check_minimap), ("pause", check_pause), ("window option", check_window_option),
+          ("huge screens", check_huge_screens), ("recording failures", check_recording_failures),
+          ("replay statuses", check_replay_statuses)]
 
 
 def main():
