@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include "fixture.h"
 #include "match/hash.h"
 #include "match/match.h"
+#include "match/recording.h"
 #include "platform/offscreen.h"
 #include "platform/picture_files.h"
 #include "world/spatial.h"
@@ -195,6 +197,26 @@ TEST(Scenario, GoldenHashes) {
                       << "\n  the first tick and the fields that differ: tests/goldens.py diff "
                       << g.name << " (see docs/goldens.md)";
     }
+}
+
+// The recordings the fuzzer starts from are real matches that still replay to their own end: a
+// stale one would only teach the fuzzer the "differs" path.
+TEST(Scenario, TheFuzzCorpusRecordingsStillReplay) {
+    int replayed = 0;
+    const std::string folder = std::string(SKIRMISH_TEST_DATA) + "/../fuzz/corpus/recording";
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        Script script;
+        std::string error;
+        ASSERT_TRUE(openScript(entry.path().string(), true, script, error)) << error;
+        const MatchStart start = recordedStart(script.header());
+        Match m(start, assetSizes(), std::move(script));
+        m.run(kMaxTick);
+        ASSERT_TRUE(m.drain()) << m.error();
+        const ReplayCheck check = checkReplay(m.script().header(), m);
+        EXPECT_TRUE(check.matches) << entry.path() << ": " << check.summary();
+        ++replayed;
+    }
+    EXPECT_GE(replayed, 1);
 }
 
 TEST(Script, MalformedLinesAreNamed) {
