@@ -279,9 +279,10 @@ TEST(Script, MalformedLinesAreNamed) {
 }
 
 // The command line, through the real binary.
-std::string run(const std::string& args, int& status) {
-    const std::string cmd =
-        std::string("cd '") + SKIRMISH_ASSETS + "' && '" + SKIRMISH_SIM + "' " + args + " 2>&1";
+std::string run(const std::string& args, int& status, const char* program = SKIRMISH_SIM,
+                const std::string& env = "") {
+    const std::string cmd = std::string("cd '") + SKIRMISH_ASSETS + "' && " + env + " '" + program +
+                            "' " + args + " 2>&1";
     FILE* pipe = ::popen(cmd.c_str(), "r");
     std::string out;
     char buf[4096];
@@ -378,6 +379,32 @@ TEST(Runner, BadInputIsNamedWithAStatus) {
         const std::string out = run(r.args, status);
         EXPECT_EQ(status, r.status) << r.args << ": " << out;
         EXPECT_NE(out.find(r.said), std::string::npos) << r.args << ": " << out;
+    }
+}
+
+// The other two programs' options: --help answers, an option given twice is refused. The game's
+// own checks come before any window, so they need no display.
+TEST(Runner, TheGameAndTheSoakTakeEachOptionOnce) {
+    struct Row {
+        const char* program;
+        std::string args;
+        int status;
+        const char* said;
+    };
+    const Row rows[] = {
+        {SKIRMISH_SOAK, "--help", 0, "usage: skirmish-soak"},
+        {SKIRMISH_SOAK, "--seeds 1 --seeds 2", 2, "--seeds is given twice"},
+        {SKIRMISH_GAME, "--lang en --lang hu", 2, "--lang is given twice"},
+        {SKIRMISH_GAME, "--help", 0, "usage: skirmish"},
+        // A recording that cannot be written stops the game before it looks for a display.
+        {SKIRMISH_GAME, "--record /nonexistent/match.txt", 2,
+         "cannot write the recording /nonexistent/match.txt"},
+    };
+    for (const Row& r : rows) {
+        int status = -1;
+        const std::string out = run(r.args, status, r.program, "DISPLAY= WAYLAND_DISPLAY=");
+        EXPECT_EQ(status, r.status) << r.program << " " << r.args << ": " << out;
+        EXPECT_NE(out.find(r.said), std::string::npos) << r.program << " " << r.args << ": " << out;
     }
 }
 
