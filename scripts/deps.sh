@@ -5,7 +5,7 @@
 set -euo pipefail
 
 want=(cmake ninja-build g++ pkg-config
-      libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core dpkg-dev)
+      libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev fonts-dejavu-core dpkg-dev)
 if [ "${1:-play}" = test ]; then
   want+=(clang libclang-rt-dev libgtest-dev libbenchmark-dev nlohmann-json3-dev
          xvfb xdotool imagemagick python3 x11-xserver-utils

@@ -111,13 +111,20 @@ TEST(Minimap, DrawsMarksInSideColoursTheViewAndFlashingAlerts) {
     };
     EXPECT_TRUE(has(1116 + 10, 596 + 10, 0x1EC4FA));
     EXPECT_TRUE(has(1116 + 100, 596 + 50, 0x2C24D6));
-    EXPECT_TRUE(has(1116 + 150, 596 + 110, kRed));
     EXPECT_TRUE(has(1116, 596, kWhite));  // the view's top-left corner
-    w.view.alerts[0].ticksLeft = 25;      // off
-    RecordingCanvas d;
-    FormPaint(w, d, {0, 0});
-    for (const Call& f : d.only("fill"))
-        EXPECT_NE(f.color, kRed);
+    // The alert: a cyan centre and a ring round it that widens while it lives, clipped to the
+    // minimap (this one is near its bottom-right corner).
+    EXPECT_TRUE(has(1116 + 150, 596 + 110, kAlertMark));
+    const int32_t r = alertRingRadius(w.view.alerts[0]);
+    EXPECT_TRUE(has(1116 + 150 - r, 596 + 110, kAlertMark));
+    EXPECT_FALSE(has(1116 + 150 - r - 2, 596 + 110, kAlertMark));
+    for (const Call& f : fills) {
+        if (f.color == kAlertMark) {
+            EXPECT_LE(f.a + f.c, 1116 + 160) << "outside the minimap";
+        }
+    }
+    w.view.alerts[0].ticksLeft = 140;
+    EXPECT_LT(alertRingRadius(w.view.alerts[0]), r);  // younger: a smaller ring
 }
 
 TEST(Home, CentresOnTheFirstPlayerMainBuildingOrDoesNothing) {
@@ -175,7 +182,7 @@ TEST(Bars, AltShowsEveryBarInViewLikeTheSelectedOnes) {
     w.units[0].selected = true;
     RecordingCanvas plain, alt;
     FormPaint(w, plain, {0, 0});
-    FormPaint(w, alt, {0, 0}, {false, true, {}});
+    FormPaint(w, alt, {0, 0}, [] { FrameOptions f; f.allBars = true; return f; }());
     EXPECT_EQ(plain.only("rect").size(), 2u);  // the selected unit's bar: grey, then filled
     EXPECT_EQ(alt.only("rect").size(), 6u);    // three in view
     EXPECT_EQ(alt.only("focus").size(), 1u);   // marks stay for the selected only
@@ -187,14 +194,14 @@ TEST(Bars, AltShowsEveryBarInViewLikeTheSelectedOnes) {
 TEST(Pause, TheTextOverTheBattlefieldInBothLanguages) {
     World w = emptyWorld(1280, 720);
     RecordingCanvas c;
-    FormPaint(w, c, {0, 0}, {true, false, {}});
+    FormPaint(w, c, {0, 0}, [] { FrameOptions f; f.paused = true; return f; }());
     bool shown = false;
     for (const Call& k : c.only("text"))
         shown = shown || k.text == "Szünet";
     EXPECT_TRUE(shown);
     w.language = 1;
     RecordingCanvas e;
-    FormPaint(w, e, {0, 0}, {true, false, {}});
+    FormPaint(w, e, {0, 0}, [] { FrameOptions f; f.paused = true; return f; }());
     shown = false;
     for (const Call& k : e.only("text"))
         shown = shown || k.text == "Paused";

@@ -177,6 +177,7 @@ TEST(Fields, EveryFieldMovesTheHashAndTheJson) {
                                             "pressed",
                                             "alerts",
                                             "minimapHeld",
+                                            "groups",
                                             "index",
                                             "plainScans"};
     const World base = fullWorld();

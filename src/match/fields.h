@@ -157,6 +157,7 @@ void describeWorld(W& w, V& v) {
     v.ignored("pressed");
     v.ignored("alerts");
     v.ignored("minimapHeld");
+    v.ignored("groups");
     v.ignored("index");
     v.ignored("plainScans");
 }

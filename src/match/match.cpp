@@ -53,7 +53,8 @@ Match::Match(const MatchStart& start, const LoadedSizes& sizes, Script script)
 }
 
 void Match::input(const Input& in) {
-    if (in.kind != Input::key) host_.movePointer({in.x, in.y});
+    if (in.kind == Input::move || in.kind == Input::press || in.kind == Input::release)
+        host_.movePointer({in.x, in.y});
     deliver(world_, host_, in);
 }
 

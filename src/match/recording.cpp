@@ -38,6 +38,12 @@ std::string scriptLine(uint64_t tick, const Input& in) {
             return line + " release " + buttonName(in.button) + at;
         case Input::key:
             return line + " key " + std::to_string(in.code);
+        case Input::keepGroup:
+            return line + " group keep " + std::to_string(in.code);
+        case Input::selectGroup:
+            return line + " group select " + std::to_string(in.code);
+        case Input::showGroup:
+            return line + " group show " + std::to_string(in.code);
     }
     return line;
 }

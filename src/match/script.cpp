@@ -86,6 +86,12 @@ bool checkEvent(const std::vector<std::string>& w, std::string& error) {
                checkField(w[1] == "unit" ? FieldOwner::unit : FieldOwner::building, w[3], w[4],
                           error);
     }
+    if (verb == "group") {
+        if (!count(3) || !number(2, 1, 9)) return false;
+        if (w[1] != "keep" && w[1] != "select" && w[1] != "show")
+            return error = "a group is kept, selected or shown", false;
+        return true;
+    }
     if (verb == "clear" || verb == "resume") return count(1);
     return error = "unknown event \"" + verb + "\"", false;
 }
@@ -342,6 +348,11 @@ bool applyEvent(World& w, MatchHost& host, const ScriptEvent& e, std::string& er
         w.buttonCount = 0;
         w.builderIndex = -1;
         w.placement.reset();
+    } else if (verb == "group") {
+        const Input::Kind kind = a[1] == "keep"     ? Input::keepGroup
+                                 : a[1] == "select" ? Input::selectGroup
+                                                    : Input::showGroup;
+        deliver(w, host, {kind, MouseButton::left, 0, 0, i32(a[2])});
     } else if (verb == "resume") {
         host.reopen();  // a match picked up again after it was closed
     }

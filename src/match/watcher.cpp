@@ -56,8 +56,14 @@ bool Watcher::tickOnce() {
 int Watcher::run(int steps) {
     if (paused_ || done_) return 0;
     int ran = 0;
-    for (int k = 0; k < steps * speed_ && tickOnce(); ++k)
+    for (int k = 0; k < steps * speed_; ++k) {
+        const CueWatch before = listener_ ? cueWatch(match_.world()) : CueWatch{};
+        if (!tickOnce()) break;
         ++ran;
+        if (listener_)
+            for (Cue c : cuesOf(before, match_.world()))
+                listener_(c);
+    }
     return ran;
 }
 

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
+#include "match/cues.h"
 #include "match/match.h"
 #include "match/recording.h"
 #include "ui/replay_bar.h"
@@ -44,6 +46,8 @@ class Watcher {
     const Match& match() const { return match_; }
     ReplayStatus status() const;
     int speed() const { return speed_; }
+    // Told of every cue of the ticks run at the watcher's speed (a jump runs silent).
+    void onCue(std::function<void(Cue)> listener) { listener_ = std::move(listener); }
     bool paused() const { return paused_; }
 
   private:
@@ -58,6 +62,7 @@ class Watcher {
     bool done_ = false;
     int status_ = 0;
     std::string summary_;
+    std::function<void(Cue)> listener_;
 };
 
 }  // namespace skirmish

@@ -1,11 +1,17 @@
 // The loops, their clock and the frame.
 #include "platform/game_loop.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
+#include "match/cues.h"
+#include "match/help.h"
 #include "platform/sdl_input.h"
+#include "ui/camera.h"
 #include "ui/render.h"
+#include "ui/screen.h"
+#include "ui/widgets.h"
 
 namespace skirmish {
 namespace {
@@ -13,19 +19,26 @@ namespace {
 constexpr double kTickSeconds = 0.010;
 constexpr int kMaxCatchUpSteps = 10;  // after a stall the game slows down instead of racing
 
-// The game's clock: a fixed 10 ms step on the performance counter, at most kMaxCatchUpSteps
-// caught up in one pass.
+// The game's clock: a fixed step on the performance counter, 10 ms at the original speed, and
+// at most 100 ms of wall time caught up in one pass (kMaxCatchUpSteps at 100%).
 class Clock {
   public:
-    Clock()
+    explicit Clock(int speedPercent = 100)
         : frequency_(static_cast<double>(SDL_GetPerformanceFrequency())),
-          step_(static_cast<Uint64>(kTickSeconds * frequency_)),
-          next_(SDL_GetPerformanceCounter() + step_) {}
-    // Steps due now, at most kMaxCatchUpSteps; a longer backlog is dropped.
+          next_(SDL_GetPerformanceCounter()) {
+        setSpeed(speedPercent);
+        next_ += step_;
+    }
+    // The game's speed: the step is 10 ms x 100 / percent, and the catch-up clamp scales with it.
+    void setSpeed(int percent) {
+        step_ = static_cast<Uint64>(kTickSeconds * frequency_ * 100 / percent);
+        maxSteps_ = std::max(1, kMaxCatchUpSteps * percent / 100);
+    }
+    // Steps due now, at most the clamp; a longer backlog is dropped.
     int due() {
         int n = 0;
         const Uint64 now = SDL_GetPerformanceCounter();
-        while (now >= next_ && n < kMaxCatchUpSteps) {
+        while (now >= next_ && n < maxSteps_) {
             next_ += step_;
             ++n;
         }
@@ -42,7 +55,8 @@ class Clock {
 
   private:
     double frequency_;
-    Uint64 step_, next_;
+    Uint64 step_ = 1, next_;
+    int maxSteps_ = kMaxCatchUpSteps;
 };
 
 // With SKIRMISH_REPORT_FIRST_FRAME set, the game says on stderr when its first frame is on the
@@ -101,10 +115,23 @@ void drawFirstFrame(const World& w, Screen& screen) {
     present(w, screen, {}, {});
 }
 
-void playLoop(Match& match, Screen& screen, Recorder* recorder) {
-    Clock clock;
-    bool paused = false, altHeld = false, redraw = true, quit = false, told = false;
+void playLoop(Match& match, Screen& screen, Recorder* recorder, PlayOptions options) {
+    Clock clock(options.speedPercent);
+    Sound& sound = *screen.sound;
+    sound.setMuted(options.muted);
     World& w = match.world();
+    bool paused = false, altHeld = false, redraw = true, quit = false, helpOpen = false;
+    int speed = options.speedPercent;
+    std::string notice;
+    Uint64 noticeUntil = 0;
+    int lastDigit = 0;
+    Uint64 lastDigitAt = 0;
+    const Uint64 second = SDL_GetPerformanceFrequency();
+    auto give = [&](const Input& in) {
+        if (recorder) recorder->input(w.tick, in);
+        match.input(in);
+        redraw = true;  // while paused no tick would draw the change
+    };
     while (!quit && !match.closed()) {
         SDL_Event e;
         // Nothing reaches the game after it has been told to close.
@@ -114,31 +141,90 @@ void playLoop(Match& match, Screen& screen, Recorder* recorder) {
                 break;
             }
             redraw = needsRedraw(e) || altChanged(e, altHeld) || redraw;
-            if (isPauseKey(e)) {
-                paused = !paused;
+            const Uint64 now = SDL_GetPerformanceCounter();
+            if (const auto k = playKeyOf(e)) {
                 redraw = true;
+                switch (*k) {
+                    case PlayKey::help:
+                        helpOpen = !helpOpen;
+                        break;
+                    case PlayKey::pause:
+                        if (!helpOpen) paused = !paused;
+                        break;
+                    case PlayKey::slower:
+                        speed = std::max(kSlowest, speed - kSpeedStep);
+                        clock.setSpeed(speed);
+                        break;
+                    case PlayKey::faster:
+                        speed = std::min(kFastest, speed + kSpeedStep);
+                        clock.setSpeed(speed);
+                        break;
+                    case PlayKey::mute:
+                        sound.setMuted(!sound.muted());
+                        break;
+                }
+                continue;
+            }
+            // The help screen holds the game: Esc closes it, nothing else reaches the match.
+            if (helpOpen) {
+                if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) helpOpen = false;
+                redraw = true;
+                continue;
+            }
+            if (auto group = groupInputOf(e)) {
+                // The same digit again soon after: to the group.
+                if (group->kind == Input::selectGroup && group->code == lastDigit &&
+                    now - lastDigitAt < second * 4 / 10)
+                    group->kind = Input::showGroup;
+                lastDigit = group->kind == Input::keepGroup ? 0 : group->code;
+                lastDigitAt = now;
+                give(*group);
                 continue;
             }
             const auto in = inputOf(e);
             if (!in) continue;
-            // While paused the player may scroll, switch the language and use the exit box and
-            // the minimap; a press on the battlefield or the panel's icons does nothing.
-            if (paused && in->kind == Input::press && !controlAt(w, {in->x, in->y})) continue;
-            if (recorder) recorder->input(w.tick, *in);
-            match.input(*in);
-            redraw = redraw || paused;  // while paused no tick will draw the change
+            if (in->kind == Input::press && in->button == MouseButton::left &&
+                !w.view.exitPrompt && widgetAt(w, {in->x, in->y}) == Widget::none)
+                for (uint8_t k = 0; k < w.buttonCount; ++k)
+                    if (iconUnder(w, w.buttons[k], in->x, in->y)) {
+                        sound.play(Cue::click);
+                        break;
+                    }
+            // While paused every input works as while running; only the ticks stop.
+            give(*in);
+            if (in->kind == Input::key && in->code == kKeyHome && !w.view.exitPrompt &&
+                !hasMainBuilding(w)) {
+                notice = noMainBuildingText(w.language);
+                noticeUntil = now + 2 * second;
+            }
         }
         if (quit || match.closed()) break;
-        // The pause stops the ticks, and with them the computer's timer, which counts ticks.
+        // The pause and the help stop the ticks, and with them the computer's timer.
         const int due = clock.due();
-        const int ran = paused ? 0 : due;
-        for (int k = 0; k < ran; ++k)
+        const int ran = paused || helpOpen ? 0 : due;
+        for (int k = 0; k < ran; ++k) {
+            const CueWatch before = sound.available() ? cueWatch(w) : CueWatch{};
             match.step();
-        if (recorder && recorder->failed() && !told) told = redraw = true;  // say it at once
+            if (sound.available())
+                for (Cue c : cuesOf(before, w))
+                    sound.play(c);
+        }
+        if (recorder && recorder->failed() && notice.empty()) redraw = true;  // say it at once
+        if (!notice.empty() && SDL_GetPerformanceCounter() >= noticeUntil) {
+            notice.clear();
+            redraw = true;
+        }
         if (ran > 0 || redraw) {
-            present(w, screen, match.host().pointer(),
-                    {paused, altHeld,
-                     told ? recordingLostText(w.language, recorder->path()) : std::string()});
+            FrameOptions frame;
+            frame.paused = paused;
+            frame.allBars = altHeld;
+            frame.speedPercent = speed;
+            if (recorder && recorder->failed())
+                frame.notice = recordingLostText(w.language, recorder->path());
+            else
+                frame.notice = notice;
+            if (helpOpen) frame.help = helpLines(w);
+            present(w, screen, match.host().pointer(), frame);
             w.beams.clear();  // a beam is seen on one frame only
             redraw = false;
         }
@@ -148,6 +234,7 @@ void playLoop(Match& match, Screen& screen, Recorder* recorder) {
 
 int watchLoop(Watcher& watcher, Screen& screen, const std::string& path) {
     Clock clock;
+    if (screen.sound->available()) watcher.onCue([&](Cue c) { screen.sound->play(c); });
     WatcherHost host;
     bool altHeld = false, redraw = true, reported = false;
     while (!host.closing()) {
@@ -181,8 +268,9 @@ int watchLoop(Watcher& watcher, Screen& screen, const std::string& path) {
         }
         if (ran > 0 || redraw) {
             const ReplayStatus status = watcher.status();
-            present(watcher.frame(), screen, host.pointer(), FrameOptions{false, altHeld, {}},
-                    &status);
+            FrameOptions frame;
+            frame.allBars = altHeld;
+            present(watcher.frame(), screen, host.pointer(), frame, &status);
             redraw = false;
         }
         if (watcher.done())

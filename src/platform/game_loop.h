@@ -11,6 +11,7 @@
 #include "match/recording.h"
 #include "match/watcher.h"
 #include "platform/sdl_canvas.h"
+#include "platform/sound.h"
 
 namespace skirmish {
 
@@ -18,12 +19,21 @@ struct Screen {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SdlCanvas* canvas = nullptr;
+    Sound* sound = nullptr;
+};
+
+// The game's speed in percent of the original's: - and + step it by 25 within these bounds.
+inline constexpr int kSlowest = 25, kFastest = 200, kSpeedStep = 25;
+
+struct PlayOptions {
+    int speedPercent = 100;
+    bool muted = false;
 };
 
 // Draws the first frame of a match before the loop starts (the window shows it at once).
 void drawFirstFrame(const World& w, Screen& screen);
 // Until the game is closed (the exit box's Yes, the end button, or the window's close).
-void playLoop(Match& match, Screen& screen, Recorder* recorder);
+void playLoop(Match& match, Screen& screen, Recorder* recorder, PlayOptions options);
 // Until the watcher closes the window; prints the replay's line when the recording ends (what is
 // malformed in `path`, on stderr). Returns the exit status: 0 the replay matches, 1 it differs, 2
 // the recording is malformed.

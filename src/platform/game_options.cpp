@@ -29,6 +29,10 @@ bool parseGameOptions(int argc, const char* const* argv, GameOptions& o, std::st
             o.version = true;
             continue;
         }
+        if (a == "--mute") {
+            o.mute = true;
+            continue;
+        }
         if (a != "--window" && a != "--lang" && a != "--seed" && a != "--record" &&
             a != "--replay" && a != "--resume")
             return error = "unknown option \"" + a + "\"", false;
@@ -53,6 +57,10 @@ bool parseGameOptions(int argc, const char* const* argv, GameOptions& o, std::st
                            "--seed takes a whole number from 0 to 4294967295, not \"" + v + "\"",
                        false;
             o.seed = static_cast<uint32_t>(n);
+        } else if (a == "--speed") {
+            if (!whole(v, 200, n) || n < 25 || n % 25 != 0)
+                return error = "--speed takes 25 to 200 in steps of 25, not \"" + v + "\"", false;
+            o.speed = static_cast<int>(n);
         } else if (v.empty()) {
             return error = a + " needs a file name", false;
         } else if (a == "--record") {

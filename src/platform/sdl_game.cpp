@@ -18,6 +18,7 @@
 #include "platform/picture_files.h"
 #include "platform/renderer_choice.h"
 #include "platform/sdl_canvas.h"
+#include "platform/sound.h"
 
 namespace skirmish {
 namespace {
@@ -139,7 +140,10 @@ int runGame(const GameOptions& options) {
     if (!sdl.renderer) return fail(std::string("cannot draw in the window: ") + SDL_GetError());
     SdlCanvas canvas(sdl.renderer, pictures, sdl.font);
     if (!canvas.ok()) return fail(canvas.error());
-    Screen screen{sdl.window, sdl.renderer, &canvas};
+    // Sound after the window: without an audio device the game plays silently.
+    Sound sound;
+    sound.open(folder);
+    Screen screen{sdl.window, sdl.renderer, &canvas, &sound};
 
     if (watcher) {
         drawFirstFrame(watcher->frame(), screen);
@@ -157,7 +161,8 @@ int runGame(const GameOptions& options) {
     }
     drawFirstFrame(match->world(), screen);
     if (fullScreen) SDL_SetWindowFullscreen(sdl.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-    playLoop(*match, screen, recorder.isOpen() ? &recorder : nullptr);
+    playLoop(*match, screen, recorder.isOpen() ? &recorder : nullptr,
+             {options.speed, options.mute});
     if (recorder.isOpen()) recorder.finish(*match);
     if (recorder.failed()) return fail(recorder.error() + " (the match was not saved whole)");
     return 0;

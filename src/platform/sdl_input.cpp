@@ -2,6 +2,7 @@
 #include "platform/sdl_input.h"
 
 #include "ui/keyboard.h"
+#include "ui/camera.h"
 #include "ui/minimap.h"
 
 namespace skirmish {
@@ -30,6 +31,8 @@ int32_t keyCode(SDL_Keycode k) {
             return kKeyN;
         case SDLK_HOME:
             return kKeyHome;
+        case SDLK_SPACE:
+            return kKeySpace;
         default:
             return 0;
     }
@@ -87,6 +90,42 @@ std::optional<WatchKey> watchKeyOf(const SDL_Event& e) {
             return WatchKey::faster;
         case SDLK_PAGEDOWN:
             return WatchKey::ahead;
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<Input> groupInputOf(const SDL_Event& e) {
+    if (e.type != SDL_KEYDOWN || e.key.repeat) return std::nullopt;
+    const SDL_Keycode k = e.key.keysym.sym;
+    int32_t digit = 0;
+    if (k >= SDLK_1 && k <= SDLK_9) digit = static_cast<int32_t>(k - SDLK_1) + 1;
+    if (k >= SDLK_KP_1 && k <= SDLK_KP_9) digit = static_cast<int32_t>(k - SDLK_KP_1) + 1;
+    if (digit == 0) return std::nullopt;
+    const bool ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0;
+    return Input{ctrl ? Input::keepGroup : Input::selectGroup, MouseButton::left, 0, 0, digit};
+}
+
+std::optional<PlayKey> playKeyOf(const SDL_Event& e) {
+    if (e.type != SDL_KEYDOWN) return std::nullopt;
+    switch (e.key.keysym.sym) {
+        case SDLK_p:
+        case SDLK_PAUSE:
+            if (e.key.repeat) return std::nullopt;
+            return PlayKey::pause;
+        case SDLK_MINUS:
+        case SDLK_KP_MINUS:
+            return PlayKey::slower;
+        case SDLK_PLUS:
+        case SDLK_EQUALS:
+        case SDLK_KP_PLUS:
+            return PlayKey::faster;
+        case SDLK_m:
+            if (e.key.repeat) return std::nullopt;
+            return PlayKey::mute;
+        case SDLK_F1:
+            if (e.key.repeat) return std::nullopt;
+            return PlayKey::help;
         default:
             return std::nullopt;
     }

@@ -18,4 +18,10 @@ bool isPauseKey(const SDL_Event& e);
 // A key of the replay watcher's.
 std::optional<WatchKey> watchKeyOf(const SDL_Event& e);
 
+// The player's own keys, which reach no match: pause, speed, sound, help.
+enum class PlayKey { pause, slower, faster, mute, help };
+std::optional<PlayKey> playKeyOf(const SDL_Event& e);
+// A digit keeps (with Ctrl) or selects a control group: input for the match, recorded as such.
+std::optional<Input> groupInputOf(const SDL_Event& e);
+
 }  // namespace skirmish

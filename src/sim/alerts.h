@@ -6,7 +6,6 @@
 
 namespace skirmish {
 
-inline constexpr int32_t kAlertTicks = 150;   // how long a place flashes
 inline constexpr int32_t kAlertRadius = 300;  // hits this close to a flashing place add nothing
 
 // Something of `side` at map point (x, y) was hit.

@@ -48,4 +48,14 @@ void homeKey(World& w) {
         }
 }
 
+void alertKey(World& w) {
+    if (!w.view.alerts.empty()) centreView(w, w.view.alerts.back().x, w.view.alerts.back().y);
+}
+
+bool hasMainBuilding(const World& w) {
+    for (const Tepuletek& b : w.buildings)
+        if (b.kind == BuildingKind::foepulet && b.side == 0) return true;
+    return false;
+}
+
 }  // namespace skirmish

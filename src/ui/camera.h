@@ -9,6 +9,7 @@ namespace skirmish {
 
 inline constexpr int32_t kScrollStep = 4;
 inline constexpr int32_t kKeyHome = 36;
+inline constexpr int32_t kKeySpace = 32;
 
 // An arrow key (the game's codes 37 to 40): one step that way, while the map goes on.
 void scrollView(World& w, int32_t key);
@@ -18,5 +19,9 @@ Point lowestCamera(const World& w);
 void centreView(World& w, int32_t mapX, int32_t mapY);
 // Home: the view centred on the player's first main building, finished or not.
 void homeKey(World& w);
+// Space: the view centred on the latest alert, if one is flashing.
+void alertKey(World& w);
+// Whether the player has a main building, finished or not (Home has somewhere to go).
+bool hasMainBuilding(const World& w);
 
 }  // namespace skirmish

@@ -1,6 +1,7 @@
 // Input routing. A push button acts on release over itself, like any push button.
 #include "ui/input.h"
 
+#include "ui/groups.h"
 #include "ui/keyboard.h"
 #include "ui/minimap.h"
 #include "ui/widgets.h"
@@ -42,6 +43,15 @@ void deliver(World& w, Host& host, const Input& in) {
             break;
         case Input::key:
             onKeyDown(w, host, in.code);
+            break;
+        case Input::keepGroup:
+        case Input::selectGroup:
+        case Input::showGroup:
+            if (w.view.exitPrompt) break;  // modal: the box takes keys of its own only
+            if (in.kind == Input::keepGroup)
+                keepGroup(w, in.code);
+            else
+                selectGroup(w, in.code, in.kind == Input::showGroup);
             break;
     }
 }
@@ -86,6 +96,8 @@ void onKeyDown(World& w, Host& host, int32_t key) {
     if (!w.view.exitPrompt) {
         if (key == kKeyHome)
             homeKey(w);
+        else if (key == kKeySpace)
+            alertKey(w);
         else
             FormKeyDown(w, key);
         return;

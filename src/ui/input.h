@@ -12,7 +12,9 @@ namespace skirmish {
 // a point, or a key. Whoever delivers it has put the host's pointer at (x, y) first for the
 // mouse kinds: the pointer the game reads is where the last mouse input happened.
 struct Input {
-    enum Kind : uint8_t { move, press, release, key };
+    // The last three are the control groups (`code` the digit 1 to 9): keep the selection as the
+    // group, select the group, select it and centre the view on it.
+    enum Kind : uint8_t { move, press, release, key, keepGroup, selectGroup, showGroup };
     Kind kind = move;
     MouseButton button = MouseButton::left;
     int32_t x = 0, y = 0;

@@ -14,13 +14,18 @@ namespace {
 inline constexpr Color kMinimapGround = 0x600000;  // a darker blue than the battlefield
 inline constexpr Color kPlayerMark = 0x1EC4FA;     // the player's gold
 inline constexpr Color kComputerMark = 0x2C24D6;   // the computer's crimson
-inline constexpr int32_t kAlertBlink = 10;         // ticks on, ticks off
+inline constexpr int32_t kAlertPulse = 30;         // ticks from the smallest ring to the largest
 
 int64_t divFloor(int64_t a, int64_t b) {
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
 }  // namespace
+
+int32_t alertRingRadius(const Alert& a) {
+    const int32_t age = std::max(0, kAlertTicks - a.ticksLeft);
+    return 5 + (age % kAlertPulse) / 5;  // 5 to 10 pixels
+}
 
 std::optional<Box> minimapBox(const World& w) {
     const Size map = w.mapSize();
@@ -93,12 +98,23 @@ void drawMinimap(const World& w, Canvas& c) {
             x = end;
         }
 
+    // Alerts: a centre and a ring that widens and starts again, in a colour no side uses, kept
+    // inside the minimap.
     for (const Alert& a : w.view.alerts) {
-        if ((a.ticksLeft / kAlertBlink) % 2 == 0) continue;
         const int64_t ax = int64_t{a.x} * b->w / map.w, ay = int64_t{a.y} * b->h / map.h;
-        const int32_t left = std::clamp(static_cast<int32_t>(ax) - 3, 0, b->w - 7);
-        const int32_t top = std::clamp(static_cast<int32_t>(ay) - 3, 0, b->h - 7);
-        c.fillRect(b->x + left, b->y + top, 7, 7, kRed);
+        const int32_t cx = std::clamp(static_cast<int32_t>(ax), 0, b->w - 1);
+        const int32_t cy = std::clamp(static_cast<int32_t>(ay), 0, b->h - 1);
+        auto box = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {  // inclusive, clipped
+            x0 = std::max(x0, 0), y0 = std::max(y0, 0);
+            x1 = std::min(x1, b->w - 1), y1 = std::min(y1, b->h - 1);
+            if (x0 <= x1 && y0 <= y1) c.fillRect(b->x + x0, b->y + y0, x1 - x0 + 1, y1 - y0 + 1, kAlertMark);
+        };
+        box(cx - 2, cy - 2, cx + 2, cy + 2);
+        const int32_t r = alertRingRadius(a);
+        box(cx - r, cy - r, cx + r, cy - r + 1);  // top
+        box(cx - r, cy + r - 1, cx + r, cy + r);  // bottom
+        box(cx - r, cy - r, cx - r + 1, cy + r);  // left
+        box(cx + r - 1, cy - r, cx + r, cy + r);  // right
     }
 
     // The view: what the window shows above the panel.

@@ -27,6 +27,12 @@ bool minimapPress(World& w, MouseButton button, Point p);
 // While held, a pointer move drags the view; true when it did.
 bool minimapDrag(World& w, Point p);
 
+// The colour of alerts on the minimap: cyan, which neither side's marks, the ground nor the view
+// rectangle use.
+inline constexpr Color kAlertMark = 0xFFFF00;
+// The ring's half side for an alert of this age: it widens from 5 to 10 pixels and starts again.
+int32_t alertRingRadius(const Alert& a);
+
 void drawMinimap(const World& w, Canvas& c);
 
 }  // namespace skirmish

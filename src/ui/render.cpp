@@ -102,22 +102,53 @@ void drawHealthBar(Canvas& c, int32_t x, int32_t y, int32_t width, uint8_t hp, u
 
 namespace {
 
-void drawPause(const World& w, Canvas& c) {
-    const std::string_view text = w.language == 0 ? "Szünet" : "Paused";
+// A line of white text on black at the top of the view, centred: it hides nothing the player
+// looks for (Home and the minimap centre what they show in the middle).
+void drawStatus(const World& w, Canvas& c, const std::string& text) {
     const Size t = c.textSize(text);
-    const int32_t bw = t.w + 40, bh = t.h + 20;
-    const int32_t x = (w.screenW - bw) / 2, y = (w.screenH - kPanelHeight - bh) / 2;
-    c.fillRect(x, y, bw, bh, kBlack);
-    c.text(x + 20, y + 10, text, kWhite);
+    const int32_t bw = t.w + 24, bh = t.h + 8;
+    const int32_t x = (w.screenW - bw) / 2;
+    c.fillRect(x, 0, bw, bh, kBlack);
+    c.text(x + 12, 4, text, kWhite);
 }
 
-void drawNotice(const World& w, Canvas& c, const std::string& text) {
+void drawHelp(const World& w, Canvas& c, const std::vector<std::string>& lines) {
+    int32_t width = 0, lineH = 0;
+    for (const std::string& l : lines) {
+        const Size t = c.textSize(l.empty() ? " " : l);
+        width = std::max(width, t.w), lineH = std::max(lineH, t.h);
+    }
+    const int32_t bw = width + 40, bh = lineH * static_cast<int32_t>(lines.size()) + 30;
+    const int32_t x = std::max(0, (w.screenW - bw) / 2);
+    const int32_t y = std::max(0, (w.screenH - kPanelHeight - bh) / 2);
+    c.fillRect(x, y, bw, bh, kBlack);
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        if (!lines[k].empty())
+            c.text(x + 20, y + 15 + lineH * static_cast<int32_t>(k), lines[k],
+                   k == 0 ? kYellow : kWhite);
+}
+
+void drawNotice(const World& w, Canvas& c, const std::string& text, int32_t top) {
     const Size t = c.textSize(text);
-    c.fillRect(0, 0, w.screenW, t.h + 8, kBlack);
-    c.text(8, 4, text, kYellow);
+    c.fillRect(0, top, w.screenW, t.h + 8, kBlack);
+    c.text(8, top + 4, text, kYellow);
 }
 
 }  // namespace
+
+std::string noMainBuildingText(uint8_t language) {
+    return language == 0 ? "Nincs főépületed" : "You have no town hall";
+}
+
+std::string statusText(uint8_t language, bool paused, int speedPercent) {
+    std::string t;
+    if (paused) t = language == 0 ? "Szünet" : "Paused";
+    if (speedPercent != 100) {
+        if (!t.empty()) t += "   ";
+        t += (language == 0 ? "Sebesség: " : "Speed: ") + std::to_string(speedPercent) + "%";
+    }
+    return t;
+}
 
 std::string recordingLostText(uint8_t language, const std::string& file) {
     return (language == 0 ? "A felvétel nem írható, a meccs nem kerül bele: "
@@ -138,16 +169,18 @@ void FormPaint(const World& w, Canvas& c, Point pointer, const FrameOptions& opt
                     std::max(w.view.dragX1, w.view.dragX2), std::max(w.view.dragY1, w.view.dragY2));
     const Size panel = w.size(Pic::panel);
     c.fillRect(0, w.screenH - panel.h, panel.w, panel.h, kDarkGreen);
+    drawMinimap(w, c);  // before the icons, so that their captions are never cut by it
     drawIcons(w, c, pointer);
-    drawMinimap(w, c);
     if (w.placement) {
         const Size s = w.size(w.placement->sprite);
         c.draw(w.placement->sprite, pointer.x - half(s.w), pointer.y - half(s.h));
     }
     for (const Beam& b : w.beams)
         c.line(b.x1, b.y1, b.x2, b.y2);
-    if (options.paused) drawPause(w, c);
-    if (!options.notice.empty()) drawNotice(w, c, options.notice);
+    const std::string status = statusText(w.language, options.paused, options.speedPercent);
+    if (!status.empty()) drawStatus(w, c, status);
+    if (!options.notice.empty()) drawNotice(w, c, options.notice, status.empty() ? 0 : 24);
+    if (!options.help.empty()) drawHelp(w, c, options.help);
     drawButtons(w, c, pointer);
 }
 

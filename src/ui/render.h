@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "ui/canvas.h"
 #include "world/world.h"
@@ -16,14 +17,24 @@ namespace skirmish {
 struct FrameOptions {
     bool paused = false;
     bool allBars = false;
-    // A warning along the top of the view (a recording that can no longer be written).
+    // A warning along the top of the view (a recording that can no longer be written, Home
+    // without a main building).
     std::string notice;
+    // The game's speed in percent of the original's, shown at the top when it is not 100.
+    int speedPercent = 100;
+    // The help screen's lines, drawn over the view while it is open.
+    std::vector<std::string> help;
 };
 void FormPaint(const World& w, Canvas& c, Point pointer, const FrameOptions& options = {});
 void drawHealthBar(Canvas& c, int32_t x, int32_t y, int32_t width, uint8_t hp, uint8_t maxHp);
 
 // The warning shown while a recording cannot be written, in the world's language.
 std::string recordingLostText(uint8_t language, const std::string& file);
+// The word shown when Home finds no main building of the player's.
+std::string noMainBuildingText(uint8_t language);
+// The status line at the top of the view: the pause and the speed, when they are not the
+// original's ("Szünet  Sebesség: 50%"); empty when there is nothing to say.
+std::string statusText(uint8_t language, bool paused, int speedPercent);
 
 // The caption of a command's icon in a language (0 Hungarian, 1 English).
 std::string_view captionOf(Command command, uint8_t language);

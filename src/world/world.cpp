@@ -55,6 +55,11 @@ void removeUnit(World& w, int32_t index) {
     for (Tpuffancsok& u : w.units)
         if (targetListOf(u.order) == TargetList::units) follow(u.target, index);
     follow(w.builderIndex, index);
+    for (std::vector<int32_t>& g : w.view.groups) {  // a dead member drops out
+        std::erase(g, index);
+        for (int32_t& member : g)
+            if (member > index) --member;
+    }
 }
 
 void removeBuilding(World& w, int32_t index) {

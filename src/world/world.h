@@ -82,6 +82,7 @@ struct ExitPrompt {
 
 // A place on the battlefield where something of the player's was hit out of view; it flashes on
 // the minimap while `ticksLeft` runs down.
+inline constexpr int32_t kAlertTicks = 150;  // how long a place flashes
 struct Alert {
     int32_t x = 0, y = 0;
     int32_t ticksLeft = 0;
@@ -103,6 +104,9 @@ struct View {
     // button went down on the minimap and is still held.
     std::vector<Alert> alerts;
     bool minimapHeld = false;
+    // Control groups 1 to 9 (0 unused): the units kept under each digit, by list position, in
+    // list order. Removals renumber them as they renumber every stored position.
+    std::array<std::vector<int32_t>, 10> groups{};
     bool operator==(const View&) const = default;
 };
 

@@ -1,0 +1,47 @@
+// Reading the cues off the world.
+#include "match/cues.h"
+
+#include "sim/alerts.h"
+#include "sim/tick.h"
+
+namespace skirmish {
+
+CueWatch cueWatch(const World& w) {
+    CueWatch c;
+    for (const Tpuffancsok& u : w.units)
+        c.ownUnits += u.side == 0;
+    for (const Tepuletek& b : w.buildings) {
+        c.ownBuildings += b.side == 0;
+        c.ownFinished += b.side == 0 && b.complete;
+    }
+    c.ended = w.endButton.has_value();
+    return c;
+}
+
+std::vector<Cue> cuesOf(const CueWatch& before, const World& w) {
+    std::vector<Cue> out;
+    // A tower's cooldown is set to its full wait on the tick it hits (while still firing; the end
+    // of a firing phase sets it too, with firing off), and counts down from the next tick on.
+    for (const Tepuletek& b : w.buildings)
+        if (b.firing && b.cooldown == kTowerWait) {
+            out.push_back(Cue::laser);
+            break;
+        }
+    // An alert is born with its full count and aged once in the same tick.
+    for (const Alert& a : w.view.alerts)
+        if (a.ticksLeft == kAlertTicks - 1) {
+            out.push_back(Cue::alert);
+            break;
+        }
+    const CueWatch now = cueWatch(w);
+    if (now.ownUnits > before.ownUnits) out.push_back(Cue::trained);
+    if (now.ownFinished > before.ownFinished) out.push_back(Cue::built);
+    if (now.ownBuildings < before.ownBuildings) out.push_back(Cue::lost);
+    if (now.ended && !before.ended) {
+        const std::string& c = w.endButton->caption;
+        out.push_back(c == "Győzelem!" || c == "Victory!" ? Cue::victory : Cue::defeat);
+    }
+    return out;
+}
+
+}  // namespace skirmish
