@@ -1,0 +1,367 @@
+// The aids of a person playing: control groups, Space, the sound cues and the sound itself, the
+// help screen, the status line. None of them may change a rule: groups and Space are input like
+// any other (recorded and replayed), cues and help only look at the world.
+#include <SDL.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "fixture.h"
+#include "match/cues.h"
+#include "match/hash.h"
+#include "match/help.h"
+#include "match/match.h"
+#include "match/recording.h"
+#include "platform/sound.h"
+#include "recording_canvas.h"
+#include "sim/tick.h"
+#include "ui/camera.h"
+#include "ui/groups.h"
+#include "ui/input.h"
+#include "ui/minimap.h"
+#include "ui/panel.h"
+#include "ui/render.h"
+#include "world/create.h"
+
+namespace skirmish::test {
+namespace {
+
+// Two of the player's units and one of the computer's, with the two of the player's selected.
+World threeUnits() {
+    World w = emptyWorld(1280, 720);
+    addUnit(w, UnitKind::kozkatona, 300, 300, 0);
+    addUnit(w, UnitKind::puffancs, 200, 200, 0);
+    addUnit(w, UnitKind::ellkozkatona, 700, 400, 1);
+    for (Tpuffancsok& u : w.units)
+        u.selected = true;
+    return w;
+}
+
+TEST(Groups, KeepAndSelectAsClicksWould) {
+    World w = threeUnits();
+    keepGroup(w, 3);
+    EXPECT_EQ(w.view.groups[3], (std::vector<int32_t>{0, 1}));  // only the player's own
+
+    // The group selected again from any state: what a right click on empty ground and a click
+    // on each member would leave.
+    addBuilding(w, BuildingKind::laktanya, 900, 300, 250, 0);
+    w.buildings[0].selected = true;
+    w.mode = Mode::lebont;
+    World byGroup = w, byClicks = w;
+    selectGroup(byGroup, 3, false);
+    FakeHost host;
+    onMouseDown(byClicks, host, MouseButton::right, 640, 500);
+    onMouseUp(byClicks, host, MouseButton::right, 640, 500);
+    for (int32_t i : {0, 1}) {
+        const Tpuffancsok& u = byClicks.units[static_cast<std::size_t>(i)];
+        onMouseDown(byClicks, host, MouseButton::left, u.x, u.y);
+        onMouseUp(byClicks, host, MouseButton::left, u.x, u.y);
+    }
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(byGroup.units[i].selected, byClicks.units[i].selected) << i;
+    EXPECT_FALSE(byGroup.units[2].selected);
+    EXPECT_FALSE(byGroup.buildings[0].selected);
+    EXPECT_EQ(byGroup.buttonCount, byClicks.buttonCount);
+    EXPECT_EQ(byGroup.buttonCount, 2);  // the worker's menu
+    for (uint8_t k = 0; k < byGroup.buttonCount; ++k)
+        EXPECT_EQ(byGroup.buttons[k], byClicks.buttons[k]);
+    EXPECT_EQ(byGroup.builderIndex, byClicks.builderIndex);
+    EXPECT_EQ(byGroup.mode, byClicks.mode);
+    EXPECT_EQ(stateHash(byGroup), stateHash(byClicks));
+
+    // Shown: the same selection, the view on the middle of the group.
+    World shown = w;
+    selectGroup(shown, 3, true);
+    World centred = w;
+    centreView(centred, 250, 250);
+    EXPECT_EQ(shown.view.camX, centred.view.camX);
+    EXPECT_EQ(shown.view.camY, centred.view.camY);
+
+    // An empty selection empties the group, and an empty group selects nothing.
+    for (Tpuffancsok& u : w.units)
+        u.selected = false;
+    keepGroup(w, 3);
+    EXPECT_TRUE(w.view.groups[3].empty());
+    w.units[2].selected = true;
+    selectGroup(w, 3, false);
+    EXPECT_TRUE(w.units[2].selected);
+}
+
+TEST(Groups, DeadMembersDropOutAndTheRestAreRenumbered) {
+    World w = threeUnits();
+    addUnit(w, UnitKind::kozkatona, 500, 500, 0);
+    w.units[3].selected = true;
+    keepGroup(w, 1);
+    EXPECT_EQ(w.view.groups[1], (std::vector<int32_t>{0, 1, 3}));
+    w.units[1].alive = false;  // dies: removed by the next tick
+    FakeHost host;
+    advance(w, host);
+    ASSERT_EQ(w.unitCount, 3);
+    EXPECT_EQ(w.view.groups[1], (std::vector<int32_t>{0, 2}));
+    EXPECT_EQ(w.units[2].x, 500);  // the same unit under its new position
+}
+
+TEST(Groups, AreInputARecordingReplays) {
+    const std::string path = testing::TempDir() + "groups.txt";
+    uint64_t played = 0;
+    {
+        Match m({4, {800, 600}, std::nullopt}, fixtureSizes());
+        Recorder rec;
+        std::string error;
+        ASSERT_TRUE(rec.open(path, m.start(), 0, error)) << error;
+        auto give = [&](Input in) {
+            rec.input(m.world().tick, in);
+            m.input(in);
+        };
+        for (int t = 0; t < 50; ++t)
+            m.step();
+        const Tpuffancsok first = m.world().units[0];
+        give({Input::press, MouseButton::left, first.x, first.y, 0});
+        give({Input::release, MouseButton::left, first.x, first.y, 0});
+        give({Input::keepGroup, MouseButton::left, 0, 0, 2});
+        give({Input::press, MouseButton::right, 400, 300, 0});
+        for (int t = 0; t < 30; ++t)
+            m.step();
+        give({Input::selectGroup, MouseButton::left, 0, 0, 2});
+        give({Input::showGroup, MouseButton::left, 0, 0, 2});
+        give({Input::key, MouseButton::left, 0, 0, kKeySpace});
+        for (int t = 0; t < 30; ++t)
+            m.step();
+        EXPECT_TRUE(m.world().units[0].selected);
+        rec.finish(m);
+        played = stateHash(m.world());
+    }
+    std::ifstream in(path);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_NE(text.find("50 group keep 2"), std::string::npos);
+    EXPECT_NE(text.find("80 group show 2"), std::string::npos);
+    Script script;
+    std::string error;
+    ASSERT_TRUE(openScript(path, true, script, error)) << error;
+    const MatchStart start = recordedStart(script.header());
+    Match back(start, fixtureSizes(), std::move(script));
+    back.run(kMaxTick);
+    ASSERT_TRUE(back.drain()) << back.error();
+    EXPECT_TRUE(checkReplay(back.script().header(), back).matches);
+    EXPECT_EQ(stateHash(back.world()), played);
+}
+
+TEST(Space, GoesToTheLatestAlertOrStays) {
+    World w = emptyWorld(1280, 720);
+    FakeHost host;
+    onKeyDown(w, host, kKeySpace);
+    EXPECT_EQ(w.view.camX, 0);
+    w.view.alerts.push_back({3000, 2000, 100});
+    w.view.alerts.push_back({1000, 1500, 140});
+    onKeyDown(w, host, kKeySpace);
+    World centred = emptyWorld(1280, 720);
+    centreView(centred, 1000, 1500);
+    EXPECT_EQ(w.view.camX, centred.view.camX);
+    EXPECT_EQ(w.view.camY, centred.view.camY);
+    EXPECT_NE(w.view.camX, 0);
+}
+
+// Runs ticks until `cue` is heard; the tick it came at (0: never within `limit`).
+uint64_t tickOf(World& w, Cue cue, uint64_t limit = 2000) {
+    FakeHost host;
+    for (uint64_t t = 0; t < limit; ++t) {
+        const CueWatch before = cueWatch(w);
+        advance(w, host);
+        for (Cue c : cuesOf(before, w))
+            if (c == cue) return w.tick;
+    }
+    return 0;
+}
+
+TEST(Cues, EachMomentIsHeardAtTheTickItHappens) {
+    {  // A laser shot: the tick the tower's hit takes the victim's hit points down.
+        World w = emptyWorld(1280, 720);
+        addBuilding(w, BuildingKind::lezertorony, 500, 500, 200, 0);
+        addUnit(w, UnitKind::ellkozkatona, 600, 520, 1);
+        uint8_t hp = w.units[0].hp;
+        FakeHost host;
+        uint64_t hitAt = 0, heardAt = 0;
+        for (int t = 0; t < 300 && !heardAt; ++t) {
+            const CueWatch before = cueWatch(w);
+            advance(w, host);
+            if (!hitAt && w.units[0].hp < hp) hitAt = w.tick;
+            hp = w.units[0].hp;
+            for (Cue c : cuesOf(before, w))
+                if (c == Cue::laser) heardAt = w.tick;
+        }
+        EXPECT_GT(hitAt, 0u);
+        EXPECT_EQ(heardAt, hitAt);
+    }
+    {  // A unit trained: the tick it appears.
+        World w = emptyWorld(1280, 720);
+        addBuilding(w, BuildingKind::foepulet, 500, 500, 255, 0);
+        w.buildings[0].workerQueue = 1;
+        w.buildings[0].production = Production::puffancs;
+        const uint64_t at = tickOf(w, Cue::trained);
+        EXPECT_EQ(at, uint64_t{kWorkerTraining} + 1);
+        EXPECT_EQ(w.unitCount, 1);
+    }
+    {  // A building finished: the worker's last hit point.
+        World w = emptyWorld(1280, 720);
+        addBuilding(w, BuildingKind::lakohaz, 500, 500, 140, 0);
+        addUnit(w, UnitKind::puffancs, 430, 500, 0);
+        w.units[0].order = Order::megyepiteni;
+        w.units[0].target = 0;
+        w.units[0].destX = 500, w.units[0].destY = 500;
+        EXPECT_GT(tickOf(w, Cue::built), 0u);
+        EXPECT_TRUE(w.buildings[0].complete);
+    }
+    {  // A building lost, and with the last of the player's things the match.
+        World w = emptyWorld(1280, 720);
+        addBuilding(w, BuildingKind::lakohaz, 500, 500, 150, 0);
+        addBuilding(w, BuildingKind::elllaktanya, 1500, 500, 250, 1);
+        w.buildings[0].alive = false;
+        World lost = w;
+        EXPECT_EQ(tickOf(lost, Cue::lost, 1), 1u);
+        EXPECT_EQ(tickOf(w, Cue::defeat, 1), 1u);
+    }
+    {  // The match won.
+        World w = emptyWorld(1280, 720);
+        addBuilding(w, BuildingKind::lakohaz, 500, 500, 150, 0);
+        addBuilding(w, BuildingKind::elllaktanya, 1500, 500, 250, 1);
+        w.buildings[1].alive = false;
+        EXPECT_EQ(tickOf(w, Cue::victory, 1), 1u);
+    }
+    {  // Something of the player's hit out of view: the alert, once per place.
+        World w = emptyWorld(1280, 720);
+        addBuilding(w, BuildingKind::elllezertorony, 2000, 2000, 200, 1);
+        addUnit(w, UnitKind::kozkatona, 2100, 2020, 0);
+        const uint64_t first = tickOf(w, Cue::alert, 300);
+        EXPECT_GT(first, 0u);
+        EXPECT_EQ(w.view.alerts.size(), 1u);
+        EXPECT_EQ(tickOf(w, Cue::alert, 120), 0u);  // more hits on the same place: no more alerts
+    }
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+bool silent(const std::string& pcm) {
+    for (char c : pcm)
+        if (c != 0) return false;
+    return true;
+}
+
+// Through SDL's disk audio driver: silence until the tower fires, the laser's sound at once.
+TEST(Sound, ALaserShotIsHeardWhenTheTowerFires) {
+    const std::string out = testing::TempDir() + "sound.raw";
+    std::remove(out.c_str());
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "1", 1);
+    {
+        Sound sound;
+        ASSERT_TRUE(sound.open(SKIRMISH_ASSETS));
+        SDL_Delay(150);
+        const std::string before = fileText(out);
+        ASSERT_GT(before.size(), 0u);
+        EXPECT_TRUE(silent(before)) << "sound before any cue";
+
+        World w = emptyWorld(1280, 720);
+        addBuilding(w, BuildingKind::lezertorony, 500, 500, 200, 0);
+        addUnit(w, UnitKind::ellkozkatona, 600, 520, 1);
+        FakeHost host;
+        bool fired = false;
+        for (int t = 0; t < 300 && !fired; ++t) {
+            const CueWatch was = cueWatch(w);
+            advance(w, host);
+            for (Cue c : cuesOf(was, w))
+                if (c == Cue::laser) sound.play(c), fired = true;
+        }
+        ASSERT_TRUE(fired);
+        sound.drain();
+        SDL_Delay(100);
+        const std::string after = fileText(out);
+        ASSERT_GT(after.size(), before.size());
+        EXPECT_FALSE(silent(after.substr(before.size()))) << "the laser made no sound";
+
+        // Muted, nothing more is heard.
+        sound.setMuted(true);
+        const std::size_t mark = fileText(out).size();
+        sound.play(Cue::laser);
+        SDL_Delay(150);
+        EXPECT_TRUE(silent(fileText(out).substr(mark)));
+    }
+    // No audio device at all: silent, and no error.
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    Sound none;
+    EXPECT_FALSE(none.open(SKIRMISH_ASSETS));
+    none.play(Cue::laser);
+    unsetenv("SDL_AUDIODRIVER");
+}
+
+TEST(Help, SaysTheGoalAndTheNumbersFromTheTablesInBothLanguages) {
+    World w = emptyWorld(1280, 720);
+    auto joined = [](const std::vector<std::string>& lines) {
+        std::string all;
+        for (const std::string& l : lines)
+            all += l + "\n";
+        return all;
+    };
+    const std::string hu = joined(helpLines(w));
+    w.language = 1;
+    const std::string en = joined(helpLines(w));
+    for (const char* s :
+         {"Cél: pusztítsd el a számítógép minden egységét és épületét",
+          "Nincs gyűjtendő nyersanyag", "Munkás: 100 életpont, 200 képpont/mp",
+          "Közkatona: 150 életpont, 400 képpont/mp, sebzés 2",
+          "Laktanya: 250 életpont, egy munkás 2,5 mp alatt építi fel", "közkatonát képez (1,5 mp)",
+          "312 képpontig lő, 5 sebzés", "késznek látszik", "Ctrl+1..9"})
+        EXPECT_NE(hu.find(s), std::string::npos) << s;
+    for (const char* s :
+         {"Goal: destroy every unit and building of the computer's", "no resources to gather",
+          "Worker: 100 hit points, 200 pixels/s, damage 1", "Private: 150 hit points",
+          "Town hall: 255 hit points, one worker builds it in 2.5 s; trains workers (1.0 s)",
+          "fires up to 312 pixels, 5 damage a hit, then waits 1.0 s", "looks finished",
+          "Space: to the latest alert"})
+        EXPECT_NE(en.find(s), std::string::npos) << s;
+}
+
+TEST(StatusLine, SaysThePauseAndTheSpeedOnlyWhenTheyAreNotTheOriginals) {
+    EXPECT_EQ(statusText(0, false, 100), "");
+    EXPECT_EQ(statusText(0, true, 100), "Szünet");
+    EXPECT_EQ(statusText(1, true, 50), "Paused   Speed: 50%");
+    EXPECT_EQ(statusText(1, false, 200), "Speed: 200%");
+    // At the top of the view, clear of its middle where Home and the minimap centre things.
+    World w = emptyWorld(1280, 720);
+    RecordingCanvas c;
+    FrameOptions f;
+    f.paused = true;
+    FormPaint(w, c, {0, 0}, f);
+    bool shown = false;
+    for (const Call& t : c.only("text")) {
+        if (t.text != "Szünet") continue;
+        shown = true;
+        EXPECT_LT(t.b, 30);
+    }
+    EXPECT_TRUE(shown);
+}
+
+TEST(Captions, TheLastIconsCaptionIsDrawnOverTheMinimap) {
+    World w = emptyWorld(1280, 720);
+    addBuilding(w, BuildingKind::foepulet, 300, 300, 1, 0);
+    addUnit(w, UnitKind::puffancs, 200, 200, 0);
+    showButtons(w, kBuildMenu, -1);
+    const Tgombok& last = w.buttons[w.buttonCount - 1];
+    RecordingCanvas c;
+    FormPaint(w, c, {last.x + 5, last.y + 5});
+    std::size_t caption = 0, minimap = 0;
+    for (std::size_t k = 0; k < c.calls.size(); ++k) {
+        if (c.calls[k].op == "textOut" && c.calls[k].a == last.x) caption = k;
+        if (c.calls[k].op == "fill" && c.calls[k].color == 0x600000) minimap = k;
+    }
+    ASSERT_GT(caption, 0u);
+    ASSERT_GT(minimap, 0u);
+    EXPECT_GT(caption, minimap);
+}
+
+}  // namespace
+}  // namespace skirmish::test
