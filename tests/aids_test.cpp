@@ -182,7 +182,11 @@ TEST(Bars, AltShowsEveryBarInViewLikeTheSelectedOnes) {
     w.units[0].selected = true;
     RecordingCanvas plain, alt;
     FormPaint(w, plain, {0, 0});
-    FormPaint(w, alt, {0, 0}, [] { FrameOptions f; f.allBars = true; return f; }());
+    FormPaint(w, alt, {0, 0}, [] {
+        FrameOptions f;
+        f.allBars = true;
+        return f;
+    }());
     EXPECT_EQ(plain.only("rect").size(), 2u);  // the selected unit's bar: grey, then filled
     EXPECT_EQ(alt.only("rect").size(), 6u);    // three in view
     EXPECT_EQ(alt.only("focus").size(), 1u);   // marks stay for the selected only
@@ -194,14 +198,22 @@ TEST(Bars, AltShowsEveryBarInViewLikeTheSelectedOnes) {
 TEST(Pause, TheTextOverTheBattlefieldInBothLanguages) {
     World w = emptyWorld(1280, 720);
     RecordingCanvas c;
-    FormPaint(w, c, {0, 0}, [] { FrameOptions f; f.paused = true; return f; }());
+    FormPaint(w, c, {0, 0}, [] {
+        FrameOptions f;
+        f.paused = true;
+        return f;
+    }());
     bool shown = false;
     for (const Call& k : c.only("text"))
         shown = shown || k.text == "Szünet";
     EXPECT_TRUE(shown);
     w.language = 1;
     RecordingCanvas e;
-    FormPaint(w, e, {0, 0}, [] { FrameOptions f; f.paused = true; return f; }());
+    FormPaint(w, e, {0, 0}, [] {
+        FrameOptions f;
+        f.paused = true;
+        return f;
+    }());
     shown = false;
     for (const Call& k : e.only("text"))
         shown = shown || k.text == "Paused";

@@ -147,6 +147,17 @@ TEST(Groups, AreInputARecordingReplays) {
     EXPECT_EQ(stateHash(back.world()), played);
 }
 
+TEST(Home, SaysSoWhenThereIsNoMainBuilding) {
+    World w = emptyWorld(1280, 720);
+    EXPECT_FALSE(hasMainBuilding(w));
+    addBuilding(w, BuildingKind::ellfoepulet, 500, 500, 255, 1);
+    EXPECT_FALSE(hasMainBuilding(w));  // the computer's is not yours
+    addBuilding(w, BuildingKind::foepulet, 900, 500, 1, 0);
+    EXPECT_TRUE(hasMainBuilding(w));  // a foundation counts, as for Home itself
+    EXPECT_EQ(noMainBuildingText(0), "Nincs főépületed");
+    EXPECT_EQ(noMainBuildingText(1), "You have no town hall");
+}
+
 TEST(Space, GoesToTheLatestAlertOrStays) {
     World w = emptyWorld(1280, 720);
     FakeHost host;

@@ -101,15 +101,16 @@ int main(int argc, char** argv) {
         double volume;
     };
     const Sound sounds[] = {
-        {"lezer.wav", tone(1900, 350, 0.16, 5, 0.8), 0.5},                          // a laser shot
+        {"lezer.wav", tone(1900, 350, 0.16, 5, 0.8), 0.5},  // a laser shot
         {"riasztas.wav", then(tone(880, 880, 0.11, 2), tone(660, 660, 0.16, 3)), 0.6},  // alert
-        {"kikepzes.wav", notes({523, 659, 784}, 0.07, 0.16), 0.5},                     // trained
-        {"felepult.wav", mix({tone(523, 523, 0.45, 4), tone(659, 659, 0.45, 4), tone(784, 784, 0.45, 4)}),
-         0.7},                                                                          // built
-        {"elveszett.wav", rumble(), 0.8},                                               // lost
-        {"gyozelem.wav", notes({523, 659, 784, 1047}, 0.13, 0.6), 0.6},               // victory
-        {"vereseg.wav", notes({392, 349, 311, 262}, 0.22, 0.7), 0.6},                  // defeat
-        {"katt.wav", tone(2200, 1800, 0.025, 6), 0.4},                                 // a click
+        {"kikepzes.wav", notes({523, 659, 784}, 0.07, 0.16), 0.5},                      // trained
+        {"felepult.wav",
+         mix({tone(523, 523, 0.45, 4), tone(659, 659, 0.45, 4), tone(784, 784, 0.45, 4)}),
+         0.7},                                                           // built
+        {"elveszett.wav", rumble(), 0.8},                                // lost
+        {"gyozelem.wav", notes({523, 659, 784, 1047}, 0.13, 0.6), 0.6},  // victory
+        {"vereseg.wav", notes({392, 349, 311, 262}, 0.22, 0.7), 0.6},    // defeat
+        {"katt.wav", tone(2200, 1800, 0.025, 6), 0.4},                   // a click
     };
     for (const Sound& s : sounds)
         if (!writeWav(s.samples, dir / s.file, s.volume)) {

@@ -33,9 +33,10 @@ std::vector<std::string> helpLines(const World& w) {
                     &barracks = scratch.buildings[2], &tower = scratch.buildings[3];
     auto unit = [&](const char* name, const Tpuffancsok& u, const char* does) {
         const std::string speed = std::to_string(u.speed * kTicksPerSecond);
-        return std::string(name) + ": " + std::to_string(u.maxHp) + (hu ? " életpont, " : " hit points, ") +
-               speed + (hu ? " képpont/mp, sebzés " : " pixels/s, damage ") +
-               std::to_string(u.damage) + (hu ? " ütésenként; " : " a hit; ") + does;
+        return std::string(name) + ": " + std::to_string(u.maxHp) +
+               (hu ? " életpont, " : " hit points, ") + speed +
+               (hu ? " képpont/mp, sebzés " : " pixels/s, damage ") + std::to_string(u.damage) +
+               (hu ? " ütésenként; " : " a hit; ") + does;
     };
     // A worker adds one hit point a tick to a building that starts with one.
     auto building = [&](const char* name, const Tepuletek& b, const std::string& does) {
@@ -48,7 +49,8 @@ std::vector<std::string> helpLines(const World& w) {
     if (hu) {
         l = {"Súgó (F1 vagy Esc: vissza a játékhoz; amíg nyitva van, a játék áll)",
              "",
-             "Cél: pusztítsd el a számítógép minden egységét és épületét. Ha neked nem marad egy sem, "
+             "Cél: pusztítsd el a számítógép minden egységét és épületét. Ha neked nem marad egy "
+             "sem, "
              "vesztettél.",
              "Nincs gyűjtendő nyersanyag: az egységek és az épületek csak időbe kerülnek.",
              "",
@@ -81,7 +83,8 @@ std::vector<std::string> helpLines(const World& w) {
              "",
              unit("Worker", worker, "builds, repairs and demolishes"),
              unit("Private", soldier, "fights"),
-             building("Town hall", main, "trains workers (" + seconds(kWorkerTraining + 1, false) + ")"),
+             building("Town hall", main,
+                      "trains workers (" + seconds(kWorkerTraining + 1, false) + ")"),
              building("Barracks", barracks,
                       "trains privates (" + seconds(kPrivateTraining + 1, false) + ")"),
              building("House", house, ""),

@@ -183,8 +183,8 @@ void playLoop(Match& match, Screen& screen, Recorder* recorder, PlayOptions opti
             }
             const auto in = inputOf(e);
             if (!in) continue;
-            if (in->kind == Input::press && in->button == MouseButton::left &&
-                !w.view.exitPrompt && widgetAt(w, {in->x, in->y}) == Widget::none)
+            if (in->kind == Input::press && in->button == MouseButton::left && !w.view.exitPrompt &&
+                widgetAt(w, {in->x, in->y}) == Widget::none)
                 for (uint8_t k = 0; k < w.buttonCount; ++k)
                     if (iconUnder(w, w.buttons[k], in->x, in->y)) {
                         sound.play(Cue::click);

@@ -34,7 +34,7 @@ bool parseGameOptions(int argc, const char* const* argv, GameOptions& o, std::st
             continue;
         }
         if (a != "--window" && a != "--lang" && a != "--seed" && a != "--record" &&
-            a != "--replay" && a != "--resume")
+            a != "--replay" && a != "--resume" && a != "--speed")
             return error = "unknown option \"" + a + "\"", false;
         if (i + 1 >= argc) return error = a + " needs a value", false;
         const std::string v = argv[++i];

@@ -1,8 +1,8 @@
 // SDL's events as the game's input.
 #include "platform/sdl_input.h"
 
-#include "ui/keyboard.h"
 #include "ui/camera.h"
+#include "ui/keyboard.h"
 #include "ui/minimap.h"
 
 namespace skirmish {

@@ -5,6 +5,8 @@
 #include <SDL_mixer.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 
 namespace skirmish {
 
@@ -39,8 +41,27 @@ Sound::~Sound() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+namespace {
+
+// Whether there is anything to play on: a sound server's socket or an ALSA playback device, or
+// a driver the user asked SDL for. Without one SDL would still try ALSA, which writes its
+// complaints to stderr; a machine without sound just plays silently.
+bool audioDevicePresent() {
+    const char* asked = std::getenv("SDL_AUDIODRIVER");
+    if (asked && *asked) return true;
+    std::error_code ec;
+    if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run)
+        for (const char* socket : {"pulse/native", "pipewire-0"})
+            if (std::filesystem::exists(std::filesystem::path(run) / socket, ec)) return true;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", ec))
+        if (entry.path().filename().string().rfind("pcm", 0) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
 bool Sound::open(const std::string& folder) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (!audioDevicePresent() || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     if (Mix_OpenAudio(22050, AUDIO_S16SYS, 1, 512) != 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;

@@ -107,7 +107,8 @@ void drawMinimap(const World& w, Canvas& c) {
         auto box = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {  // inclusive, clipped
             x0 = std::max(x0, 0), y0 = std::max(y0, 0);
             x1 = std::min(x1, b->w - 1), y1 = std::min(y1, b->h - 1);
-            if (x0 <= x1 && y0 <= y1) c.fillRect(b->x + x0, b->y + y0, x1 - x0 + 1, y1 - y0 + 1, kAlertMark);
+            if (x0 <= x1 && y0 <= y1)
+                c.fillRect(b->x + x0, b->y + y0, x1 - x0 + 1, y1 - y0 + 1, kAlertMark);
         };
         box(cx - 2, cy - 2, cx + 2, cy + 2);
         const int32_t r = alertRingRadius(a);

@@ -51,7 +51,9 @@ def check_contents(deb):
         check(need in files, f"{need} is not in the package")
     pictures = [f for f in files if f.startswith("/usr/share/skirmish/") and f.endswith(".bmp")]
     check(len(pictures) == 48, f"{len(pictures)} pictures in the package, not 48")
-    print(f"    {len(files)} entries, 48 pictures")
+    sounds = [f for f in files if f.startswith("/usr/share/skirmish/hangok/") and f.endswith(".wav")]
+    check(len(sounds) == 8, f"{len(sounds)} sounds in the package, not 8")
+    print(f"    {len(files)} entries, 48 pictures, 8 sounds")
 
 
 def check_metadata(root):

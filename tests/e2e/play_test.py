@@ -6,6 +6,7 @@ screenshots taken with ImageMagick's `import`. Every process it starts is ended 
 even when a check fails. A failed check prints what it saw and keeps its screenshot in --out.
 """
 import argparse
+import json
 import os
 import re
 import shutil
@@ -593,6 +594,99 @@ def check_resume(s):
           f"the resumed recording: status {r.returncode}: {r.stdout.strip()} {r.stderr.strip()}")
 
 
+def gold_centre(shot):
+    """Where the player's gold figures are, on average, or None."""
+    found = clusters(shot, GOLD)
+    if not found:
+        return None
+    return (sum(x for x, _, _ in found) / len(found), sum(y for _, y, _ in found) / len(found))
+
+
+def check_speed_and_paused_orders(s):
+    """At half speed, paused: a worker is ordered, kept as group 1 and shown, and does nothing
+    until the game runs again; then faster; the recording replays to its hash."""
+    path = os.path.join(s.out, "speed_pause.txt")
+    shot = started(s, ["--record", path, "--speed", "50"])
+    s.wait_for("the speed at the top", lambda sh: sh.count((255, 255, 255), 500, 0, 780, 24) > 20, 2.0)
+    s.key("p")
+    s.wait_for("the pause at the top", lambda sh: sh.count((255, 255, 255), 500, 0, 780, 24) > 60, 2.0)
+    wx, wy, _ = find_workers(shot)[0]
+    s.click(wx, wy)                      # selected while paused: its menu opens
+    s.wait_for("worker menu while paused", lambda sh: sh.count(ICON_BACK, 79, 593, 143, 657) > 500, 2.0)
+    s.xdo("key", "ctrl+1")               # kept as group 1
+    s.click(1000, 450)                   # ordered while paused
+    s.key("1")
+    s.key("1")                           # twice: the view goes to the group
+    before = gold_centre(s.shot())
+    time.sleep(1.0)
+    still = gold_centre(s.shot())
+    check(before and still and abs(before[0] - still[0]) < 1 and abs(before[1] - still[1]) < 1,
+          f"something moved while paused: {before} -> {still}")
+    s.key("p")
+    time.sleep(2.0)
+    moved = gold_centre(s.shot())
+    check(moved and abs(moved[0] - still[0]) + abs(moved[1] - still[1]) > 10,
+          f"the order given while paused was not carried out: {still} -> {moved}")
+    s.key("plus", repeat=6, delay=30)    # 200%
+    time.sleep(1.0)
+    quit_by_box(s)
+    check(s.proc.wait(timeout=5) == 0, "the game did not end with status 0")
+    with open(path) as f:
+        text = f.read()
+    check(" group keep 1" in text and " group show 1" in text, f"no groups recorded: {text[-400:]!r}")
+    r = replay(s, path)
+    check(r.returncode == 0 and "replay matches the recording" in r.stdout,
+          f"replay of {path}: status {r.returncode}: {r.stdout.strip()} {r.stderr.strip()}")
+
+
+def check_help(s):
+    """F1 shows the help over the game, in the current language, and holds it; F1 closes it."""
+    shot = started(s)
+    wx, wy, _ = find_workers(shot)[0]
+    s.click(wx, wy)
+    s.click(1100, 450)  # walking: the help must stop it
+    s.key("F1")
+    shown = s.wait_for("the help", lambda sh: sh.count((0, 0, 0), 0, 0, W, PANEL_TOP) > 100000, 2.0)
+    time.sleep(0.5)
+    check(s.shot().region(0, 0, W, PANEL_TOP) == shown.region(0, 0, W, PANEL_TOP),
+          "the game went on behind the help")
+    s.key("F1")
+    s.wait_for("the help closed", lambda sh: sh.count((0, 0, 0), 0, 0, W, PANEL_TOP) < 1000, 2.0)
+    quit_by_box(s)
+    check(s.proc.wait(timeout=5) == 0, "the game did not end with status 0")
+
+
+def check_end_button(s):
+    """The won match of tests/data/victory.txt, picked up just before its end: a click on the
+    end button closes the game at once."""
+    sim = os.path.join(os.path.dirname(s.game), "skirmish-sim")
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "victory.txt")
+    with open(script) as f:
+        events = [l for l in f if l.strip() and not l.startswith("#") and not l.startswith("6300 ")]
+    path = os.path.join(s.out, "near_victory.txt")
+    with open(path, "w") as f:
+        f.write("seed 7\nscreen 1280x720\nlanguage 0\n" + "".join(events))
+    state = subprocess.run([sim, "--seed", "7", "--screen", "1280x720", "--ticks", "6250", "--script", path,
+                            "--json", "-"], cwd=s.assets, capture_output=True, text=True, timeout=60).stdout
+    with open(path, "a") as f:
+        f.write(f"end 6250 {json.loads(state[state.index('{'):])['hash']}\n")
+    s.start_game(args=["--resume", path])
+    s.wait_for("the resumed match", lambda sh: sh.px(640, 700) == GREEN, 5.0)
+    time.sleep(1.5)  # the computer's last building falls at tick 6267
+    s.xdo("mousemove", 700, 375)
+    time.sleep(0.1)
+    t0 = time.time()
+    s.xdo("click", 1)
+    try:
+        code = s.proc.wait(timeout=1.0)
+    except subprocess.TimeoutExpired:
+        raise CheckFailed("the game did not end within a second of the end button")
+    took = time.time() - t0
+    check(code == 0, f"exit status {code} after the end button")
+    check(took < 0.2, f"the game ended {took:.2f} s after the end button")
+    print(f"    ended {took:.2f} s after the end button")
+
+
 def check_killed_recording(s):
     path = os.path.join(s.out, "killed.txt")
     shot = started(s, ["--record", path])
@@ -614,7 +708,8 @@ CHECKS = [("start-up", check_startup), ("typical order", check_typical_order), (
           ("resume", check_resume), ("killed recording", check_killed_recording),
           ("minimap and home", check_minimap), ("pause", check_pause), ("window option", check_window_option),
           ("huge screens", check_huge_screens), ("recording failures", check_recording_failures),
-          ("replay statuses", check_replay_statuses)]
+          ("replay statuses", check_replay_statuses), ("speed and paused orders", check_speed_and_paused_orders),
+          ("help", check_help), ("end button", check_end_button)]
 
 
 def main():
