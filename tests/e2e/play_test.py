@@ -83,6 +83,7 @@ class Session:
         self.display = None
         self.env = None
         self.last_shot = None
+        self.slow = 1.0
 
     def start_display(self):
         self.xvfb, self.display = start_display(f"{W}x{H}", 99)
@@ -138,7 +139,9 @@ class Session:
         time.sleep(0.1)
 
     def wait_for(self, what, test, timeout):
-        """Polls screenshots until test(shot) is true; fails with what the last one showed."""
+        """Polls screenshots until test(shot) is true; fails with what the last one showed. A
+        slow build (the sanitizers') gets `slow` times as long."""
+        timeout *= self.slow
         deadline = time.time() + timeout
         while True:
             shot = self.shot()
@@ -501,7 +504,11 @@ def watch_until_said(s, path, keys, timeout):
     readers = [threading.Thread(target=read, args=(p,), daemon=True) for p in (s.proc.stdout, s.proc.stderr)]
     for r in readers:
         r.start()
-    s.wait_for("the replay's first frame", lambda sh: sh.px(640, 300) == BLUE, 3.0)
+    try:
+        s.wait_for("the replay's first frame", lambda sh: sh.px(640, 300) == BLUE, 10.0)
+    except CheckFailed:
+        time.sleep(0.5)
+        raise CheckFailed(f"no first frame of the replay of {path}; it said {' '.join(said)!r}")
     for k in keys:
         s.key(k)
     t0 = time.time()
@@ -718,9 +725,11 @@ def main():
     ap.add_argument("--assets", required=True)
     ap.add_argument("--out", required=True)
     ap.add_argument("--only", help="run only the checks whose name contains this")
+    ap.add_argument("--slow", type=float, default=1.0, help="wait this many times longer (a sanitizer build)")
     args = ap.parse_args()
     os.makedirs(args.out, exist_ok=True)
     s = Session(args.game, args.assets, args.out)
+    s.slow = args.slow
     passed = failed = 0
     t0 = time.time()
     try:
