@@ -303,6 +303,7 @@ window.skirmish = {
   recording: () => recordingText(),
   watch: (text) => watch(text),
   newMatch: () => newMatch(),
+  get mod() { return state.mod; },
   unitOnScreen: (i) => { const v = state.mod._sk_unit_on_screen(i); return v < 0 ? null : [v >> 16, v & 0xFFFF]; },
 };
 

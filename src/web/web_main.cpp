@@ -251,6 +251,18 @@ EMSCRIPTEN_KEEPALIVE const char* sk_watch_summary() {
     return page.said.c_str();
 }
 
+// For the benchmark: a match played from the script in the page's file `path` (seed 8, a 1920 x
+// 1080 screen), `warm` ticks first, then `ticks` timed; milliseconds a tick, -1 on a bad script.
+EMSCRIPTEN_KEEPALIVE double sk_bench(const char* path, int warm, int ticks) {
+    Script script;
+    if (!openScript(path, false, script, page.error)) return -1;
+    Match m({8, {1920, 1080}, std::nullopt}, sizes(), std::move(script));
+    m.run(static_cast<uint64_t>(warm));
+    const double t0 = emscripten_get_now();
+    m.run(static_cast<uint64_t>(warm + ticks));
+    return (emscripten_get_now() - t0) / ticks;
+}
+
 // For the page's tests: where unit `i` is on the screen now, as x * 65536 + y (-1: no such unit).
 EMSCRIPTEN_KEEPALIVE int sk_unit_on_screen(int i) {
     const World* w = shown();
