@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs, and only those that are missing.
 #   scripts/deps.sh play   libraries and tools to build and run the game
-#   scripts/deps.sh test   the same plus test, benchmark and virtual-display tools
+#   scripts/deps.sh test   the same plus test, benchmark and virtual-display tools, and the
+#                          browser build's tools
+#   scripts/deps.sh web    the browser build and its server: emscripten, python3
 set -euo pipefail
 
 want=(cmake ninja-build g++ pkg-config
       libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev fonts-dejavu-core dpkg-dev)
-if [ "${1:-play}" = test ]; then
+web=(emscripten python3)
+# The page's tests: Debian's chromium, driven by puppeteer-core from the npm registry.
+browser=(chromium)
+command -v npm >/dev/null 2>&1 || browser+=(npm)
+if [ "${1:-play}" = web ]; then
+  want=("${web[@]}")
+elif [ "${1:-play}" = test ]; then
   want+=(clang libclang-rt-dev libgtest-dev libbenchmark-dev nlohmann-json3-dev
          xvfb xdotool imagemagick python3 x11-xserver-utils
-         lintian desktop-file-utils appstream)
+         lintian desktop-file-utils appstream "${web[@]}" "${browser[@]}")
 else
   want+=(nlohmann-json3-dev)
 fi

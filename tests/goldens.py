@@ -6,6 +6,9 @@
       build/golden-ref, runs golden NAME with it and with PATH (build/test/skirmish-sim by
       default: the working tree), and prints the first tick whose hash differs and every field
       of the world that differs there, before (REV) and after (PATH).
+  tests/goldens.py check [--sim PATH] [--node] [--assets DIR]
+      Plays every golden with PATH and compares: with --node, PATH is the browser build's
+      runner (build/web/skirmish-sim.js) run by node, which must give the native hashes.
   tests/goldens.py regenerate [--sim PATH]
       Rewrites the table's hashes with what PATH gives. Only after a change of the rules that
       an issue asks for: every golden that moves is a rule that moved.
@@ -40,10 +43,14 @@ def read_table():
     return rows
 
 
+RUNNER = {"node": False, "assets": None}
+
+
 def sim(path, row, *extra):
-    args = [path, "--seed", row["seed"], "--screen", row["screen"], "--script",
-            os.path.join(DATA, row["script"]), "--assets", os.path.join(os.path.dirname(path), "assets"),
-            *extra]
+    assets = RUNNER["assets"] or os.path.join(os.path.dirname(path), "assets")
+    prefix = ["node", path] if RUNNER["node"] else [path]
+    args = [*prefix, "--seed", row["seed"], "--screen", row["screen"], "--script",
+            os.path.join(DATA, row["script"]), "--assets", assets, *extra]
     return subprocess.run(args, capture_output=True, text=True, check=True).stdout
 
 
@@ -118,6 +125,19 @@ def diff(args):
         print(f"  ... and {len(changed) - 60} more")
 
 
+def check(args):
+    RUNNER["node"], RUNNER["assets"] = args.node, args.assets
+    bad = 0
+    rows = [r for r, _ in read_table() if r]
+    for row in rows:
+        hashes = run_hashes(args.sim, row)
+        ok = hashes == row["hashes"]
+        bad += not ok
+        print(f"{'ok  ' if ok else 'DIFF'} {row['name']}" + ("" if ok else f": {' '.join(hashes)}"))
+    print(f"{len(rows) - bad} passed, {bad} failed")
+    sys.exit(1 if bad else 0)
+
+
 def regenerate(args):
     lines = []
     for row, line in read_table():
@@ -141,10 +161,14 @@ def main():
     d.add_argument("name")
     d.add_argument("--ref", default="HEAD")
     d.add_argument("--sim", default=os.path.join(ROOT, "build", "test", "skirmish-sim"))
+    c = sub.add_parser("check")
+    c.add_argument("--sim", default=os.path.join(ROOT, "build", "test", "skirmish-sim"))
+    c.add_argument("--node", action="store_true")
+    c.add_argument("--assets")
     r = sub.add_parser("regenerate")
     r.add_argument("--sim", default=os.path.join(ROOT, "build", "test", "skirmish-sim"))
     args = ap.parse_args()
-    diff(args) if args.command == "diff" else regenerate(args)
+    {"diff": diff, "check": check, "regenerate": regenerate}[args.command](args)
 
 
 if __name__ == "__main__":

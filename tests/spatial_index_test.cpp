@@ -1,10 +1,12 @@
 // The grid against the plain scans. Every query must give the plain scan's answer, so two
 // worlds fed the same seed and the same input, one with the grid and one without, must hash
 // the same after every tick: crowds, battles, buildings, kills and removals, on both sides.
+#include <cmath>
 #include <functional>
 #include <sstream>
 
 #include "fixture.h"
+#include "geometry/arctan.h"
 #include "match/hash.h"
 #include "match/match.h"
 #include "movement/walk.h"
@@ -20,6 +22,42 @@ TEST(Geometry, IntegerHalfIsRoundHalfEvenOfTheDouble) {
         ASSERT_EQ(half(v), roundHalfEven(v * 0.5)) << v;
     for (int32_t v : {INT32_MAX, INT32_MAX - 1, INT32_MIN, INT32_MIN + 1})
         EXPECT_EQ(half(v), roundHalfEven(v * 0.5)) << v;
+}
+
+// The arc tangent behind every heading: correctly rounded (the expected values were computed to
+// 70 digits), so the same on every platform, and, on every step the units' speeds can give, the
+// same as the C library gave before (which is why no golden moved). Where glibc's atan2 is not
+// correctly rounded (from steps of 17 pixels on, only reachable by scripts that set a unit's
+// speed above 16) the heading now differs from the old build's in the last bit.
+TEST(Geometry, PortableArcTangentIsCorrectlyRounded) {
+    struct Row {
+        double y, x, atan2;
+    };
+    const Row rows[] = {
+        {-1024, -561, -0x1.0936ebe35e055p+1},  // glibc: ...056p+1, 0.5004 ulp away
+        {-1023, 700, -0x1.f1010aa10ea17p-1},   // glibc: ...18p-1
+        {-1017, 262, -0x1.5193995ac47a5p+0},   // glibc: ...a6p+0
+        {-12, -8, -0x1.145385fa3af71p+1},      // a step that differed in a browser's C library
+        {3, 4, 0x1.4978fa3269ee1p-1},
+        {1, 1, 0x1.921fb54442d18p-1},
+        {-1, -1, -0x1.2d97c7f3321d2p+1},
+        {5, -12, 0x1.5f97315254857p+1},
+        {1000000, 1, 0x1.921fa47d4b30dp+0},
+        {-7, 1000000, -0x1.d5c31593c5072p-18},
+        {0, 1, 0x0.0p+0},
+        {0, -1, 0x1.921fb54442d18p+1},
+        {1, 0, 0x1.921fb54442d18p+0},
+        {-1, 0, -0x1.921fb54442d18p+0},
+        {255, -254, 0x1.2d576767c6747p+1},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(portableAtan2(r.y, r.x), r.atan2) << r.y << ", " << r.x;
+#ifdef __GLIBC__
+    for (int dy = -16; dy <= 16; ++dy)
+        for (int dx = -16; dx <= 16; ++dx)
+            ASSERT_EQ(portableAtan2(dy, dx), std::atan2(double(dy), double(dx)))
+                << dy << ", " << dx;
+#endif
 }
 
 // Every query, asked of every unit (and tower), with the grid and without.

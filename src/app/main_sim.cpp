@@ -1,6 +1,11 @@
 // skirmish-sim: the game without a window or real time, driven by a script.
+// Frames need SDL's software renderer: the browser build of the runner has none and refuses
+// --frame.
+#ifndef __EMSCRIPTEN__
+#define SKIRMISH_FRAMES 1
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -12,9 +17,12 @@
 #include <string>
 
 #include "match/hash.h"
+#include "match/picture_sizes.h"
 #include "match/recording.h"
+#ifdef SKIRMISH_FRAMES
 #include "platform/offscreen.h"
 #include "platform/picture_files.h"
+#endif
 #include "runner/json.h"
 
 namespace {
@@ -93,6 +101,9 @@ bool parseArgs(int argc, char** argv, Options& o, std::string& error) {
         } else if (a == "--json") {
             o.json = v;
         } else if (a == "--frame") {
+#ifndef SKIRMISH_FRAMES
+            return error = "--frame needs the desktop build", false;
+#endif
             o.frame = v;
         } else {
             return error = "unknown option " + a, false;
@@ -141,14 +152,20 @@ int run(int argc, char** argv) {
     }
 
     // Only a frame needs pixels; a run needs the sizes, read from the pictures' headers.
+#ifdef SKIRMISH_FRAMES
     PictureFiles pictures;
+#endif
     LoadedSizes sizes{};
     // --assets wins; otherwise the working directory, then the installed pictures.
     std::string folder = o.assets;
     const bool found = !folder.empty() || findPictureFolder(folder, error);
+#ifdef SKIRMISH_FRAMES
     const bool loaded = found && (o.frame.empty() ? loadPictureSizes(folder, sizes, error)
                                                   : loadPictureFiles(folder, pictures, error));
     if (!o.frame.empty()) sizes = pictures.sizes();
+#else
+    const bool loaded = found && loadPictureSizes(folder, sizes, error);
+#endif
     if (!loaded) {
         std::fprintf(stderr, "skirmish-sim: %s\n", error.c_str());
         return 1;
@@ -214,6 +231,7 @@ int run(int argc, char** argv) {
             }
         }
     }
+#ifdef SKIRMISH_FRAMES
     if (!o.frame.empty()) {
         SurfacePtr frame = renderOffscreen(w, pictures, match.host().pointer(), error);
         if (!frame || SDL_SaveBMP(frame.get(), o.frame.c_str()) != 0) {
@@ -222,6 +240,7 @@ int run(int argc, char** argv) {
             return 1;
         }
     }
+#endif
     return status;
 }
 

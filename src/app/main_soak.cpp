@@ -7,7 +7,7 @@
 #include <string>
 
 #include "match/script.h"
-#include "platform/picture_files.h"
+#include "match/picture_sizes.h"
 #include "runner/random_play.h"
 
 namespace {

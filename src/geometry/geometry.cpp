@@ -2,6 +2,8 @@
 // the ends of the 32-bit range cannot overflow.
 #include "geometry/geometry.h"
 
+#include "geometry/arctan.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -46,7 +48,7 @@ double rectGap(int32_t x1, int32_t y1, int32_t w1, int32_t h1, int32_t x2, int32
 
 double headingTo(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     double a =
-        std::atan2(static_cast<double>(int64_t{y2} - y1), static_cast<double>(int64_t{x2} - x1));
+        portableAtan2(static_cast<double>(int64_t{y2} - y1), static_cast<double>(int64_t{x2} - x1));
     if (a < 0) a += kTwoPi;
     return 360 - (a * 180) / kPi;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "match/picture_sizes.h"
 #include "world/startup.h"
 
 namespace skirmish {
@@ -22,27 +23,6 @@ struct PictureFiles {
     std::array<SurfacePtr, kLoadedPictureCount> surfaces;
     LoadedSizes sizes() const;
 };
-
-inline constexpr int kMaxPictureSide = 4096;  // anything larger is not one of our pictures
-
-// Checks the first bytes of a BMP file (`n` of them, at least 54 when the file has them) and
-// the file's size: the magic, the header, the size within 1..kMaxPictureSide, a bit depth and a
-// compression SDL reads, and, for plain pixels, a file long enough to hold them. Nothing is
-// allocated, so an absurd header is refused at once. False with what is wrong.
-bool checkBmpHeader(const uint8_t* head, std::size_t n, uint64_t fileSize, Size& size,
-                    std::string& what);
-bool readBmpSize(const std::string& path, Size& size, std::string& what);
-
-// Where the pictures are looked for, in order: the working directory, then the installed data
-// folder found relative to the executable.
-std::vector<std::string> pictureFolders();
-// The first of those folders that holds the pictures; false with a message naming every place
-// that was looked in.
-bool findPictureFolder(std::string& dir, std::string& error);
-
-// The sizes of every picture from `dir`, from their headers alone: what the headless runner
-// needs unless it draws a frame.
-bool loadPictureSizes(const std::string& dir, LoadedSizes& out, std::string& error);
 
 // Loads every picture from `dir` in start-up order. On failure returns false and sets `error`
 // to one line naming the file and what is wrong with it.

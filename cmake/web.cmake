@@ -1,0 +1,30 @@
+# The browser build (emcmake cmake -S . -B build/web): the runner as a node program, for the
+# cross-platform checks, and the page's module.
+set(SKIRMISH_WEB_LINK -sALLOW_MEMORY_GROWTH=1 -sSINGLE_FILE=1)
+
+# skirmish-sim for node: files are the host's files.
+add_executable(skirmish-sim src/app/main_sim.cpp)
+target_link_libraries(skirmish-sim PRIVATE skirmish_runner)
+target_link_options(skirmish-sim PRIVATE ${SKIRMISH_WEB_LINK} -sNODERAWFS=1 -sEXIT_RUNTIME=1
+                    -sENVIRONMENT=node)
+
+# The page's module: web/index.html and web/skirmish-page.js load it.
+add_executable(skirmish-web src/web/web_main.cpp)
+target_link_libraries(skirmish-web PRIVATE skirmish_match skirmish_pixels)
+set_target_properties(skirmish-web PROPERTIES OUTPUT_NAME skirmish)
+target_link_options(skirmish-web PRIVATE -sALLOW_MEMORY_GROWTH=1 -sMODULARIZE=1
+  -sEXPORT_NAME=createSkirmish -sENVIRONMENT=web -sFORCE_FILESYSTEM=1
+  "-sEXPORTED_RUNTIME_METHODS=['ccall','cwrap','UTF8ToString','FS']"
+  "-sEXPORTED_FUNCTIONS=['_malloc','_free']")
+
+# The folder a static web server needs: the page, its script, the module and the assets (made
+# by the desktop build's tools, given as SKIRMISH_WEB_ASSETS).
+set(SKIRMISH_WEB_OUT ${CMAKE_BINARY_DIR}/site)
+add_custom_target(site ALL
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${SKIRMISH_WEB_OUT}
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/skirmish-page.js
+          $<TARGET_FILE_DIR:skirmish-web>/skirmish.js $<TARGET_FILE_DIR:skirmish-web>/skirmish.wasm
+          ${SKIRMISH_WEB_OUT}
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${SKIRMISH_WEB_ASSETS} ${SKIRMISH_WEB_OUT}
+  DEPENDS skirmish-web web/index.html web/skirmish-page.js
+  COMMENT "Putting the page together in ${SKIRMISH_WEB_OUT}")

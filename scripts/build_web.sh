@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds the browser version with Debian's emscripten:
+#   scripts/build_web.sh BUILD_DIR ASSETS_DIR
+# BUILD_DIR/skirmish-sim.js is the runner for node; BUILD_DIR/site is the page with the module
+# and the pictures and sounds of ASSETS_DIR (made by the desktop build's tools).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=${1:?build directory}
+assets=${2:?assets directory}
+# Debian's emscripten finds its node modules here.
+export NODE_PATH=/usr/share/nodejs
+emcmake cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSKIRMISH_TESTS=OFF \
+  -DSKIRMISH_BENCH=OFF -DSKIRMISH_WEB_ASSETS="$assets" >/dev/null
+cmake --build "$out"

@@ -1,0 +1,164 @@
+// Drawing into the pixel buffer, every call clipped to it.
+#include "web/pixel_canvas.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace skirmish {
+namespace {
+
+uint32_t le(const uint8_t* p, int n) {
+    uint32_t v = 0;
+    for (int k = n - 1; k >= 0; --k)
+        v = (v << 8) | p[k];
+    return v;
+}
+
+}  // namespace
+
+bool decodeBmp(const uint8_t* d, std::size_t n, bool transparent, Picture& out,
+               std::string& error) {
+    if (n < 54 || d[0] != 'B' || d[1] != 'M') return error = "not a BMP picture", false;
+    const uint32_t at = le(d + 10, 4), info = le(d + 14, 4);
+    const auto w = static_cast<int32_t>(le(d + 18, 4)), hRaw = static_cast<int32_t>(le(d + 22, 4));
+    const uint32_t bits = le(d + 28, 2), compression = le(d + 30, 4);
+    if (info < 40) return error = "an old BMP header, not read here", false;
+    if ((bits != 24 && bits != 32) || (compression != 0 && !(bits == 32 && compression == 3)))
+        return error = "only 24- and 32-bit uncompressed BMP pictures are read here", false;
+    const int32_t h = hRaw < 0 ? -hRaw : hRaw;
+    if (w < 1 || h < 1 || w > 4096 || h > 4096) return error = "picture size out of range", false;
+    const std::size_t row = (static_cast<std::size_t>(w) * bits / 8 + 3) / 4 * 4;
+    if (at + row * static_cast<std::size_t>(h) > n)
+        return error = "truncated: the file is shorter than its pixels", false;
+    out.w = w, out.h = h;
+    out.px.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+    for (int32_t y = 0; y < h; ++y) {
+        const uint8_t* src = d + at + row * static_cast<std::size_t>(hRaw < 0 ? y : h - 1 - y);
+        for (int32_t x = 0; x < w; ++x) {
+            const uint8_t* p = src + static_cast<std::size_t>(x) * bits / 8;
+            out.px[static_cast<std::size_t>(y * w + x)] =
+                pixelOf((uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2]);
+        }
+    }
+    out.keyed = transparent;
+    if (transparent) {  // the bottom-left pixel's colour is the key
+        const uint32_t key = out.px[static_cast<std::size_t>((h - 1) * w)];
+        for (uint32_t& p : out.px)
+            if (p == key) p = 0;
+    }
+    return true;
+}
+
+PixelCanvas::PixelCanvas(int32_t w, int32_t h,
+                         const std::array<Picture, kLoadedPictureCount>& pictures,
+                         TextPainter& text)
+    : w_(w),
+      h_(h),
+      px_(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), pixelOf(0)),
+      pictures_(pictures),
+      text_(text) {}
+
+void PixelCanvas::clear(Color c) {
+    std::fill(px_.begin(), px_.end(), pixelOf(c));
+}
+
+void PixelCanvas::draw(Pic pic, int32_t x, int32_t y) {
+    const auto i = static_cast<std::size_t>(pic);
+    if (i >= kLoadedPictureCount) return;
+    const Picture& p = pictures_[i];
+    const int32_t x0 = std::max(0, -x), y0 = std::max(0, -y);
+    const int32_t x1 = std::min(p.w, w_ - x), y1 = std::min(p.h, h_ - y);
+    for (int32_t py = y0; py < y1; ++py) {
+        const uint32_t* src = p.px.data() + static_cast<std::size_t>(py * p.w);
+        uint32_t* dst = px_.data() + static_cast<std::size_t>((y + py) * w_ + x);
+        for (int32_t px = x0; px < x1; ++px)
+            if (!p.keyed || src[px] != 0) dst[px] = src[px];
+    }
+}
+
+void PixelCanvas::fillRect(int32_t x, int32_t y, int32_t width, int32_t height, Color c) {
+    const int64_t x1 = std::max<int64_t>(x, 0), y1 = std::max<int64_t>(y, 0);
+    const int64_t x2 = std::min<int64_t>(int64_t{x} + width, w_),
+                  y2 = std::min<int64_t>(int64_t{y} + height, h_);
+    const uint32_t p = pixelOf(c);
+    for (int64_t yy = y1; yy < y2; ++yy)
+        std::fill(px_.begin() + yy * w_ + x1, px_.begin() + yy * w_ + x2, p);
+}
+
+void PixelCanvas::focusRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    if (right <= left || bottom <= top) return;
+    // Alternating black and white dots: visible on any background.
+    auto dot = [&](int64_t x, int64_t y) {
+        plot(x, y, pixelOf((x + y) % 2 == 0 ? kBlack : kWhite));
+    };
+    for (int64_t x = std::max(left, -1); x < std::min(right, w_ + 1); ++x)
+        dot(x, top), dot(x, bottom - 1);
+    for (int64_t y = std::max(top + 1, -1); y < std::min(bottom - 1, h_ + 1); ++y)
+        dot(left, y), dot(right - 1, y);
+}
+
+void PixelCanvas::rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    if (x2 <= x1 || y2 <= y1) return;
+    fillRect(x1, y1, x2 - x1, y2 - y1, brush_);
+    for (int32_t k = 0; k < penWidth_ && 2 * k < x2 - x1 && 2 * k < y2 - y1; ++k) {
+        fillRect(x1 + k, y1 + k, x2 - x1 - 2 * k, 1, pen_);
+        fillRect(x1 + k, y2 - 1 - k, x2 - x1 - 2 * k, 1, pen_);
+        fillRect(x1 + k, y1 + k, 1, y2 - y1 - 2 * k, pen_);
+        fillRect(x2 - 1 - k, y1 + k, 1, y2 - y1 - 2 * k, pen_);
+    }
+}
+
+void PixelCanvas::textOut(int32_t x, int32_t y, std::string_view t) {
+    const Size s = text_.size(t);
+    fillRect(x, y, s.w, s.h, brush_);
+    text_.paint(px_.data(), w_, h_, x, y, t, kBlack);
+}
+
+void PixelCanvas::text(int32_t x, int32_t y, std::string_view t, Color c) {
+    text_.paint(px_.data(), w_, h_, x, y, t, c);
+}
+
+Size PixelCanvas::textSize(std::string_view t) {
+    return text_.size(t);
+}
+
+void PixelCanvas::thinLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint32_t p) {
+    // Bresenham, clipped point by point; a line far outside the buffer is skipped whole.
+    if ((x1 < 0 && x2 < 0) || (y1 < 0 && y2 < 0) || (x1 >= w_ && x2 >= w_) ||
+        (y1 >= h_ && y2 >= h_))
+        return;
+    const int64_t dx = std::llabs(x2 - x1), dy = -std::llabs(y2 - y1);
+    const int64_t sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+    int64_t err = dx + dy;
+    for (;;) {
+        plot(x1, y1, p);
+        if (x1 == x2 && y1 == y2) break;
+        const int64_t e2 = 2 * err;
+        if (e2 >= dy) err += dy, x1 += sx;
+        if (e2 <= dx) err += dx, y1 += sy;
+    }
+}
+
+void PixelCanvas::line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    const uint32_t p = pixelOf(pen_);
+    thinLine(x1, y1, x2, y2, p);
+    // A wider pen: parallel lines beside the first, across the line's main direction.
+    const bool steep = std::llabs(int64_t{y2} - y1) > std::llabs(int64_t{x2} - x1);
+    for (int32_t k = 1; k < penWidth_; ++k) {
+        if (steep)
+            thinLine(int64_t{x1} + k, y1, int64_t{x2} + k, y2, p);
+        else
+            thinLine(x1, int64_t{y1} + k, x2, int64_t{y2} + k, p);
+    }
+}
+
+void PixelCanvas::setPen(Color c, int32_t width) {
+    pen_ = c;
+    penWidth_ = width;
+}
+
+void PixelCanvas::setBrush(Color c) {
+    brush_ = c;
+}
+
+}  // namespace skirmish

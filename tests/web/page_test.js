@@ -1,0 +1,153 @@
+#!/usr/bin/env node
+// The page in a real browser: Debian's chromium, headless, driven by puppeteer-core, loads the
+// page from a local server, and a person's first minute is played through it: a worker
+// clicked and its menu shown, a building ordered, the view scrolled, the language switched,
+// the pause, the exit box. The match recorded in the page must replay with the native
+// skirmish-sim to the same hash, and a recording from the native window opened in the page
+// must end on its hash.
+//   node tests/web/page_test.js --site build/web/site --sim build/test/skirmish-sim \
+//        --assets build/test/assets --recording tests/fuzz/corpus/recording/window.txt
+"use strict";
+const http = require("http");
+const fs = require("fs");
+const path = require("path");
+const os = require("os");
+const { execFileSync } = require("child_process");
+const puppeteer = require("puppeteer-core");
+
+const args = {};
+for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, "")] = process.argv[i + 1];
+const site = path.resolve(args.site || "build/web/site");
+
+const TYPES = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".wasm": "application/wasm",
+                ".bmp": "image/bmp", ".wav": "audio/wav", ".txt": "text/plain" };
+
+// A static server on the loopback address, as any static web server would serve the folder.
+function serve() {
+  const server = http.createServer((req, res) => {
+    const url = decodeURIComponent(new URL(req.url, "http://x").pathname);
+    const file = path.join(site, url === "/" ? "index.html" : url);
+    if (!file.startsWith(site) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+      res.writeHead(404); res.end(); return;
+    }
+    res.writeHead(200, { "Content-Type": TYPES[path.extname(file)] || "application/octet-stream" });
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+}
+
+let passed = 0, failed = 0;
+async function check(name, fn) {
+  process.stdout.write(`[ RUN  ] ${name}\n`);
+  try { await fn(); passed++; process.stdout.write(`[  OK  ] ${name}\n`); }
+  catch (e) { failed++; process.stdout.write(`[ FAIL ] ${name}: ${e.message}\n`); }
+}
+function expect(cond, message) { if (!cond) throw new Error(message); }
+
+const status = (page) => page.evaluate(() => window.skirmish.status());
+const field = (s, name) => { const m = new RegExp(`\\b${name}=(\\S+)`).exec(s); return m ? m[1] : null; };
+async function until(page, what, test, ms = 5000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const s = await status(page);
+    if (test(s)) return s;
+    if (Date.now() > end) throw new Error(`${what}: not within ${ms} ms (${s})`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function main() {
+  const server = await serve();
+  const base = `http://127.0.0.1:${server.address().port}/`;
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || "/usr/bin/chromium", headless: true,
+    args: ["--no-sandbox", "--disable-gpu", "--autoplay-policy=no-user-gesture-required"],
+  });
+  try {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 1280, height: 720 });
+    const errors = [];
+    page.on("pageerror", (e) => errors.push(e.message));
+
+    await check("first frame", async () => {
+      await page.goto(`${base}?seed=7&lang=en`);
+      await page.waitForFunction(() => window.skirmish && window.skirmish.frames > 0, { timeout: 10000 });
+      const ms = await page.evaluate(() => window.skirmish.firstFrameAt);
+      process.stdout.write(`    first frame ${ms.toFixed(0)} ms after navigation\n`);
+      const s = await status(page);
+      expect(field(s, "units") === "2" && field(s, "buildings") === "3", `a new match is not what it shows: ${s}`);
+      expect(errors.length === 0, `page errors: ${errors}`);
+    });
+
+    await check("a worker clicked, a barracks ordered", async () => {
+      const [x, y] = await page.evaluate(() => window.skirmish.unitOnScreen(0));
+      await page.mouse.click(x, y);
+      await until(page, "the worker's menu", (s) => field(s, "selected") === "1" && field(s, "buttons") === "2");
+      await page.mouse.click(79 + 32, 720 - 128 + 40);    // build
+      await until(page, "the build menu", (s) => Number(field(s, "buttons")) > 2);
+      await page.mouse.click(215 + 32, 720 - 128 + 40);   // barracks
+      await page.mouse.click(900, 300);                   // placed: the worker goes to build it
+      await until(page, "the barracks", (s) => field(s, "buildings") === "4");
+    });
+
+    await check("scrolling and the language", async () => {
+      for (let k = 0; k < 10; ++k) await page.keyboard.press("ArrowRight");
+      await until(page, "the view ten steps right", (s) => field(s, "camX") === "-40");
+      await page.keyboard.press("l");
+      await until(page, "English to Hungarian", (s) => field(s, "language") === "0");
+      await page.keyboard.press("l");
+      await until(page, "and back", (s) => field(s, "language") === "1");
+    });
+
+    await check("the pause", async () => {
+      await page.keyboard.press("p");
+      const t0 = Number(field(await status(page), "tick"));
+      await sleep(400);
+      const t1 = Number(field(await status(page), "tick"));
+      expect(t1 - t0 <= 1, `the ticks ran on while paused: ${t0} -> ${t1}`);
+      await page.keyboard.press("p");
+      await sleep(400);
+      const t2 = Number(field(await status(page), "tick"));
+      expect(t2 - t1 > 10, `the ticks did not run again: ${t1} -> ${t2}`);
+    });
+
+    let recorded = "";
+    await check("the exit box, and the match recorded in the page replays natively", async () => {
+      await page.keyboard.press("Escape");
+      await until(page, "the exit box", (s) => field(s, "prompt") === "1");
+      await page.keyboard.press("n");
+      await until(page, "the box closed by No", (s) => field(s, "prompt") === "0" && field(s, "closed") === "0");
+      await page.keyboard.press("Escape");
+      await until(page, "the exit box again", (s) => field(s, "prompt") === "1");
+      await page.keyboard.press("y");
+      await until(page, "the match over", (s) => field(s, "closed") === "1");
+      await page.waitForFunction(() => document.getElementById("overlay").style.display === "flex", { timeout: 5000 });
+      recorded = await page.evaluate(() => window.skirmish.recording());
+      expect(/\nend \d+ [0-9a-f]{16} \d+\n$/.test(recorded), `no end line: ${recorded.slice(-200)}`);
+      const file = path.join(os.tmpdir(), "skirmish-page-recording.txt");
+      fs.writeFileSync(file, recorded);
+      const out = execFileSync(path.resolve(args.sim), ["--replay", file], { cwd: path.resolve(args.assets) }).toString();
+      expect(out.includes("replay matches the recording"), `native replay: ${out}`);
+      process.stdout.write(`    ${out.trim().split("\n").pop()}\n`);
+    });
+
+    await check("a native recording watched in the page ends on its hash", async () => {
+      const text = fs.readFileSync(path.resolve(args.recording), "utf8");
+      await page.evaluate((t) => window.skirmish.watch(t), text);
+      for (let k = 0; k < 3; ++k) await page.keyboard.press("+");  // 8x
+      await page.waitForFunction(() => window.skirmish.summary() !== "", { timeout: 30000 });
+      const said = await page.evaluate(() => window.skirmish.summary());
+      expect(said.includes("replay matches the recording"), `the page said: ${said}`);
+      process.stdout.write(`    ${said}\n`);
+      expect(errors.length === 0, `page errors: ${errors}`);
+    });
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  process.stdout.write(`${passed} passed, ${failed} failed\n`);
+  process.exit(failed ? 1 : 0);
+}
+
+main().catch((e) => { console.error(e); process.exit(1); });

@@ -1,0 +1,342 @@
+// The page's side of the game: loading, the clock on animation frames (a fixed 10 ms step at
+// the original speed, at most 100 ms caught up at once, as the window does), input from the
+// mouse and the keyboard, the frame from the module's pixel buffer, sound, and the recordings
+// (downloaded, opened, and the last 20 kept in the browser's IndexedDB).
+"use strict";
+
+const CUE_SOUNDS = ["lezer", "riasztas", "kikepzes", "felepult", "elveszett", "gyozelem", "vereseg", "katt"];
+const KEEP = 20;
+const $ = (id) => document.getElementById(id);
+
+const params = new URLSearchParams(location.search);
+const state = {
+  mod: null, ctx: null, canvas: $("game"), image: null,
+  mode: "none", paused: false, help: false, alt: false,
+  speed: clampSpeed(Number(params.get("speed") || 100)), muted: params.get("mute") === "1",
+  last: 0, carry: 0, notice: "", noticeUntil: 0, lastDigit: 0, lastDigitAt: 0,
+  audio: null, sounds: [], summary: "", ended: false,
+};
+
+function clampSpeed(s) { return Math.min(200, Math.max(25, Math.round(s / 25) * 25 || 100)); }
+
+// ---- text: the browser's font, painted into the module's pixel buffer in drawing order ------
+const textCanvas = document.createElement("canvas");
+const textCtx = textCanvas.getContext("2d", { willReadFrequently: true });
+const FONT = "15px 'DejaVu Sans', Verdana, sans-serif";
+const TEXT_HEIGHT = 18;
+const textCache = new Map();
+
+function textSize(s) {
+  textCtx.font = FONT;
+  const w = Math.ceil(textCtx.measureText(s).width);
+  return (w << 16) | TEXT_HEIGHT;
+}
+
+function rendered(s, color) {
+  const key = s + "\0" + color;
+  let t = textCache.get(key);
+  if (t) return t;
+  if (textCache.size > 512) textCache.clear();
+  textCtx.font = FONT;
+  const w = Math.max(1, Math.ceil(textCtx.measureText(s).width));
+  textCanvas.width = w; textCanvas.height = TEXT_HEIGHT;
+  textCtx.font = FONT;
+  textCtx.textBaseline = "top";
+  textCtx.clearRect(0, 0, w, TEXT_HEIGHT);
+  textCtx.fillStyle = `rgb(${color & 255},${(color >> 8) & 255},${(color >> 16) & 255})`;
+  textCtx.fillText(s, 0, 2);
+  t = { w, data: textCtx.getImageData(0, 0, w, TEXT_HEIGHT).data };
+  textCache.set(key, t);
+  return t;
+}
+
+function textPaint(ptr, W, H, x, y, s, color) {
+  if (!s) return;
+  const t = rendered(s, color);
+  const px = new Uint8Array(state.mod.HEAPU8.buffer, ptr, W * H * 4);
+  for (let ty = 0; ty < TEXT_HEIGHT; ++ty) {
+    const yy = y + ty;
+    if (yy < 0 || yy >= H) continue;
+    for (let tx = 0; tx < t.w; ++tx) {
+      const xx = x + tx;
+      if (xx < 0 || xx >= W) continue;
+      const s4 = (ty * t.w + tx) * 4, a = t.data[s4 + 3];
+      if (!a) continue;
+      const d = (yy * W + xx) * 4;
+      for (let c = 0; c < 3; ++c) px[d + c] = (t.data[s4 + c] * a + px[d + c] * (255 - a)) / 255;
+    }
+  }
+}
+
+// ---- recordings kept in the browser ----------------------------------------------------------
+function db() {
+  return new Promise((resolve, reject) => {
+    const r = indexedDB.open("skirmish", 1);
+    r.onupgradeneeded = () => r.result.createObjectStore("matches", { keyPath: "id", autoIncrement: true });
+    r.onsuccess = () => resolve(r.result);
+    r.onerror = () => reject(r.error);
+  });
+}
+
+async function keepRecording(text) {
+  const d = await db();
+  const all = await listRecordings();
+  await new Promise((resolve) => {
+    const tx = d.transaction("matches", "readwrite");
+    const store = tx.objectStore("matches");
+    store.add({ when: new Date().toISOString(), text });
+    for (const old of all.slice(0, Math.max(0, all.length + 1 - KEEP))) store.delete(old.id);
+    tx.oncomplete = resolve;
+  });
+}
+
+async function listRecordings() {
+  const d = await db();
+  return new Promise((resolve) => {
+    const r = d.transaction("matches").objectStore("matches").getAll();
+    r.onsuccess = () => resolve(r.result);
+  });
+}
+
+function downloadLink(a, text) {
+  if (a.href) URL.revokeObjectURL(a.href);
+  a.href = URL.createObjectURL(new Blob([text], { type: "text/plain" }));
+}
+
+function recordingText() {
+  try { return state.mod.FS.readFile("/match.txt", { encoding: "utf8" }); } catch (e) { return ""; }
+}
+
+// ---- sound -------------------------------------------------------------------------------------
+async function startAudio() {
+  if (state.audio) return;
+  try {
+    state.audio = new AudioContext();
+    state.sounds = await Promise.all(CUE_SOUNDS.map(async (name) => {
+      const r = await fetch(`hangok/${name}.wav`);
+      return state.audio.decodeAudioData(await r.arrayBuffer());
+    }));
+  } catch (e) {
+    state.sounds = [];  // no audio: the game plays silently
+  }
+}
+
+function play(cues) {
+  if (state.muted || !state.audio || !state.sounds.length) return;
+  for (let k = 0; k < CUE_SOUNDS.length; ++k) {
+    if (!(cues & (1 << k)) || !state.sounds[k]) continue;
+    const src = state.audio.createBufferSource();
+    src.buffer = state.sounds[k];
+    src.connect(state.audio.destination);
+    src.start();
+  }
+}
+
+// ---- matches -----------------------------------------------------------------------------------
+function size() {
+  return { w: Math.max(320, window.innerWidth), h: Math.max(240, window.innerHeight) };
+}
+
+function setCanvas(w, h) {
+  state.canvas.width = w; state.canvas.height = h;
+  state.ctx = state.canvas.getContext("2d");
+  state.image = state.ctx.createImageData(w, h);
+}
+
+function newMatch() {
+  const { w, h } = size();
+  const seed = params.has("seed") ? Number(params.get("seed")) >>> 0 : (Math.random() * 4294967296) >>> 0;
+  const lang = params.get("lang") === "en" ? 1 : 0;
+  if (!state.mod._sk_new_match(seed, w, h, lang)) return fail(state.mod.UTF8ToString(state.mod._sk_error()));
+  setCanvas(w, h);
+  Object.assign(state, { mode: "play", paused: false, help: false, ended: false, summary: "", last: performance.now(), carry: 0 });
+  $("overlay").style.display = "none";
+}
+
+function watch(text) {
+  state.mod.FS.writeFile("/watched.txt", text);
+  const ok = state.mod.ccall("sk_watch", "number", ["string"], ["/watched.txt"]);
+  if (!ok) {
+    state.summary = state.mod.UTF8ToString(state.mod._sk_error());
+    return showEnd(`This recording cannot be watched: ${state.summary}`);
+  }
+  setCanvas(state.mod._sk_width(), state.mod._sk_height());
+  Object.assign(state, { mode: "watch", paused: false, help: false, ended: false, summary: "", last: performance.now(), carry: 0 });
+  $("overlay").style.display = "none";
+}
+
+async function showEnd(said) {
+  state.mode = "over";
+  $("said").textContent = said;
+  const list = $("list");
+  list.textContent = "";
+  const all = await listRecordings();
+  for (const r of all.reverse()) {
+    const li = document.createElement("li");
+    li.textContent = r.when.replace("T", " ").slice(0, 19);
+    const w = document.createElement("a"); w.textContent = "watch"; w.onclick = () => watch(r.text);
+    const d = document.createElement("a"); d.textContent = "download"; d.download = `skirmish-${r.id}.txt`;
+    downloadLink(d, r.text);
+    li.append(w, d);
+    list.append(li);
+  }
+  $("overlay").style.display = "flex";
+}
+
+async function endOfMatch() {
+  state.mod._sk_finish();
+  const text = recordingText();
+  downloadLink($("download-end"), text);
+  try { await keepRecording(text); } catch (e) { /* no storage: the download stays */ }
+  state.ended = true;
+  showEnd("The match is over.");
+}
+
+function fail(message) {
+  $("loading").style.display = "flex";
+  $("loading").textContent = message;
+  throw new Error(message);
+}
+
+// ---- the clock and the frame -------------------------------------------------------------------
+function frame(now) {
+  requestAnimationFrame(frame);
+  if (state.mode !== "play" && state.mode !== "watch") return;
+  const mod = state.mod;
+  if (state.mode === "play") {
+    const stepMs = 10 * 100 / state.speed, most = Math.max(1, Math.floor(10 * state.speed / 100));
+    state.carry += now - state.last;
+    let due = Math.floor(state.carry / stepMs);
+    state.carry -= due * stepMs;
+    if (due > most) { due = most; state.carry = 0; }
+    if (!state.paused && !state.help && due > 0) mod._sk_step(due);
+  } else {
+    let due = Math.floor((now - state.last) / 10);
+    if (due > 10) due = 10;
+    state.last = now - ((now - state.last) - due * 10);
+    if (due > 0) mod._sk_step(due);
+  }
+  if (state.mode === "play") state.last = now;
+  play(mod._sk_cues());
+  if (state.noticeUntil && now > state.noticeUntil) { state.notice = ""; state.noticeUntil = 0; }
+  const ptr = mod.ccall("sk_frame", "number", ["number", "number", "number", "number", "string"],
+                        [state.paused ? 1 : 0, state.alt ? 1 : 0, state.help ? 1 : 0, state.speed, state.notice]);
+  if (ptr) {
+    state.image.data.set(new Uint8Array(mod.HEAPU8.buffer, ptr, state.image.data.length));
+    state.ctx.putImageData(state.image, 0, 0);
+    if (!window.skirmish.frames++) window.skirmish.firstFrameAt = performance.now();
+  }
+  if (state.mode === "watch") {
+    const status = mod._sk_watch_status();
+    if (status >= 0 && !state.summary) state.summary = mod.UTF8ToString(mod._sk_watch_summary());
+    if (mod._sk_closed()) showEnd(state.summary || "You stopped watching.");
+  } else if (mod._sk_closed() && !state.ended) {
+    endOfMatch();
+  }
+}
+
+// ---- input -------------------------------------------------------------------------------------
+const KEYS = { ArrowLeft: 37, ArrowUp: 38, ArrowRight: 39, ArrowDown: 40, l: 76, L: 76, Escape: 27, Enter: 13,
+               y: 89, Y: 89, n: 78, N: 78, Home: 36, " ": 32 };
+
+function point(e) {
+  const r = state.canvas.getBoundingClientRect();
+  return [Math.round(e.clientX - r.left), Math.round(e.clientY - r.top)];
+}
+
+function button(e) { return e.button === 0 ? 0 : e.button === 2 ? 1 : 2; }
+
+function mouse(kind) {
+  return (e) => {
+    if (state.mode !== "play" && state.mode !== "watch") return;
+    if (kind === 1) startAudio();
+    if (state.help) return;
+    const [x, y] = point(e);
+    state.mod._sk_input(kind, kind === 0 ? 0 : button(e), x, y, 0);
+    e.preventDefault();
+  };
+}
+
+function keydown(e) {
+  if (state.mode !== "play" && state.mode !== "watch") return;
+  startAudio();
+  state.alt = e.altKey;
+  const mod = state.mod;
+  if (state.mode === "watch") {
+    const control = { p: 0, P: 0, Pause: 0, "-": 1, "+": 2, "=": 2, PageDown: 3 }[e.key];
+    if (control !== undefined && !(control === 0 && e.repeat)) { mod._sk_watch_control(control); e.preventDefault(); return; }
+    if (KEYS[e.key] !== undefined) { mod._sk_input(3, 0, 0, 0, KEYS[e.key]); e.preventDefault(); }
+    return;
+  }
+  if (e.key === "F1") { if (!e.repeat) state.help = !state.help; e.preventDefault(); return; }
+  if (state.help) { if (e.key === "Escape") state.help = false; e.preventDefault(); return; }
+  if ((e.key === "p" || e.key === "P" || e.key === "Pause") && !e.ctrlKey) { if (!e.repeat) state.paused = !state.paused; return; }
+  if (e.key === "-") { state.speed = Math.max(25, state.speed - 25); return; }
+  if (e.key === "+" || e.key === "=") { state.speed = Math.min(200, state.speed + 25); return; }
+  if ((e.key === "m" || e.key === "M") && !e.repeat) { state.muted = !state.muted; return; }
+  const digit = /^Digit([1-9])$/.exec(e.code);
+  if (digit && !e.repeat) {
+    const n = Number(digit[1]), now = performance.now();
+    let kind = e.ctrlKey ? 4 : 5;
+    if (kind === 5 && n === state.lastDigit && now - state.lastDigitAt < 400) kind = 6;
+    state.lastDigit = kind === 4 ? 0 : n; state.lastDigitAt = now;
+    mod._sk_input(kind, 0, 0, 0, n);
+    e.preventDefault();
+    return;
+  }
+  const code = KEYS[e.key];
+  if (code === undefined) return;
+  mod._sk_input(3, 0, 0, 0, code);
+  if (code === 36 && !mod._sk_has_main_building()) {
+    state.notice = mod._sk_language() === 0 ? "Nincs főépületed" : "You have no town hall";
+    state.noticeUntil = performance.now() + 2000;
+  }
+  e.preventDefault();
+}
+
+// ---- start -------------------------------------------------------------------------------------
+window.skirmish = {
+  frames: 0,
+  status: () => state.mod ? state.mod.UTF8ToString(state.mod._sk_status()) : "",
+  mode: () => state.mode,
+  summary: () => state.summary,
+  recording: () => recordingText(),
+  watch: (text) => watch(text),
+  newMatch: () => newMatch(),
+  get mod() { return state.mod; },
+  unitOnScreen: (i) => { const v = state.mod._sk_unit_on_screen(i); return v < 0 ? null : [v >> 16, v & 0xFFFF]; },
+};
+
+async function start() {
+  const mod = await createSkirmish({ skText: { size: textSize, paint: textPaint } });
+  mod.skText = { size: textSize, paint: textPaint };
+  state.mod = mod;
+  const count = mod._sk_picture_count();
+  await Promise.all([...Array(count).keys()].map(async (i) => {
+    const path = mod.UTF8ToString(mod._sk_picture_path(i));
+    const r = await fetch(path);
+    if (!r.ok) fail(`${path}: cannot load the picture (${r.status})`);
+    const bytes = new Uint8Array(await r.arrayBuffer());
+    const at = mod._malloc(bytes.length);
+    mod.HEAPU8.set(bytes, at);
+    const ok = mod._sk_picture(i, at, bytes.length);
+    mod._free(at);
+    if (!ok) fail(mod.UTF8ToString(mod._sk_error()));
+  }));
+  $("loading").style.display = "none";
+  const c = state.canvas;
+  c.addEventListener("mousedown", mouse(1));
+  c.addEventListener("mouseup", mouse(2));
+  c.addEventListener("mousemove", mouse(0));
+  c.addEventListener("contextmenu", (e) => e.preventDefault());
+  window.addEventListener("keydown", keydown);
+  window.addEventListener("keyup", (e) => { state.alt = e.altKey; });
+  $("again").onclick = () => newMatch();
+  $("download").onclick = () => downloadLink($("download"), recordingText());
+  $("saved").onclick = () => showEnd("Matches kept in this browser:");
+  $("open").onchange = async (e) => { const f = e.target.files[0]; if (f) watch(await f.text()); e.target.value = ""; };
+  newMatch();
+  requestAnimationFrame(frame);
+}
+
+start();
