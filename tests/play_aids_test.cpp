@@ -154,7 +154,7 @@ TEST(Home, SaysSoWhenThereIsNoMainBuilding) {
     EXPECT_FALSE(hasMainBuilding(w));  // the computer's is not yours
     addBuilding(w, BuildingKind::foepulet, 900, 500, 1, 0);
     EXPECT_TRUE(hasMainBuilding(w));  // a foundation counts, as for Home itself
-    EXPECT_EQ(noMainBuildingText(0), "Nincs főépületed");
+    EXPECT_EQ(noMainBuildingText(0), "Nincs városházád");
     EXPECT_EQ(noMainBuildingText(1), "You have no town hall");
 }
 

@@ -288,7 +288,7 @@ function keydown(e) {
   if (code === undefined) return;
   mod._sk_input(3, 0, 0, 0, code);
   if (code === 36 && !mod._sk_has_main_building()) {
-    state.notice = mod._sk_language() === 0 ? "Nincs főépületed" : "You have no town hall";
+    state.notice = mod.UTF8ToString(mod._sk_no_main_building_text());
     state.noticeUntil = performance.now() + 2000;
   }
   e.preventDefault();

@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-#include "match/script.h"
 #include "match/picture_sizes.h"
+#include "match/script.h"
 #include "runner/random_play.h"
 
 namespace {

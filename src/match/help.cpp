@@ -56,7 +56,7 @@ std::vector<std::string> helpLines(const World& w) {
              "",
              unit("Munkás", worker, "épít, javít és bont"),
              unit("Közkatona", soldier, "harcol"),
-             building("Főépület", main,
+             building("Városháza", main,
                       "munkást képez (" + seconds(kWorkerTraining + 1, true) + ")"),
              building("Laktanya", barracks,
                       "közkatonát képez (" + seconds(kPrivateTraining + 1, true) + ")"),
@@ -71,7 +71,7 @@ std::vector<std::string> helpLines(const World& w) {
              "elvetés.",
              "Nyilak: görgetés; L: nyelv; Esc: kilépés; P: szünet (parancsot adni akkor is "
              "lehet); - és +: sebesség.",
-             "Home: a főépülethez; szóköz: a legutóbbi riasztáshoz; Ctrl+1..9: csoport "
+             "Home: a városházához; szóköz: a legutóbbi riasztáshoz; Ctrl+1..9: csoport "
              "megjegyzése, 1..9: kijelölése, kétszer: odaugrás.",
              "M: hang ki/be; Alt: életpontok; a térkép a panel jobb szélén: kattintva oda ugrik."};
     } else {

@@ -8,16 +8,12 @@
 #include <filesystem>
 
 namespace skirmish {
-namespace {
-
-uint32_t le(const uint8_t* p, int n) {
+uint32_t littleEndian(const uint8_t* p, int n) {
     uint32_t v = 0;
     for (int k = n - 1; k >= 0; --k)
         v = (v << 8) | p[k];
     return v;
 }
-
-}  // namespace
 
 bool checkBmpHeader(const uint8_t* head, std::size_t n, uint64_t fileSize, Size& size,
                     std::string& what) {
@@ -25,20 +21,21 @@ bool checkBmpHeader(const uint8_t* head, std::size_t n, uint64_t fileSize, Size&
     if (n == 0) return what = "not a readable BMP picture: the file is empty", false;
     if (n < kFileHeader + 4 || head[0] != 'B' || head[1] != 'M')
         return what = "not a readable BMP picture: no \"BM\" header", false;
-    const uint32_t pixelsAt = le(head + 10, 4);
-    const uint32_t infoSize = le(head + 14, 4);
+    const uint32_t pixelsAt = littleEndian(head + 10, 4);
+    const uint32_t infoSize = littleEndian(head + 14, 4);
     int64_t w = 0, h = 0;
     uint32_t bits = 0, compression = 0;
     if (infoSize == 12) {  // the old OS/2 header: 16-bit sizes
         if (n < kFileHeader + 12)
             return what = "not a readable BMP picture: truncated header", false;
-        w = le(head + 18, 2), h = le(head + 20, 2), bits = le(head + 24, 2);
+        w = littleEndian(head + 18, 2), h = littleEndian(head + 20, 2),
+        bits = littleEndian(head + 24, 2);
     } else if (infoSize >= 40 && infoSize <= 124) {
         if (n < kFileHeader + 40)
             return what = "not a readable BMP picture: truncated header", false;
-        w = static_cast<int32_t>(le(head + 18, 4));
-        h = static_cast<int32_t>(le(head + 22, 4));
-        bits = le(head + 28, 2), compression = le(head + 30, 4);
+        w = static_cast<int32_t>(littleEndian(head + 18, 4));
+        h = static_cast<int32_t>(littleEndian(head + 22, 4));
+        bits = littleEndian(head + 28, 2), compression = littleEndian(head + 30, 4);
     } else {
         return what = "not a readable BMP picture: unknown header size " + std::to_string(infoSize),
                false;

@@ -10,6 +10,9 @@
 
 namespace skirmish {
 
+// The unsigned little-endian number in the `n` bytes at `p`, as BMP headers store them.
+uint32_t littleEndian(const uint8_t* p, int n);
+
 inline constexpr int kMaxPictureSide = 4096;  // anything larger is not one of our pictures
 
 // Checks the first bytes of a BMP file (`n` of them, at least 54 when the file has them) and

@@ -137,7 +137,7 @@ void drawNotice(const World& w, Canvas& c, const std::string& text, int32_t top)
 }  // namespace
 
 std::string noMainBuildingText(uint8_t language) {
-    return language == 0 ? "Nincs főépületed" : "You have no town hall";
+    return language == 0 ? "Nincs városházád" : "You have no town hall";
 }
 
 std::string statusText(uint8_t language, bool paused, int speedPercent) {

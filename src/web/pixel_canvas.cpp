@@ -4,24 +4,17 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "match/picture_sizes.h"
+
 namespace skirmish {
-namespace {
-
-uint32_t le(const uint8_t* p, int n) {
-    uint32_t v = 0;
-    for (int k = n - 1; k >= 0; --k)
-        v = (v << 8) | p[k];
-    return v;
-}
-
-}  // namespace
 
 bool decodeBmp(const uint8_t* d, std::size_t n, bool transparent, Picture& out,
                std::string& error) {
     if (n < 54 || d[0] != 'B' || d[1] != 'M') return error = "not a BMP picture", false;
-    const uint32_t at = le(d + 10, 4), info = le(d + 14, 4);
-    const auto w = static_cast<int32_t>(le(d + 18, 4)), hRaw = static_cast<int32_t>(le(d + 22, 4));
-    const uint32_t bits = le(d + 28, 2), compression = le(d + 30, 4);
+    const uint32_t at = littleEndian(d + 10, 4), info = littleEndian(d + 14, 4);
+    const auto w = static_cast<int32_t>(littleEndian(d + 18, 4)),
+               hRaw = static_cast<int32_t>(littleEndian(d + 22, 4));
+    const uint32_t bits = littleEndian(d + 28, 2), compression = littleEndian(d + 30, 4);
     if (info < 40) return error = "an old BMP header, not read here", false;
     if ((bits != 24 && bits != 32) || (compression != 0 && !(bits == 32 && compression == 3)))
         return error = "only 24- and 32-bit uncompressed BMP pictures are read here", false;

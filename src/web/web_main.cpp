@@ -229,9 +229,11 @@ EMSCRIPTEN_KEEPALIVE int sk_has_main_building() {
     return page.match && hasMainBuilding(page.match->world()) ? 1 : 0;
 }
 
-EMSCRIPTEN_KEEPALIVE int sk_language() {
+// What Home says when it finds no town hall, in the match's language.
+EMSCRIPTEN_KEEPALIVE const char* sk_no_main_building_text() {
     const World* w = shown();
-    return w ? w->language : 0;
+    page.said = noMainBuildingText(w ? w->language : 0);
+    return page.said.c_str();
 }
 
 // The watcher's controls: 0 pause, 1 slower, 2 faster, 3 ten seconds ahead.

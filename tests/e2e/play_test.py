@@ -261,6 +261,22 @@ def check_language(s):
     check(english.region(79, 593, 200, 615) != hungarian, "the caption did not change with the language")
 
 
+def click_and_time_the_end(s, x, y, what, most):
+    """Clicks at (x, y) and requires the game to end with status 0 within `most` seconds."""
+    s.xdo("mousemove", x, y)
+    time.sleep(0.1)
+    t0 = time.time()
+    s.xdo("click", 1)
+    try:
+        code = s.proc.wait(timeout=max(1.0, most) * s.slow)
+    except subprocess.TimeoutExpired:
+        raise CheckFailed(f"the game did not end within a second of {what}")
+    took = time.time() - t0
+    check(code == 0, f"exit status {code} after {what}")
+    check(took < most * s.slow, f"the game ended {took:.2f} s after {what}")
+    print(f"    ended {took:.2f} s after {what}")
+
+
 def check_exit(s):
     shot = started(s)
     for wx, wy, _ in find_workers(shot):  # select the workers, then walk far away:
@@ -280,16 +296,7 @@ def check_exit(s):
     check(running(s), "the game ended after No")
     s.key("Escape")
     s.wait_for("the box again", lambda sh: sh.count(BOX_TITLE, 450, 285, 830, 315) > 3000, 2.0)
-    s.xdo("mousemove", 693, 408)
-    time.sleep(0.1)
-    t0 = time.time()
-    s.xdo("click", 1)
-    try:
-        code = s.proc.wait(timeout=1.0)
-    except subprocess.TimeoutExpired:
-        raise CheckFailed("the game did not end within a second of Yes")
-    check(code == 0, f"exit status {code} after Yes")
-    print(f"    ended {time.time() - t0:.2f} s after Yes")
+    click_and_time_the_end(s, 693, 408, "Yes", 1.0)
 
 
 def check_broken_asset(s):
@@ -347,7 +354,8 @@ def check_pause(s):
     second = s.shot()
     check(first.region(0, 0, W, PANEL_TOP) == second.region(0, 0, W, PANEL_TOP),
           "the battlefield changed while paused")
-    check(first.count((0, 0, 0), 560, 250, 720, 340) > 1000, "no pause text over the battlefield")
+    check(first.count((0, 0, 0), 560, 0, 720, 26) > 500, "no pause text at the top of the view")
+    check(first.count((0, 0, 0), 560, 250, 720, 340) < 100, "something still hides the middle of the view")
     s.key("p")
     s.wait_for("the workers walking again",
                lambda sh: sh.region(0, 0, W, PANEL_TOP) != second.region(0, 0, W, PANEL_TOP), 2.0)
@@ -680,18 +688,7 @@ def check_end_button(s):
     s.start_game(args=["--resume", path])
     s.wait_for("the resumed match", lambda sh: sh.px(640, 700) == GREEN, 5.0)
     time.sleep(1.5)  # the computer's last building falls at tick 6267
-    s.xdo("mousemove", 700, 375)
-    time.sleep(0.1)
-    t0 = time.time()
-    s.xdo("click", 1)
-    try:
-        code = s.proc.wait(timeout=1.0)
-    except subprocess.TimeoutExpired:
-        raise CheckFailed("the game did not end within a second of the end button")
-    took = time.time() - t0
-    check(code == 0, f"exit status {code} after the end button")
-    check(took < 0.2, f"the game ended {took:.2f} s after the end button")
-    print(f"    ended {took:.2f} s after the end button")
+    click_and_time_the_end(s, 700, 375, "the end button", 0.2)
 
 
 def check_killed_recording(s):
