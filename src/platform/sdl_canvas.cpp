@@ -168,15 +168,9 @@ Size SdlCanvas::textSize(std::string_view str) {
 
 void SdlCanvas::line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     setColor(pen_);
-    SDL_RenderDrawLine(renderer_, x1, y1, x2, y2);
-    // A wider pen: parallel lines beside the first, across the line's main direction.
-    const bool steep = std::abs(int64_t{y2} - y1) > std::abs(int64_t{x2} - x1);
-    for (int32_t k = 1; k < penWidth_; ++k) {
-        if (steep)
-            SDL_RenderDrawLine(renderer_, x1 + k, y1, x2 + k, y2);
-        else
-            SDL_RenderDrawLine(renderer_, x1, y1 + k, x2, y2 + k);
-    }
+    widePenLine(x1, y1, x2, y2, penWidth_, [&](int32_t a, int32_t b, int32_t c, int32_t d) {
+        SDL_RenderDrawLine(renderer_, a, b, c, d);
+    });
 }
 
 void SdlCanvas::setPen(Color c, int32_t width) {

@@ -14,6 +14,21 @@ using Color = uint32_t;
 inline constexpr Color kRed = 0x0000FF, kYellow = 0x00FFFF, kGrey = 0x808080, kDarkGreen = 0x008000,
                        kBlue = 0xFF0000, kBlack = 0x000000, kWhite = 0xFFFFFF;
 
+// A line in a pen `width` pixels wide: the line itself, then parallel ones beside it across its
+// main direction, each drawn by `thin(x1, y1, x2, y2)`. Every canvas widens its lines so.
+template <typename Thin>
+void widePenLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, Thin&& thin) {
+    thin(x1, y1, x2, y2);
+    const int64_t dx = int64_t{x2} - x1, dy = int64_t{y2} - y1;
+    const bool steep = (dy < 0 ? -dy : dy) > (dx < 0 ? -dx : dx);
+    for (int32_t k = 1; k < width; ++k) {
+        if (steep)
+            thin(x1 + k, y1, x2 + k, y2);
+        else
+            thin(x1, y1 + k, x2, y2 + k);
+    }
+}
+
 class Canvas {
   public:
     virtual ~Canvas() = default;

@@ -134,15 +134,8 @@ void PixelCanvas::thinLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint3
 
 void PixelCanvas::line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     const uint32_t p = pixelOf(pen_);
-    thinLine(x1, y1, x2, y2, p);
-    // A wider pen: parallel lines beside the first, across the line's main direction.
-    const bool steep = std::llabs(int64_t{y2} - y1) > std::llabs(int64_t{x2} - x1);
-    for (int32_t k = 1; k < penWidth_; ++k) {
-        if (steep)
-            thinLine(int64_t{x1} + k, y1, int64_t{x2} + k, y2, p);
-        else
-            thinLine(x1, int64_t{y1} + k, x2, int64_t{y2} + k, p);
-    }
+    widePenLine(x1, y1, x2, y2, penWidth_,
+                [&](int64_t a, int64_t b, int64_t c, int64_t d) { thinLine(a, b, c, d, p); });
 }
 
 void PixelCanvas::setPen(Color c, int32_t width) {
