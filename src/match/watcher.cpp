@@ -104,4 +104,22 @@ ReplayStatus Watcher::status() const {
     return {match_.world().tick, std::max(lastTick_, match_.world().tick), speed_, paused_, done_};
 }
 
+bool watchRecording(const std::string& path, const LoadedSizes& sizes, std::optional<Watcher>& out,
+                    std::string& error) {
+    uint64_t last = 0;
+    {
+        Script first;
+        if (!openScript(path, true, first, error)) return false;
+        std::string ignored;  // a malformed line is the replay's to report, where it comes
+        for (ScriptEvent e; first.reader->take(e, ignored);)
+            last = e.tick;
+        last = first.header().endTick.value_or(last);
+    }
+    Script script;
+    if (!openScript(path, true, script, error)) return false;
+    const MatchStart start = recordedStart(script.header());
+    out.emplace(Match(start, sizes, std::move(script)), last);
+    return true;
+}
+
 }  // namespace skirmish

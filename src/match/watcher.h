@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "match/cues.h"
@@ -64,5 +65,10 @@ class Watcher {
     std::string summary_;
     std::function<void(Cue)> listener_;
 };
+
+// The recording at `path`, ready to watch: read through once for where it ends (the timeline
+// needs it from the start), then started from its header. False with what is wrong.
+bool watchRecording(const std::string& path, const LoadedSizes& sizes, std::optional<Watcher>& out,
+                    std::string& error);
 
 }  // namespace skirmish

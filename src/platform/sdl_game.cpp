@@ -45,18 +45,6 @@ int fail(const std::string& message, int status = 1) {
     return status;
 }
 
-// Where a recording ends, read through once without playing it (0 when it has no end line and
-// no event): the watcher's timeline needs it from the start.
-uint64_t lastTickOf(const std::string& path) {
-    Script script;
-    std::string error;
-    if (!openScript(path, true, script, error)) return 0;
-    uint64_t last = 0;
-    for (ScriptEvent e; script.reader->take(e, error);)
-        last = e.tick;
-    return script.header().endTick.value_or(last);
-}
-
 }  // namespace
 
 int runGame(const GameOptions& options) {
@@ -73,11 +61,8 @@ int runGame(const GameOptions& options) {
     std::optional<Watcher> watcher;
     Recorder recorder;
     if (!options.replay.empty()) {
-        Script script;
-        if (!openScript(options.replay, true, script, error)) return fail(error, 2);
-        const MatchStart start = recordedStart(script.header());
-        watcher.emplace(Match(start, pictures.sizes(), std::move(script)),
-                        lastTickOf(options.replay));
+        if (!watchRecording(options.replay, pictures.sizes(), watcher, error))
+            return fail(error, 2);
     } else if (!options.record.empty()) {
         // The file is made now, so that a path that cannot be written stops the game before
         // any window opens; its header follows once the screen is known.

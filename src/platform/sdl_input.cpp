@@ -75,21 +75,15 @@ bool isPauseKey(const SDL_Event& e) {
 }
 
 std::optional<WatchKey> watchKeyOf(const SDL_Event& e) {
-    if (e.type != SDL_KEYDOWN) return std::nullopt;
-    switch (e.key.keysym.sym) {
-        case SDLK_p:
-        case SDLK_PAUSE:
-            if (e.key.repeat) return std::nullopt;
+    // The watcher's pause and speed are the player's keys; Page Down jumps ahead.
+    if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_PAGEDOWN) return WatchKey::ahead;
+    switch (playKeyOf(e).value_or(PlayKey::mute)) {
+        case PlayKey::pause:
             return WatchKey::pause;
-        case SDLK_MINUS:
-        case SDLK_KP_MINUS:
+        case PlayKey::slower:
             return WatchKey::slower;
-        case SDLK_PLUS:
-        case SDLK_EQUALS:  // + without Shift on most layouts
-        case SDLK_KP_PLUS:
+        case PlayKey::faster:
             return WatchKey::faster;
-        case SDLK_PAGEDOWN:
-            return WatchKey::ahead;
         default:
             return std::nullopt;
     }

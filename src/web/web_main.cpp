@@ -129,25 +129,12 @@ EMSCRIPTEN_KEEPALIVE int sk_new_match(uint32_t seed, int w, int h, int language)
 
 // Watching the recording in the page's file `path`; 0 with the error when it is malformed.
 EMSCRIPTEN_KEEPALIVE int sk_watch(const char* path) {
-    Script script;
-    if (!openScript(path, true, script, page.error)) return 0;
-    const MatchStart start = recordedStart(script.header());
     page.match.reset();
     page.recorder.reset();
-    uint64_t last = 0;
-    {
-        Script again;
-        std::string ignored;
-        if (openScript(path, true, again, ignored)) {
-            for (ScriptEvent e; again.reader->take(e, ignored);)
-                last = e.tick;
-            last = again.header().endTick.value_or(last);
-        }
-    }
-    page.watcher.emplace(Match(start, sizes(), std::move(script)), last);
+    if (!watchRecording(path, sizes(), page.watcher, page.error)) return 0;
     page.watcher->onCue([](Cue c) { page.cues |= 1u << static_cast<unsigned>(c); });
-    page.canvas =
-        std::make_unique<PixelCanvas>(start.screen.w, start.screen.h, page.pictures, page.text);
+    const Size screen = page.watcher->match().start().screen;
+    page.canvas = std::make_unique<PixelCanvas>(screen.w, screen.h, page.pictures, page.text);
     page.viewHost = ViewHost();
     page.cues = 0;
     return 1;
