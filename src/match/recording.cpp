@@ -156,7 +156,7 @@ Resumed resumeRecording(const std::string& path, const LoadedSizes& sizes, Recor
     if (!openScript(path, true, script, error)) return refuse(2, error);
     const MatchStart start = recordedStart(script.header());
     Match m(start, sizes, std::move(script));
-    m.run(UINT64_MAX / 2);
+    m.run(kMaxTick);
     if (!m.drain()) return refuse(2, path + ": " + m.error());
     const ScriptHeader& h = m.script().header();
     const ReplayCheck check = checkReplay(h, m);
