@@ -1,6 +1,12 @@
 // Benchmarks of the tick and of drawing a frame. Run: build/test/bench/skirmish_bench
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "geometry/arctan.h"
+#include "geometry/geometry.h"
 #include "match/hash.h"
 #include "match/match.h"
 #include "platform/offscreen.h"
@@ -74,6 +80,55 @@ void BM_StateHash(benchmark::State& state) {
         benchmark::DoNotOptimize(stateHash(w));
 }
 BENCHMARK(BM_StateHash);
+
+// The arc tangent behind headings, per call: on the steps units take (every vector up to 16
+// pixels each way), on longer integer vectors (up to 1,024) and on random doubles of every size;
+// each against the C library's atan2 on the same arguments, and the exact path alone.
+enum class Args { steps, integers, doubles };
+
+std::vector<std::pair<double, double>> arcTangentArgs(Args kind) {
+    std::vector<std::pair<double, double>> v;
+    std::mt19937_64 bits(7);
+    for (int i = 0; i < 4096; ++i) {
+        const uint64_t b = bits();
+        const auto small = [&](int reach, int shift) {
+            return static_cast<double>(static_cast<int>((b >> shift) % (2 * reach + 1)) - reach);
+        };
+        if (kind == Args::steps) v.emplace_back(small(16, 0), small(16, 20));
+        if (kind == Args::integers) v.emplace_back(small(1024, 0), small(1024, 20));
+        if (kind == Args::doubles)
+            v.emplace_back(std::ldexp(static_cast<double>(b >> 11) * 0x1p-53, int(b % 61) - 30),
+                           std::ldexp(static_cast<double>(bits() >> 11) * 0x1p-53, 0) - 0.5);
+    }
+    return v;
+}
+
+template <double (*F)(double, double)>
+void BM_ArcTangent(benchmark::State& state) {
+    const auto args = arcTangentArgs(static_cast<Args>(state.range(0)));
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const auto& [y, x] = args[i++ & 4095];
+        benchmark::DoNotOptimize(F(y, x));
+    }
+}
+double libraryAtan2(double y, double x) {
+    return std::atan2(y, x);
+}
+BENCHMARK(BM_ArcTangent<portableAtan2>)->DenseRange(0, 2)->ArgName("steps_integers_doubles");
+BENCHMARK(BM_ArcTangent<exactAtan2>)->DenseRange(0, 2)->ArgName("steps_integers_doubles");
+BENCHMARK(BM_ArcTangent<libraryAtan2>)->DenseRange(0, 2)->ArgName("steps_integers_doubles");
+
+// A heading as a step gives it: looked up for steps, computed beyond.
+void BM_HeadingOfStep(benchmark::State& state) {
+    const auto args = arcTangentArgs(Args::steps);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const auto& [y, x] = args[i++ & 4095];
+        benchmark::DoNotOptimize(headingTo(0, 0, static_cast<int32_t>(x), static_cast<int32_t>(y)));
+    }
+}
+BENCHMARK(BM_HeadingOfStep);
 
 }  // namespace
 

@@ -2,7 +2,9 @@
 // worlds fed the same seed and the same input, one with the grid and one without, must hash
 // the same after every tick: crowds, battles, buildings, kills and removals, on both sides.
 #include <cmath>
+#include <cstdio>
 #include <functional>
+#include <random>
 #include <sstream>
 
 #include "fixture.h"
@@ -58,6 +60,48 @@ TEST(Geometry, PortableArcTangentIsCorrectlyRounded) {
             ASSERT_EQ(portableAtan2(dy, dx), std::atan2(double(dy), double(dx)))
                 << dy << ", " << dx;
 #endif
+}
+
+// The fast path decides almost every call by its error bound and must never decide one
+// differently from the exact path. Every integer vector up to 1,024 pixels each way, then random
+// doubles of every size from 2^-100 to 2^100 and of plain battlefield sizes. The sanitizer build
+// (unoptimised, many times slower) checks a sixteenth of each.
+TEST(Geometry, FastArcTangentAgreesWithTheExactPath) {
+#ifdef NDEBUG
+    constexpr int reach = 1024;
+    constexpr long randomPairs = 10'000'000;
+#else
+    constexpr int reach = 256;
+    constexpr long randomPairs = 625'000;
+#endif
+    long checked = 0;
+    for (int y = -reach; y <= reach; ++y)
+        for (int x = -reach; x <= reach; ++x, ++checked)
+            ASSERT_EQ(portableAtan2(y, x), exactAtan2(y, x)) << y << ", " << x;
+    std::mt19937_64 bits(20261214);
+    const auto randomDouble = [&](bool anySize) {
+        const uint64_t b = bits();
+        const double unit = static_cast<double>(b >> 11) * 0x1p-53;  // [0, 1)
+        const double sign = (b >> 10) & 1 ? -1 : 1;
+        return sign * (anySize ? std::ldexp(unit, static_cast<int>(b % 201) - 100) : unit * 5000);
+    };
+    for (long i = 0; i < randomPairs; ++i, ++checked) {
+        const double y = randomDouble(i % 2 == 0), x = randomDouble(i % 2 == 0);
+        ASSERT_EQ(portableAtan2(y, x), exactAtan2(y, x)) << std::hexfloat << y << ", " << x;
+    }
+    std::printf("fast and exact arc tangents agree on %ld pairs\n", checked);
+}
+
+// Headings of single steps come from a table: each must be the heading the arc tangent gives,
+// for every step on both sides of the table's edge.
+TEST(Geometry, StepHeadingsAreTheComputedOnes) {
+    for (int dy = -20; dy <= 20; ++dy)
+        for (int dx = -20; dx <= 20; ++dx) {
+            double a = exactAtan2(dy, dx);
+            if (a < 0) a += 6.283185307179586;
+            const double expected = 360 - (a * 180) / 3.141592653589793;
+            ASSERT_EQ(headingTo(100, -50, 100 + dx, -50 + dy), expected) << dx << ", " << dy;
+        }
 }
 
 // Every query, asked of every unit (and tower), with the grid and without.

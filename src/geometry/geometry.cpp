@@ -4,6 +4,7 @@
 
 #include "geometry/arctan.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -46,11 +47,40 @@ double rectGap(int32_t x1, int32_t y1, int32_t w1, int32_t h1, int32_t x2, int32
     return std::sqrt(static_cast<double>(Wide{ugx * ugx} + Wide{ugy * ugy}));
 }
 
-double headingTo(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    double a =
-        portableAtan2(static_cast<double>(int64_t{y2} - y1), static_cast<double>(int64_t{x2} - x1));
+namespace {
+
+double headingOf(int64_t dx, int64_t dy) {
+    double a = portableAtan2(static_cast<double>(dy), static_cast<double>(dx));
     if (a < 0) a += kTwoPi;
     return 360 - (a * 180) / kPi;
+}
+
+// A step is at most a unit's speed on each axis, and speeds are small: the headings of every step
+// up to kStepReach pixels each way are worked out once, by the same function, so a walking army
+// looks its headings up instead of computing them.
+constexpr int kStepReach = 16;
+constexpr int kStepSide = 2 * kStepReach + 1;
+
+const std::array<double, kStepSide * kStepSide>& stepHeadings() {
+    static const auto table = [] {
+        std::array<double, kStepSide * kStepSide> t{};
+        for (int dy = -kStepReach; dy <= kStepReach; ++dy)
+            for (int dx = -kStepReach; dx <= kStepReach; ++dx)
+                t[static_cast<std::size_t>((dy + kStepReach) * kStepSide + dx + kStepReach)] =
+                    headingOf(dx, dy);
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace
+
+double headingTo(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    const int64_t dx = int64_t{x2} - x1, dy = int64_t{y2} - y1;
+    if (dx >= -kStepReach && dx <= kStepReach && dy >= -kStepReach && dy <= kStepReach)
+        return stepHeadings()[static_cast<std::size_t>((dy + kStepReach) * kStepSide + dx +
+                                                       kStepReach)];
+    return headingOf(dx, dy);
 }
 
 }  // namespace skirmish
