@@ -42,6 +42,10 @@ TEST(Robustness, TheInvariantsCatchWhatTheyGuard) {
          "building 0: privateQueue out of range"},
         {[](World& v) { v.view.camX = 4; }, "camera beyond the keys' limits"},
         {[](World& v) { v.language = 2; }, "language out of range"},
+        {[](World& v) {
+             v.view.groups[3] = {0, 1};
+         },
+         "group 3 names no unit"},
     };
     for (const Row& r : rows) {
         World v = w;
@@ -117,6 +121,40 @@ TEST(Robustness, ScriptParserTakesAnyTextWithoutHarm) {
     // Both paths are exercised: most noise is refused, a good part of it is a valid event.
     EXPECT_GT(rejected, 1000);
     EXPECT_GT(applied, 100);
+}
+
+// Emptying the battlefield empties the control groups with it: a group kept before a `clear` once
+// selected positions past the end of the unit list. The same lines as a script and as a
+// recording (whose end line this build wrote), every invariant checked after every event.
+TEST(Robustness, ClearForgetsTheGroups) {
+    const std::string events =
+        "1 unit puffancs 300 300 0\n"
+        "2 down left 300 300\n"
+        "2 up left 300 300\n"
+        "3 group keep 1\n"
+        "4 clear\n"
+        "5 group select 1\n"
+        "6 group show 1\n"
+        "7 unit puffancs 50 50 0\n"
+        "8 group select 1\n";
+    for (const bool recording : {false, true}) {
+        const std::string text =
+            recording ? "seed 3\nscreen 640x480\n" + events + "end 10 0000000000000000 0\n"
+                      : events;
+        Script script;
+        std::string error;
+        ASSERT_TRUE(scriptFromText(text, recording, script, error)) << error;
+        Match m({3, {640, 480}, std::nullopt}, fixtureSizes(), std::move(script));
+        bool kept = false;
+        m.run(10, [&](const World& w) {
+            kept = kept || !w.view.groups[1].empty();
+            ASSERT_EQ(brokenInvariant(w), "") << "tick " << w.tick;
+        });
+        EXPECT_TRUE(kept);  // the group was kept before the clear
+        EXPECT_EQ(m.world().unitCount, 1);
+        EXPECT_TRUE(m.world().view.groups[1].empty());
+        EXPECT_FALSE(m.world().units[0].selected);  // the old group selects nothing
+    }
 }
 
 }  // namespace

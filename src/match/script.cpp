@@ -342,12 +342,7 @@ bool applyEvent(World& w, MatchHost& host, const ScriptEvent& e, std::string& er
         }
         setField(w, unit ? FieldOwner::unit : FieldOwner::building, index, a[3], a[4]);
     } else if (verb == "clear") {
-        w.units.clear();
-        w.buildings.clear();
-        w.unitCount = w.buildingCount = 0;
-        w.buttonCount = 0;
-        w.builderIndex = -1;
-        w.placement.reset();
+        clearBattlefield(w);
     } else if (verb == "group") {
         const Input::Kind kind = a[1] == "keep"     ? Input::keepGroup
                                  : a[1] == "select" ? Input::selectGroup

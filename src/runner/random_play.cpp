@@ -27,9 +27,10 @@ std::vector<std::string> randomEvent(Rng& r, const World& w) {
     static const char* units[] = {"puffancs", "kozkatona", "ellpuffancs", "ellkozkatona"};
     static const char* buildings[] = {"foepulet",    "lakohaz",    "laktanya",    "lezertorony",
                                       "ellfoepulet", "elllakohaz", "elllaktanya", "elllezertorony"};
-    static const char* keys[] = {"37", "38", "39", "40", "76", "27", "13", "78", "36", "89"};
+    static const char* keys[] = {"37", "38", "39", "40", "76", "32", "27", "13", "78", "36", "89"};
+    static const char* groupVerbs[] = {"keep", "select", "show"};
     static const char* buttons[] = {"left", "left", "right", "middle"};
-    switch (r.below(12)) {
+    switch (r.below(14)) {
         case 0:
             return {"move", x, y};
         case 1:
@@ -41,7 +42,7 @@ std::vector<std::string> randomEvent(Rng& r, const World& w) {
             return {"down", r.below(3) ? "left" : "right", x, y};
         case 5:
             // Yes only now and then: most matches should run on.
-            return {"key", keys[r.below(r.below(50) == 0 ? 10 : 9)]};
+            return {"key", keys[r.below(r.below(50) == 0 ? 11 : 10)]};
         case 6:
         case 7:
             return {"unit", units[r.below(4)], mx, my, num(r.below(2))};
@@ -53,6 +54,12 @@ std::vector<std::string> randomEvent(Rng& r, const World& w) {
         case 10:
             if (w.unitCount == 0) return {};
             return {"up", "left", x, y};
+        case 11:
+            return {"group", groupVerbs[r.below(3)], num(1 + below(9))};
+        case 12:
+            // The whole battlefield emptied, now and then.
+            if (r.below(20) == 0) return {"clear"};
+            return {"group", "keep", num(1 + below(9))};
         default:
             return {"confirm", "no"};
     }
@@ -116,6 +123,10 @@ std::string brokenInvariant(const World& w) {
                    std::string(toString(u.order));
         if (u.hp > u.maxHp) return who + "hp above maxHp";
     }
+    for (std::size_t n = 0; n < w.view.groups.size(); ++n)
+        for (int32_t member : w.view.groups[n])
+            if (!in(member, 0, w.unitCount - 1))
+                return "group " + num(static_cast<int64_t>(n)) + " names no unit";
     // Every field within the range its description gives.
     RangeCheck ranges;
     describeWorld(w, ranges);

@@ -74,4 +74,15 @@ void removeBuilding(World& w, int32_t index) {
             follow(w.buttons[static_cast<std::size_t>(k)].owner, index);
 }
 
+void clearBattlefield(World& w) {
+    w.units.clear();
+    w.buildings.clear();
+    w.unitCount = w.buildingCount = 0;
+    clearButtons(w);
+    w.builderIndex = -1;
+    w.placement.reset();
+    for (std::vector<int32_t>& g : w.view.groups)
+        g.clear();
+}
+
 }  // namespace skirmish

@@ -163,5 +163,8 @@ inline void clearButtons(World& w) {
 // and a reference to the removed entry itself becomes -1.
 void removeUnit(World& w, int32_t index);
 void removeBuilding(World& w, int32_t index);
+// Empties the battlefield: no unit, no building, and so nothing that names one (the panel, the
+// builder, a building being placed, the control groups).
+void clearBattlefield(World& w);
 
 }  // namespace skirmish
