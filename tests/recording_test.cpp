@@ -272,60 +272,126 @@ TEST(Recording, TheGeneratorsDrawsAreChecked) {
     EXPECT_TRUE(replay(path).check.matches);
 }
 
-// Quit with Esc and Yes, picked up again, played on, quit again: the one file replays from its
-// start to the final hash.
+// A match recorded for 1,000 ticks and quit with Esc and Yes.
+void recordQuitMatch(const std::string& path) {
+    Match m({12, {800, 600}, std::nullopt}, fixtureSizes());
+    Recorder rec;
+    std::string error;
+    ASSERT_TRUE(rec.open(path, m.start(), m.world().language, error)) << error;
+    auto give = [&](const Input& in) {
+        rec.input(m.world().tick, in);
+        m.input(in);
+    };
+    for (int t = 0; t < 700; ++t)
+        m.step();
+    give({Input::press, MouseButton::left, 300, 200, 0});
+    give({Input::release, MouseButton::left, 300, 200, 0});
+    for (int t = 0; t < 300; ++t)
+        m.step();
+    give({Input::key, MouseButton::left, 0, 0, kKeyEsc});
+    give({Input::key, MouseButton::left, 0, 0, kKeyY});
+    ASSERT_TRUE(m.closed());
+    rec.finish(m);
+}
+
+// Picks the match at `path` up, plays `ticks` more with one key pressed, and quits: the final
+// tick and hash.
+std::pair<uint64_t, uint64_t> resumeAndPlay(const std::string& path, int ticks) {
+    Recorder rec;
+    Resumed r = resumeRecording(path, fixtureSizes(), rec);
+    EXPECT_TRUE(r.match) << r.message;
+    if (!r.match) return {};
+    Match& m = *r.match;
+    EXPECT_FALSE(m.closed());
+    for (int t = 0; t < ticks; ++t)
+        m.step();
+    rec.input(m.world().tick, {Input::key, MouseButton::left, 0, 0, kKeyRight});
+    m.input({Input::key, MouseButton::left, 0, 0, kKeyRight});
+    for (int t = 0; t < 100; ++t)
+        m.step();
+    rec.finish(m);
+    EXPECT_FALSE(rec.failed()) << rec.error();
+    return {m.world().tick, stateHash(m.world())};
+}
+
+// Quit with Esc and Yes, picked up again, played on, quit again, twice: the one file replays from
+// its start to the final hash, checking the match at each earlier end line on the way.
 TEST(Recording, AResumedMatchReplaysFromItsStartToItsFinalHash) {
     const std::string path = testing::TempDir() + "resumed.txt";
-    {
-        Match m({12, {800, 600}, std::nullopt}, fixtureSizes());
-        Recorder rec;
-        std::string error;
-        ASSERT_TRUE(rec.open(path, m.start(), m.world().language, error)) << error;
-        auto give = [&](const Input& in) {
-            rec.input(m.world().tick, in);
-            m.input(in);
-        };
-        for (int t = 0; t < 700; ++t)
-            m.step();
-        give({Input::press, MouseButton::left, 300, 200, 0});
-        give({Input::release, MouseButton::left, 300, 200, 0});
-        for (int t = 0; t < 300; ++t)
-            m.step();
-        give({Input::key, MouseButton::left, 0, 0, kKeyEsc});
-        give({Input::key, MouseButton::left, 0, 0, kKeyY});
-        ASSERT_TRUE(m.closed());
-        rec.finish(m);
-    }
-    uint64_t finalHash = 0, finalTick = 0;
-    for (int session = 0; session < 2; ++session) {  // resumed twice
-        Recorder rec;
-        Resumed r = resumeRecording(path, fixtureSizes(), rec);
-        ASSERT_TRUE(r.match) << r.message;
-        Match& m = *r.match;
-        EXPECT_FALSE(m.closed());
-        EXPECT_EQ(m.world().tick, session == 0 ? 1000u : 2600u);
-        for (int t = 0; t < 1500; ++t)
-            m.step();
-        rec.input(m.world().tick, {Input::key, MouseButton::left, 0, 0, kKeyRight});
-        m.input({Input::key, MouseButton::left, 0, 0, kKeyRight});
-        for (int t = 0; t < 100; ++t)
-            m.step();
-        rec.finish(m);
-        finalHash = stateHash(m.world()), finalTick = m.world().tick;
-    }
+    recordQuitMatch(path);
+    const std::string first = readFile(path);
+    std::pair<uint64_t, uint64_t> last;
+    for (int session = 0; session < 2; ++session)
+        last = resumeAndPlay(path, 1500);
     const std::string text = readFile(path);
-    EXPECT_EQ(text.find("end "), text.rfind("end "));  // one end line: the old ones replaced
-    EXPECT_NE(text.find("1000 resume"), std::string::npos);
+    EXPECT_EQ(text.rfind(first, 0), 0u);  // the first session's lines, its end line included
+    EXPECT_NE(text.find("\n1000 resume\n"), std::string::npos);
+    EXPECT_NE(text.find("\n2600 resume\n"), std::string::npos);
     const Replayed back = replay(path);
     EXPECT_TRUE(back.check.matches) << back.check.summary();
-    EXPECT_EQ(back.w.tick, finalTick);
-    EXPECT_EQ(stateHash(back.w), finalHash);
+    ASSERT_TRUE(back.check.check);
+    EXPECT_EQ(back.check.check->recorded.tick, 2600u);  // the last end line it passed
+    EXPECT_EQ(back.w.tick, last.first);
+    EXPECT_EQ(stateHash(back.w), last.second);
+}
+
+// Whatever stops a resumed match (no display, a full disk, a kill while the recording replays or
+// while the match is played on), the file it leaves replays and checks to its old end at least,
+// and can be picked up again, and then replays whole.
+TEST(Recording, EveryFailureOfAResumeLeavesARecordingThatReplaysAndResumes) {
+    const std::string path = testing::TempDir() + "resume_failures.txt";
+    recordQuitMatch(path);
+    const std::string recorded = readFile(path);
+    struct Row {
+        const char* failure;
+        std::string onDisk;  // what the failure leaves
+        uint64_t resumedAt;  // the tick the match is picked up at next time
+    };
+    const Row rows[] = {
+        // Refused before anything is written: the window or a font cannot open; killed while
+        // the recording replays.
+        {"no display, or killed during the replay", recorded, 1000},
+        // The disk filled while the resume line was being written.
+        {"a full disk at the resume line", recorded + "1000 res", 1000},
+        // Killed while the picked-up match was played on: no new end line, and maybe a line cut
+        // in two.
+        {"killed during play", recorded + "1000 resume\n1400 key 39\n1900 key 37\n", 1900},
+        {"killed during play, mid-line", recorded + "1000 resume\n1400 key 39\n19", 1400},
+        {"a full disk during play", recorded + "1000 resume\n1400 key 39\n1900 ke", 1400},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.failure);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << r.onDisk;
+        const Replayed before = replay(path);
+        EXPECT_EQ(replayStatus(before.check), 0) << before.check.summary();
+        const bool pastTheEnd = r.onDisk.size() > recorded.size() + 8;
+        if (pastTheEnd) {
+            EXPECT_NE(before.check.summary().find(
+                          "it matches the recording to its end line of tick 1000"),
+                      std::string::npos)
+                << before.check.summary();
+        } else {
+            EXPECT_TRUE(before.check.matches) << before.check.summary();
+        }
+        Recorder rec;
+        Resumed res = resumeRecording(path, fixtureSizes(), rec);
+        ASSERT_TRUE(res.match) << res.message;
+        EXPECT_EQ(res.match->world().tick, r.resumedAt);
+        for (int t = 0; t < 200; ++t)
+            res.match->step();
+        rec.finish(*res.match);
+        const Replayed after = replay(path);
+        EXPECT_TRUE(after.check.matches) << after.check.summary();
+        EXPECT_EQ(after.w.tick, r.resumedAt + 200);
+        EXPECT_EQ(stateHash(after.w), stateHash(res.match->world()));
+    }
 }
 
 TEST(Recording, ARecordingThatDoesNotReplayIsNotResumed) {
     const std::string path = testing::TempDir() + "not_resumed.txt";
-    playLive(path, 3, 600);
+    recordQuitMatch(path);
     const std::string text = readFile(path);
+    const std::string endLine = text.substr(text.rfind("end "));
     struct Row {
         std::string text;
         int status;
@@ -334,14 +400,22 @@ TEST(Recording, ARecordingThatDoesNotReplayIsNotResumed) {
     const Row rows[] = {
         {[&] {
              std::string t = text;
-             t.replace(t.find("seed 3"), 6, "seed 4");
+             t.replace(t.find("seed 12"), 7, "seed 13");
              return t;
          }(),
          1, "differs"},
-        {text.substr(0, text.rfind("end ")), 2, "no end line"},
+        // An end line kept where the match was picked up that the replay does not reach.
+        {[&] {
+             std::string t = text;
+             t.replace(t.find("seed 12"), 7, "seed 13");
+             return t + "1000 resume\n1200 key 39\n";
+         }(),
+         1, "differs from the recording at its end line of tick 1000"},
+        {text + "1000 resume\n1200 key 39\n1300 key\n", 2, "\"key\" takes 1 values"},
+        {text + "1200 key 39\n", 2, "nothing may follow the end line but a resume"},
     };
     for (const Row& r : rows) {
-        std::ofstream(path, std::ios::binary) << r.text;
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << r.text;
         Recorder rec;
         const Resumed res = resumeRecording(path, fixtureSizes(), rec);
         EXPECT_FALSE(res.match);

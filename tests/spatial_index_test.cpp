@@ -317,7 +317,7 @@ class RandomPlay {
 
     void act(World& a, MatchHost& ha, World& b, MatchHost& hb) {
         for (const auto& words : next(a)) {
-            const ScriptEvent e{a.tick, 0, words};
+            const ScriptEvent e{a.tick, 0, words, std::nullopt};
             // A second order may name a unit the first has killed: both worlds refuse it alike.
             std::string errorA, errorB;
             ASSERT_EQ(applyEvent(a, ha, e, errorA), applyEvent(b, hb, e, errorB));

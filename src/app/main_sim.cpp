@@ -215,7 +215,7 @@ int run(int argc, char** argv) {
                 static_cast<unsigned long long>(w.tick), static_cast<unsigned long long>(*end));
         } else {
             std::printf("%s\n", check.summary().c_str());
-            if (check.ended && !check.matches) status = 1;
+            status = replayStatus(check);
         }
     }
 

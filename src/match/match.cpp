@@ -3,6 +3,7 @@
 
 #include <sstream>
 
+#include "match/hash.h"
 #include "sim/tick.h"
 
 namespace skirmish {
@@ -66,6 +67,13 @@ bool Match::deliverDue() {
     while (!failed_ && havePending_ && pending_.tick <= world_.tick) {
         // Nothing reaches a closed game, unless the recording picks the match up again there.
         if (closed() && pending_.words[0] != "resume") break;
+        if (const auto& end = pending_.checkpoint) {
+            const uint64_t hash = stateHash(world_), draws = host_.draws();
+            lastCheck_ = Check{*end, hash, draws,
+                               world_.tick == end->tick && hash == end->hash &&
+                                   (!end->draws || *end->draws == draws)};
+            if (!lastCheck_->matches) return false;
+        }
         if (!apply(pending_, error_)) failed_ = true;
         if (!failed_) havePending_ = script_.reader->take(pending_, error_);
         failed_ = failed_ || !error_.empty();
@@ -80,6 +88,7 @@ bool Match::over() const {
 }
 
 bool Match::goesOn(uint64_t limit) {
+    if (lastCheck_ && !lastCheck_->matches) return false;
     if (scripted() && !deliverDue()) return false;
     return !closed() && !over() && world_.tick < limit;
 }

@@ -98,6 +98,14 @@ class Match {
     bool over() const;
     bool failed() const { return failed_; }
     const std::string& error() const { return error_; }
+    // The last end line the recording kept where the match was picked up again, checked when the
+    // replay came there; a check that does not match stops the replay.
+    struct Check {
+        EndLine recorded;
+        uint64_t hash = 0, draws = 0;  // the replay's there
+        bool matches = false;
+    };
+    const std::optional<Check>& lastCheck() const { return lastCheck_; }
     // Reads the rest of the script after the match stopped, so that its end line is known. False
     // on a malformed line (`error()` says which).
     bool drain();
@@ -139,6 +147,7 @@ class Match {
     bool havePending_ = false;
     bool failed_ = false;
     std::string error_;
+    std::optional<Check> lastCheck_;
 };
 
 }  // namespace skirmish

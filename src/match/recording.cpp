@@ -1,6 +1,7 @@
 // Writing a recording as the match goes, and judging a replay against it.
 #include "match/recording.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -83,11 +84,13 @@ bool Recorder::open(const std::string& path, const MatchStart& start, uint8_t la
     return true;
 }
 
-bool Recorder::resume(const std::string& path, uint64_t endOffset, uint64_t tick,
+bool Recorder::resume(const std::string& path, uint64_t wholeBytes, uint64_t tick,
                       std::string& error) {
     path_ = path;
     std::error_code ec;
-    std::filesystem::resize_file(path, endOffset, ec);
+    // Only a line cut off mid-write goes: what a kill or a full disk left, which nothing reads.
+    const uint64_t size = std::filesystem::file_size(path, ec);
+    if (!ec && size > wholeBytes) std::filesystem::resize_file(path, wholeBytes, ec);
     if (ec) return error = "cannot write the recording " + path + ": " + ec.message(), false;
     file_ = std::fopen(path.c_str(), "a");
     if (!file_)
@@ -128,14 +131,33 @@ ReplayCheck checkReplay(const ScriptHeader& h, const Match& m) {
     c.draws = m.host().draws();
     c.recorded = h.endHash.value_or(0);
     c.recordedDraws = h.endDraws;
+    c.check = m.lastCheck();
     c.matches = c.ended && c.tick == *h.endTick && c.hash == c.recorded &&
-                (!h.endDraws || *h.endDraws == c.draws);
+                (!h.endDraws || *h.endDraws == c.draws) && (!c.check || c.check->matches);
     return c;
 }
 
 std::string ReplayCheck::summary() const {
     const std::string at = "tick " + std::to_string(tick) + ", hash " + hex16(hash);
-    if (!ended) return "the recording has no end line (cut off?): replayed to " + at;
+    if (check && !check->matches) {
+        const Match::Check& k = *check;
+        const std::string where = "at its end line of tick " + std::to_string(k.recorded.tick) +
+                                  " (line " + std::to_string(k.recorded.line) + ")";
+        if (k.hash == k.recorded.hash && k.recorded.draws && *k.recorded.draws != k.draws)
+            return "replay differs from the recording " + where + ": the generator drew " +
+                   std::to_string(k.draws) + " numbers, the recording " +
+                   std::to_string(*k.recorded.draws);
+        return "replay differs from the recording " + where + ": recorded hash " +
+               hex16(k.recorded.hash) + ", replayed tick " + std::to_string(tick) + ", hash " +
+               hex16(k.hash);
+    }
+    if (!ended) {
+        std::string said = "the recording has no end line (cut off?): replayed to " + at;
+        if (check)
+            said += "; it matches the recording to its end line of tick " +
+                    std::to_string(check->recorded.tick);
+        return said;
+    }
     if (matches) return "replay matches the recording: " + at;
     if (recordedDraws && *recordedDraws != draws && hash == recorded)
         return "replay differs from the recording: the generator drew " + std::to_string(draws) +
@@ -144,31 +166,62 @@ std::string ReplayCheck::summary() const {
            at;
 }
 
-Resumed resumeRecording(const std::string& path, const LoadedSizes& sizes, Recorder& recorder) {
+bool Resumption::open(const std::string& path, const LoadedSizes& sizes, std::string& error) {
+    path_ = path;
+    Script script;
+    if (!openScript(path, true, script, error)) return false;
+    std::error_code ec;
+    size_ = std::filesystem::file_size(path, ec);
+    match_.emplace(recordedStart(script.header()), sizes, std::move(script));
+    return true;
+}
+
+bool Resumption::replay(uint64_t ticks) {
+    const uint64_t before = match_->world().tick;
+    match_->run(std::min(kMaxTick, before + ticks));
+    return match_->world().tick == before + ticks && !match_->failed();
+}
+
+double Resumption::progress() const {
+    if (size_ == 0) return 1;
+    return std::min(1.0, static_cast<double>(match_->script().reader->bytesRead()) /
+                             static_cast<double>(size_));
+}
+
+Resumed Resumption::finish(Recorder& recorder) {
     Resumed out;
     auto refuse = [&](int status, std::string message) {
         out.status = status;
         out.message = std::move(message);
         return std::move(out);
     };
-    Script script;
+    Match& m = *match_;
+    if (!m.drain()) return refuse(2, path_ + ": " + m.error());
+    const ReplayCheck check = checkReplay(m.script().header(), m);
+    if (replayStatus(check) != 0) return refuse(1, path_ + ": " + check.summary());
     std::string error;
-    if (!openScript(path, true, script, error)) return refuse(2, error);
-    const MatchStart start = recordedStart(script.header());
-    Match m(start, sizes, std::move(script));
-    m.run(kMaxTick);
-    if (!m.drain()) return refuse(2, path + ": " + m.error());
-    const ScriptHeader& h = m.script().header();
-    const ReplayCheck check = checkReplay(h, m);
-    if (!check.ended || m.script().reader->cutLine())
-        return refuse(2, path + ": the recording has no end line (cut off?): nothing to resume");
-    if (!check.matches) return refuse(1, path + ": " + check.summary());
-    if (!recorder.resume(path, *h.endOffset, m.world().tick, error)) return refuse(1, error);
+    if (!recorder.resume(path_, m.script().reader->wholeBytes(), m.world().tick, error))
+        return refuse(1, error);
     out.message = check.summary();
     m.detachScript();
     m.host().reopen();
     out.match.emplace(std::move(m));
+    match_.reset();
     return out;
+}
+
+Resumed resumeRecording(const std::string& path, const LoadedSizes& sizes, Recorder& recorder) {
+    Resumption r;
+    std::string error;
+    if (!r.open(path, sizes, error)) {
+        Resumed out;
+        out.status = 2;
+        out.message = error;
+        return out;
+    }
+    while (r.replay(kMaxTick)) {
+    }
+    return r.finish(recorder);
 }
 
 }  // namespace skirmish

@@ -31,9 +31,11 @@ class Recorder {
     // Both at once. False with a message.
     bool open(const std::string& path, const MatchStart& start, uint8_t language,
               std::string& error);
-    // Goes on writing a recording whose match has been replayed to its end line: the end line
-    // (from byte `endOffset`) is dropped and a resume line at `tick` follows the last input.
-    bool resume(const std::string& path, uint64_t endOffset, uint64_t tick, std::string& error);
+    // Goes on writing a recording whose match has been replayed to its last whole line (the
+    // first `wholeBytes` bytes; a line cut off mid-write after them is dropped): its end line
+    // stays, as the check a replay makes there, and a resume line at `tick` follows it. Until
+    // that line is whole on disk the file replays as it did.
+    bool resume(const std::string& path, uint64_t wholeBytes, uint64_t tick, std::string& error);
     bool isOpen() const { return file_ != nullptr; }
     // A write has failed (a full disk, a device that takes nothing): what follows is lost, and
     // `error()` names the file and why. The match goes on; the game says so and exits non-zero.
@@ -57,8 +59,10 @@ std::string endLine(const Match& m);
 
 // How a replay of a recording compares with it.
 struct ReplayCheck {
-    bool ended = false;     // the recording has its end line
-    bool matches = false;   // ... and the replay reached the same tick, hash and draws
+    bool ended = false;    // the recording has its end line
+    bool matches = false;  // ... and the replay reached the same tick, hash and draws
+    // The last end line kept where the match was picked up again, and how the replay met it.
+    std::optional<Match::Check> check;
     uint64_t tick = 0;      // where the replay stopped
     uint64_t hash = 0;      // the replay's hash there
     uint64_t draws = 0;     // the replay's generator draws there
@@ -67,14 +71,39 @@ struct ReplayCheck {
     std::string summary() const;
 };
 ReplayCheck checkReplay(const ScriptHeader& h, const Match& m);
+// The exit status a replay ends with: 0 it matches (or has no end to compare, but every check
+// on the way matched), 1 it differs.
+inline int replayStatus(const ReplayCheck& c) {
+    return (c.check && !c.check->matches) || (c.ended && !c.matches) ? 1 : 0;
+}
 
-// A recording picked up again: replayed to its end line, checked, and the match handed on at
-// that tick with the recorder writing on into the same file.
+// A recording picked up again: replayed to its last whole line and checked against every end
+// line it has, then the match handed on at that tick with the recorder writing on into the same
+// file. In steps, so that the window can open first (nothing is written before `finish`) and
+// show how far the replay has come.
 struct Resumed {
     std::optional<Match> match;  // empty when the recording cannot go on
     int status = 0;              // then 1 (it does not replay to its own end) or 2 (unreadable)
     std::string message;         // the replay's line, or what is wrong
 };
+class Resumption {
+  public:
+    // Reads the recording's header. False with what is wrong (status 2).
+    bool open(const std::string& path, const LoadedSizes& sizes, std::string& error);
+    // Replays up to `ticks` more ticks; false once the replay has gone as far as it goes.
+    bool replay(uint64_t ticks);
+    // How much of the file the replay has read, from 0 to 1.
+    double progress() const;
+    const Match& match() const { return *match_; }
+    // Judges the replay and, when it holds, writes the resume line and hands the match on.
+    Resumed finish(Recorder& recorder);
+
+  private:
+    std::string path_;
+    std::optional<Match> match_;
+    uint64_t size_ = 0;
+};
+// All three steps at once.
 Resumed resumeRecording(const std::string& path, const LoadedSizes& sizes, Recorder& recorder);
 
 }  // namespace skirmish

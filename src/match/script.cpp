@@ -211,13 +211,14 @@ bool ScriptReader::readLine(std::string& text, bool& complete, std::string& erro
 bool ScriptReader::nextEvent(ScriptEvent& e, std::string& error) {
     std::string text;
     bool complete = false;
-    for (uint64_t start = offset_; readLine(text, complete, error); start = offset_) {
+    while (readLine(text, complete, error)) {
         ++line_;
         // A recording ends every line it writes; an unfinished last one was cut off mid-write.
         if (!complete && dropCutLastLine_) {
             cutLine_ = true;
             return false;
         }
+        if (complete) wholeBytes_ = offset_;
         // A byte-order mark, as some editors write, is not part of the first line.
         if (line_ == 1 && text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
         if (const auto hash = text.find('#'); hash != std::string::npos) text.resize(hash);
@@ -226,10 +227,20 @@ bool ScriptReader::nextEvent(ScriptEvent& e, std::string& error) {
         for (std::string word; split >> word;)
             words.push_back(word);
         if (words.empty()) continue;
-        if (header_.endTick) return error = at(line_, "nothing may follow the end line"), false;
+        const std::optional<EndLine> end = end_;
         bool isEvent = false;
         if (!parseLine(words, e, isEvent, error)) return false;
-        if (header_.endTick && !header_.endOffset) header_.endOffset = start;
+        if (end) {
+            // Only the match picked up again at the end line's tick may follow it; the end line
+            // becomes the check the replay makes there.
+            if (!isEvent || e.words[0] != "resume" || e.tick != end->tick)
+                return error =
+                           at(line_, "nothing may follow the end line but a resume at its tick"),
+                       false;
+            e.checkpoint = end;
+            end_.reset();
+            header_.endTick.reset(), header_.endHash.reset(), header_.endDraws.reset();
+        }
         if (isEvent) return true;
     }
     return false;
@@ -238,9 +249,14 @@ bool ScriptReader::nextEvent(ScriptEvent& e, std::string& error) {
 bool ScriptReader::parseLine(std::vector<std::string>& words, ScriptEvent& e, bool& isEvent,
                              std::string& error) {
     int64_t t = 0;
-    if (!toInt(words[0], 0, INT64_MAX, t))
-        return headerLine(words, line_, eventsSeen_ ? std::optional(lastTick_) : std::nullopt,
-                          header_, error);
+    if (!toInt(words[0], 0, INT64_MAX, t)) {
+        if (!headerLine(words, line_, eventsSeen_ ? std::optional(lastTick_) : std::nullopt,
+                        header_, error))
+            return false;
+        if (words[0] == "end")
+            end_ = EndLine{*header_.endTick, *header_.endHash, header_.endDraws, line_};
+        return true;
+    }
     if (static_cast<uint64_t>(t) > kMaxTick) return error = at(line_, beyond(t)), false;
     if (words.size() == 1) return error = at(line_, "no event after the tick number"), false;
     words.erase(words.begin());
@@ -255,6 +271,7 @@ bool ScriptReader::parseLine(std::vector<std::string>& words, ScriptEvent& e, bo
     e.tick = static_cast<uint64_t>(t);
     e.line = line_;
     e.words = std::move(words);
+    e.checkpoint.reset();
     return true;
 }
 

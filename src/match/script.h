@@ -16,11 +16,22 @@ namespace skirmish {
 
 class MatchHost;
 
+// What an end line says of the match at its tick: the state hash and the generator's draws.
+struct EndLine {
+    uint64_t tick = 0;
+    uint64_t hash = 0;
+    std::optional<uint64_t> draws;  // absent in recordings made before it was written
+    int line = 0;
+};
+
 // One line of a script: delivered after tick `tick` - 1 and before tick `tick`.
 struct ScriptEvent {
     uint64_t tick = 0;
     int line = 0;
     std::vector<std::string> words;  // the event, without the tick number
+    // A match picked up again keeps the end line it had: a `resume` carries it, and the replay
+    // checks the match against it before going on.
+    std::optional<EndLine> checkpoint;
 };
 
 inline constexpr int32_t kMinScreenW = 64, kMinScreenH = 160, kMaxScreen = 16384;
@@ -39,8 +50,6 @@ struct ScriptHeader {
     std::optional<uint64_t> endTick;
     std::optional<uint64_t> endHash;
     std::optional<uint64_t> endDraws;  // absent in recordings made before it was written
-    // Where the end line starts in the file: a resumed match writes on from there.
-    std::optional<uint64_t> endOffset;
 };
 
 // Reads a script a line at a time. Lines longer than kMaxLineLength or holding control
@@ -55,8 +64,12 @@ class ScriptReader {
     const ScriptHeader& header() const { return header_; }
     // The next event; false at the end (error empty) or on a malformed line (error set).
     bool take(ScriptEvent& e, std::string& error);
-    // The last line was cut off and left out.
+    // The last line was cut off and left out. A recording's cut line is what a kill or a full
+    // disk leaves in the middle of a write: the replay and a resume both leave it out.
     bool cutLine() const { return cutLine_; }
+    // The bytes read up to the end of the last whole line: where a resumed match writes on.
+    uint64_t wholeBytes() const { return wholeBytes_; }
+    uint64_t bytesRead() const { return offset_; }
     // Reads what is left, so that the end line is known after a run that stopped early (the game
     // closed); inputs after the close are not for the game. False on a malformed line.
     bool drain(std::string& error);
@@ -76,6 +89,8 @@ class ScriptReader {
     bool cutLine_ = false;
     uint64_t lastTick_ = 0;
     uint64_t offset_ = 0;  // bytes read so far
+    uint64_t wholeBytes_ = 0;
+    std::optional<EndLine> end_;  // the end line just read, until what follows it is known
     int line_ = 0;
 };
 

@@ -81,7 +81,7 @@ void Watcher::finish() {
         summary_ = match_.error();  // what is malformed, as skirmish-sim says it
         status_ = 2;
     } else {
-        status_ = check.ended && !check.matches ? 1 : 0;
+        status_ = replayStatus(check);
     }
 }
 

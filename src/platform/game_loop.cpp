@@ -115,6 +115,28 @@ void drawFirstFrame(const World& w, Screen& screen) {
     present(w, screen, {}, {});
 }
 
+bool replayToResume(Resumption& resumption, Screen& screen) {
+    constexpr uint64_t kSlice = 2000;  // ticks between two looks at the window
+    const Uint64 second = SDL_GetPerformanceFrequency(), began = SDL_GetPerformanceCounter();
+    Uint64 drawn = 0;
+    const World& w = resumption.match().world();
+    while (resumption.replay(kSlice)) {
+        for (SDL_Event e; SDL_PollEvent(&e);)
+            if (e.type == SDL_QUIT || (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE))
+                return false;
+        const Uint64 now = SDL_GetPerformanceCounter();
+        if (now - began >= second / 10 && now - drawn >= second / 20) {
+            SDL_SetRenderDrawColor(screen.renderer, 0, 0, 0, 255);
+            SDL_RenderClear(screen.renderer);
+            drawReplayProgress(*screen.canvas, {w.screenW, w.screenH}, w.language,
+                               resumption.progress());
+            SDL_RenderPresent(screen.renderer);
+            drawn = now;
+        }
+    }
+    return true;
+}
+
 void playLoop(Match& match, Screen& screen, Recorder* recorder, PlayOptions options) {
     Clock clock(options.speedPercent);
     Sound& sound = *screen.sound;

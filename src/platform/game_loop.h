@@ -32,6 +32,9 @@ struct PlayOptions {
 
 // Draws the first frame of a match before the loop starts (the window shows it at once).
 void drawFirstFrame(const World& w, Screen& screen);
+// Replays a recording to be picked up again, showing its progress once it takes longer than a
+// moment. False when the person cancels it (Esc, or the window's close).
+bool replayToResume(Resumption& resumption, Screen& screen);
 // Until the game is closed (the exit box's Yes, the end button, or the window's close).
 void playLoop(Match& match, Screen& screen, Recorder* recorder, PlayOptions options);
 // Until the watcher closes the window; prints the replay's line when the recording ends (what is

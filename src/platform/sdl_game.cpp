@@ -55,10 +55,12 @@ int runGame(const GameOptions& options) {
     if (!findPictureFolder(folder, error) || !loadPictureFiles(folder, pictures, error))
         return fail(error);
 
-    // A recording to show is read up to its first input before anything opens, and one to pick
-    // up again is replayed to its end, so that a bad one is reported like a bad picture.
+    // A recording to show is read up to its first input before anything opens, and the header of
+    // one to pick up again is read, so that a bad one is reported like a bad picture. The one
+    // picked up is replayed once the window is open, and written to only when the replay holds.
     std::optional<Match> match;
     std::optional<Watcher> watcher;
+    std::optional<Resumption> resumption;
     Recorder recorder;
     if (!options.replay.empty()) {
         if (!watchRecording(options.replay, pictures.sizes(), watcher, error))
@@ -68,11 +70,8 @@ int runGame(const GameOptions& options) {
         // any window opens; its header follows once the screen is known.
         if (!recorder.create(options.record, error)) return fail(error, 2);
     } else if (!options.resume.empty()) {
-        Resumed resumed = resumeRecording(options.resume, pictures.sizes(), recorder);
-        if (!resumed.match) return fail(resumed.message, resumed.status);
-        std::printf("%s; playing on\n", resumed.message.c_str());
-        std::fflush(stdout);
-        match = std::move(resumed.match);
+        resumption.emplace();
+        if (!resumption->open(options.resume, pictures.sizes(), error)) return fail(error, 2);
     }
 
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0)
@@ -99,7 +98,8 @@ int runGame(const GameOptions& options) {
     int32_t width = mode.w, height = mode.h;
     if (watcher)
         width = watcher->match().start().screen.w, height = watcher->match().start().screen.h;
-    if (match) width = match->start().screen.w, height = match->start().screen.h;
+    if (resumption)
+        width = resumption->match().start().screen.w, height = resumption->match().start().screen.h;
     if (options.windowW) width = *options.windowW, height = *options.windowH;
     const bool fullScreen = width == mode.w && height == mode.h && !options.windowW;
     // Never a window larger than the display: a recorded screen larger than it is played on its
@@ -130,6 +130,17 @@ int runGame(const GameOptions& options) {
     sound.open(folder);
     Screen screen{sdl.window, sdl.renderer, &canvas, &sound};
 
+    if (resumption) {
+        if (!replayToResume(*resumption, screen)) {
+            std::printf("resume cancelled: %s is as it was\n", options.resume.c_str());
+            return 0;
+        }
+        Resumed resumed = resumption->finish(recorder);
+        if (!resumed.match) return fail(resumed.message, resumed.status);
+        std::printf("%s; playing on\n", resumed.message.c_str());
+        std::fflush(stdout);
+        match = std::move(resumed.match);
+    }
     if (watcher) {
         drawFirstFrame(watcher->frame(), screen);
         if (fullScreen) SDL_SetWindowFullscreen(sdl.window, SDL_WINDOW_FULLSCREEN_DESKTOP);

@@ -156,7 +156,8 @@ SoakResult soak(uint32_t seed, uint64_t ticks, int32_t screenW, int32_t screenH,
                 recent.push_back(line);
                 if (recent.size() > kRecent) recent.pop_front();
                 std::string error;
-                match.apply({w.tick, 0, words}, error);  // a vanished index is refused
+                match.apply({w.tick, 0, words, std::nullopt},
+                            error);  // a vanished index is refused
                 ++out.events;
                 if (match.closed())
                     match.host() = MatchHost(seed + static_cast<uint32_t>(t));  // play on

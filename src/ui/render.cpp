@@ -156,6 +156,23 @@ std::string recordingLostText(uint8_t language, const std::string& file) {
            file;
 }
 
+void drawReplayProgress(Canvas& c, Size screen, uint8_t language, double fraction) {
+    const std::string title = language == 0 ? "A felvétel visszajátszása, hogy folytathasd"
+                                            : "Replaying the recording to pick the match up";
+    const std::string hint = language == 0 ? "Esc: mégse" : "Esc: cancel";
+    c.fillRect(0, 0, screen.w, screen.h, kBlack);
+    const int32_t barW = std::max(40, screen.w / 2), barH = 16;
+    const int32_t x = (screen.w - barW) / 2, y = screen.h / 2;
+    const Size t = c.textSize(title);
+    c.text(std::max(0, (screen.w - t.w) / 2), y - t.h - 16, title, kWhite);
+    c.fillRect(x, y, barW, barH, kGrey);
+    const double f = std::clamp(fraction, 0.0, 1.0);
+    c.fillRect(x, y, static_cast<int32_t>(barW * f), barH, kYellow);
+    const std::string percent = std::to_string(static_cast<int>(f * 100)) + "%   " + hint;
+    const Size p = c.textSize(percent);
+    c.text(std::max(0, (screen.w - p.w) / 2), y + barH + 12, percent, kWhite);
+}
+
 void FormPaint(const World& w, Canvas& c, Point pointer, const FrameOptions& options) {
     if (w.beamPen) c.setPen(kRed, 2);
     const Size map = w.mapSize();

@@ -603,10 +603,82 @@ def check_resume(s):
     check("replay matches the recording" in said and "playing on" in said, f"resume said {said!r}")
     with open(path) as f:
         text = f.read()
-    check(text.count("\nend ") == 1 and " resume\n" in text, f"unexpected resumed recording: {text[-300:]!r}")
+    # The first end line stays, as the check the replay makes where the match was picked up.
+    check(text.count("\nend ") == 2 and " resume\n" in text, f"unexpected resumed recording: {text[-300:]!r}")
     r = replay(s, path)
     check(r.returncode == 0 and "replay matches the recording" in r.stdout,
           f"the resumed recording: status {r.returncode}: {r.stdout.strip()} {r.stderr.strip()}")
+
+
+def check_resume_failures(s):
+    """Whatever stops a resume, the recording still replays to its old end and can be picked up
+    again: no display, a kill while the recording replays (its progress shown in the window), a
+    kill while the match is played on."""
+    path = os.path.join(s.out, "resume_failures.txt")
+    started(s, ["--record", path])
+    time.sleep(0.5)
+    quit_by_box(s)
+    check(s.proc.wait(timeout=5) == 0, "the recorded game did not end with status 0")
+    with open(path) as f:
+        recorded = f.read()
+
+    def still_good(when, text_before):
+        r = replay(s, path)
+        check(r.returncode == 0 and ("replay matches the recording" in r.stdout or
+                                     "it matches the recording to its end line" in r.stdout),
+              f"{when}: the replay says {r.returncode}: {r.stdout.strip()} {r.stderr.strip()}")
+        if text_before is not None:
+            with open(path) as f:
+                check(f.read() == text_before, f"{when}: the recording was changed")
+
+    env = {k: v for k, v in s.env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    r = subprocess.run([s.game, "--resume", path], cwd=s.assets, env=env, capture_output=True, timeout=30)
+    check(r.returncode != 0 and b"no display" in r.stderr, f"no display: {r.returncode} {r.stderr!r}")
+    still_good("no display", recorded)
+
+    # Killed while the match is played on: the lines played so far stay, and replay.
+    s.start_game(args=["--resume", path])
+    s.wait_for("the resumed match", lambda sh: sh.px(640, 700) == GREEN, 5.0)
+    s.key("Right", repeat=10, delay=5)
+    time.sleep(0.5)
+    s.stop_game()
+    with open(path) as f:
+        played = f.read()
+    check(played.startswith(recorded) and " resume\n" in played and " key " in played[len(recorded):],
+          f"killed during play: {played[len(recorded):]!r}")
+    still_good("killed during play", played)
+
+    # A long recording: its replay shows how far it has come, and a kill there changes nothing.
+    long_path = os.path.join(s.out, "resume_long.txt")
+    with open(long_path, "w") as f:
+        f.write(played + "".join(f"{t} key 37\n" for t in range(20000, 3000000, 20000)))
+    with open(long_path) as f:
+        long_text = f.read()
+    s.start_game(args=["--resume", long_path])
+    s.wait_for("the replay's progress", lambda sh: sh.px(640, 300) != BLUE and
+               sh.count((255, 255, 0), 0, 0, W, H) > 50 and sh.count((128, 128, 128), 0, 0, W, H) > 1000, 10.0)
+    s.stop_game()
+    with open(long_path) as f:
+        check(f.read() == long_text, "killed during the replay: the recording was changed")
+    # Esc cancels it, and says so.
+    s.start_game(args=["--resume", long_path])
+    s.wait_for("the replay's progress", lambda sh: sh.px(640, 300) != BLUE and
+               sh.count((128, 128, 128), 0, 0, W, H) > 1000, 10.0)
+    s.key("Escape")
+    check(s.proc.wait(timeout=5) == 0, "a cancelled resume did not end with status 0")
+    said = s.proc.stdout.read().decode()
+    check("resume cancelled" in said, f"a cancelled resume said {said!r}")
+    with open(long_path) as f:
+        check(f.read() == long_text, "cancelled: the recording was changed")
+
+    # And the recording killed during play is picked up once more, and replays whole.
+    s.start_game(args=["--resume", path])
+    s.wait_for("the resumed match", lambda sh: sh.px(640, 700) == GREEN, 5.0)
+    quit_by_box(s)
+    check(s.proc.wait(timeout=5) == 0, "the resumed game did not end with status 0")
+    r = replay(s, path)
+    check(r.returncode == 0 and "replay matches the recording" in r.stdout,
+          f"resumed after a kill: {r.returncode}: {r.stdout.strip()} {r.stderr.strip()}")
 
 
 def gold_centre(shot):
@@ -709,7 +781,8 @@ def check_killed_recording(s):
 CHECKS = [("start-up", check_startup), ("typical order", check_typical_order), ("scrolling", check_scrolling),
           ("language", check_language), ("exit", check_exit), ("broken asset", check_broken_asset), ("no display", check_no_display),
           ("record and replay", check_record_replay), ("a minute recorded and replayed", check_minute_replay),
-          ("resume", check_resume), ("killed recording", check_killed_recording),
+          ("resume", check_resume), ("resume failures", check_resume_failures),
+          ("killed recording", check_killed_recording),
           ("minimap and home", check_minimap), ("pause", check_pause), ("window option", check_window_option),
           ("huge screens", check_huge_screens), ("recording failures", check_recording_failures),
           ("replay statuses", check_replay_statuses), ("speed and paused orders", check_speed_and_paused_orders),
