@@ -135,9 +135,9 @@ TEST(PixelCanvas, DrawsAWholeFrameOfTheGame) {
     BoxText text;
     PixelCanvas c(640, 480, pics, text);
     FormPaint(w, c, {0, 0});
-    EXPECT_EQ(c.at(600, 100), pixelOf(kBlue));                // the battlefield
-    EXPECT_EQ(c.at(300, 470), pixelOf(kDarkGreen));           // the panel
-    EXPECT_NE(c.at(200, 200), pixelOf(kBlue));                // the private
+    EXPECT_EQ(c.at(600, 100), pixelOf(kBlue));                        // the battlefield
+    EXPECT_EQ(c.at(300, 470), pixelOf(kDarkGreen));                   // the panel
+    EXPECT_NE(c.at(200, 200), pixelOf(kBlue));                        // the private
     EXPECT_EQ(c.at(1 + 16 + 3, 480 - 127 + 7 + 3), pixelOf(kBlack));  // "Esc: X", centred
 }
 

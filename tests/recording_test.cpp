@@ -242,6 +242,15 @@ TEST(Watcher, SaysWhenTheRecordingDiffersOrIsBroken) {
         ASSERT_TRUE(w.done());
         EXPECT_EQ(w.exitStatus(), r.status) << w.summary();
         EXPECT_NE(w.summary().find(r.says), std::string::npos) << w.summary();
+        // Quit early: a broken file is reported all the same; otherwise nothing was compared.
+        std::optional<Watcher> early;
+        std::string error;
+        ASSERT_TRUE(watchRecording(path, fixtureSizes(), early, error)) << error;
+        early->run(5);
+        early->stop();
+        EXPECT_EQ(early->exitStatus(), r.status == 2 ? 2 : 0) << early->summary();
+        EXPECT_NE(early->summary().find(r.status == 2 ? r.says : "not compared"), std::string::npos)
+            << early->summary();
     }
 }
 
@@ -484,6 +493,10 @@ TEST(GameOptions, GoodAndBadValues) {
          "--seed takes a whole number from 0 to 4294967295, not \"4294967296\""},
         {{"--seed", ""}, "--seed takes a whole number from 0 to 4294967295, not \"\""},
         {{"--record", ""}, "--record needs a file name"},
+        {{"--record", "--help"}, "--record takes a file name, not \"--help\""},
+        {{"--replay", "a.txt", "--speed", "50"},
+         "--replay has its own speed keys (- and +): --speed does not go with it"},
+        {{"--resume", "a.txt", "--speed", "50"}, ""},
         {{"--replay", "a.txt", "--seed", "3"},
          "--replay takes the seed and the language from the recording"},
         {{"--fullscreen"}, "unknown option \"--fullscreen\""},

@@ -7,6 +7,9 @@
 #include <functional>
 #include <sstream>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "fixture.h"
 #include "match/hash.h"
 #include "match/match.h"
@@ -284,10 +287,12 @@ TEST(Script, MalformedLinesAreNamed) {
 }
 
 // The command line, through the real binary.
+// Runs a program with `args` in the pictures' folder; what it says on stderr, and on stdout
+// unless `redirect` sends that elsewhere.
 std::string run(const std::string& args, int& status, const char* program = SKIRMISH_SIM,
-                const std::string& env = "") {
+                const std::string& env = "", const std::string& redirect = "2>&1") {
     const std::string cmd = std::string("cd '") + SKIRMISH_ASSETS + "' && " + env + " '" + program +
-                            "' " + args + " 2>&1";
+                            "' " + args + " " + redirect;
     FILE* pipe = ::popen(cmd.c_str(), "r");
     std::string out;
     char buf[4096];
@@ -361,8 +366,12 @@ TEST(Runner, BadInputIsNamedWithAStatus) {
         {"--plain-scans --plain-scans", 2, "--plain-scans is given twice"},
         {"--replay " + tmp + "cut.txt --replay " + tmp + "cut.txt", 2, "--replay is given twice"},
         {"--help", 0, "usage: skirmish-sim"},
-        {"--seed -1", 2, "--seed takes a number"},
-        {"--seed 4294967296", 2, "--seed takes a number"},
+        {"--seed -1", 2, "--seed takes a whole number from 0 to 4294967295, not \"-1\""},
+        {"--seed 4294967296", 2, "--seed takes a whole number from 0 to 4294967295"},
+        {"--ticks 259200001", 2, "--ticks takes a whole number from 0 to 259200000"},
+        {"--screen 640x480junk", 2, "--screen takes WxH from 64x160 to 16384x16384"},
+        {"--json --help", 2, "--json takes a file name, not \"--help\""},
+        {"--frame -", 2, "--frame takes a file name, not \"-\""},
         {"--seed", 2, "--seed needs a value"},
         {"--ticks ''", 2, "--ticks takes a whole number"},
         {"--ticks 99999999999999999999999", 2, "--ticks takes a whole number"},
@@ -371,7 +380,7 @@ TEST(Runner, BadInputIsNamedWithAStatus) {
         {"--screen 16385x600", 2, "--screen takes WxH"},
         {"--screen 800x", 2, "--screen takes WxH"},
         {"--hash-every -3", 2, "--hash-every takes a whole number"},
-        {"--bogus 1", 2, "unknown option --bogus"},
+        {"--bogus 1", 2, "unknown option \"--bogus\""},
         {"--assets /nonexistent --ticks 1", 1, "egysegek/puffancs/puff0.bmp: cannot open picture"},
         // Cut off in the middle of its last line: replayed to the last whole one.
         {"--replay " + tmp + "cut.txt", 0, "the last line was cut off"},
@@ -399,6 +408,13 @@ TEST(Runner, TheGameAndTheSoakTakeEachOptionOnce) {
     const Row rows[] = {
         {SKIRMISH_SOAK, "--help", 0, "usage: skirmish-soak"},
         {SKIRMISH_SOAK, "--seeds 1 --seeds 2", 2, "--seeds is given twice"},
+        {SKIRMISH_SOAK, "--version", 0, "skirmish-soak "},
+        {SKIRMISH_SOAK, "--screen 640x480junk", 2, "--screen takes WxH from 64x160"},
+        {SKIRMISH_GAME, "--version", 0, "skirmish "},
+        // An option is never taken for a file name.
+        {SKIRMISH_GAME, "--record --help", 2, "--record takes a file name, not \"--help\""},
+        // The watcher has speed keys of their own.
+        {SKIRMISH_GAME, "--replay a.txt --speed 50", 2, "--speed does not go with it"},
         {SKIRMISH_GAME, "--lang en --lang hu", 2, "--lang is given twice"},
         {SKIRMISH_GAME, "--help", 0, "usage: skirmish"},
         // A recording that cannot be written stops the game before it looks for a display.
@@ -410,6 +426,48 @@ TEST(Runner, TheGameAndTheSoakTakeEachOptionOnce) {
         const std::string out = run(r.args, status, r.program, "DISPLAY= WAYLAND_DISPLAY=");
         EXPECT_EQ(status, r.status) << r.program << " " << r.args << ": " << out;
         EXPECT_NE(out.find(r.said), std::string::npos) << r.program << " " << r.args << ": " << out;
+    }
+}
+
+// Every output is checked: a full device or a pipe that nobody reads ends each program with a
+// message naming it and a non-zero status, at once.
+TEST(Runner, OutputsThatCannotBeWrittenAreReported) {
+    const std::string fifo = testing::TempDir() + "nobody_reads";
+    ::unlink(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string recording =
+        std::string(SKIRMISH_TEST_DATA) + "/../fuzz/corpus/recording/window.txt";
+    const std::string full = "2>&1 >/dev/full";
+    struct Row {
+        const char* program;
+        std::string args, redirect;
+        int status;
+        std::string said;
+    };
+    const Row rows[] = {
+        {SKIRMISH_SIM, "--seed 1 --ticks 10 --json -", full, 1,
+         "cannot write to standard output: No space left on device"},
+        {SKIRMISH_SIM, "--seed 1 --ticks 100 --hash-every 10", full, 1,
+         "cannot write to standard output"},
+        {SKIRMISH_SIM, "--replay '" + recording + "'", full, 1, "cannot write to standard output"},
+        {SKIRMISH_SOAK, "--seeds 1 --ticks 100", full, 1, "cannot write to standard output"},
+        {SKIRMISH_SIM, "--seed 1 --ticks 10 --json /dev/full", "2>&1", 1,
+         "cannot write /dev/full: No space left on device"},
+        {SKIRMISH_SIM, "--seed 1 --ticks 10 --frame /dev/full", "2>&1", 1,
+         "cannot write /dev/full"},
+        {SKIRMISH_SIM, "--seed 1 --ticks 10 --json '" + fifo + "'", "2>&1", 1,
+         "cannot write " + fifo + ": nothing reads it"},
+        {SKIRMISH_SIM, "--seed 1 --ticks 10 --frame '" + fifo + "'", "2>&1", 1,
+         "cannot write " + fifo + ": nothing reads it"},
+        {SKIRMISH_GAME, "--record '" + fifo + "'", "2>&1", 2,
+         "cannot write the recording " + fifo + ": nothing reads it"},
+    };
+    for (const Row& r : rows) {
+        int status = -1;
+        const std::string out =
+            run(r.args, status, r.program, "DISPLAY= WAYLAND_DISPLAY= timeout 10", r.redirect);
+        EXPECT_EQ(status, r.status) << r.args << ": " << out;
+        EXPECT_NE(out.find(r.said), std::string::npos) << r.args << ": " << out;
     }
 }
 

@@ -1,5 +1,6 @@
 // The command panel, the keyboard, the exit box, input routing and the mouse handlers.
 #include "fixture.h"
+#include "ui/camera.h"
 #include "ui/input.h"
 #include "ui/keyboard.h"
 #include "ui/mouse.h"
@@ -123,6 +124,41 @@ TEST(Keyboard, ExitAsksInTheCurrentLanguage) {
     onKeyDown(w, host, kKeyEsc);
     onKeyDown(w, host, kKeyEnter);
     EXPECT_TRUE(host.closed);
+}
+
+// The exit box is modal: no key, group or press reaches the battlefield while it is open.
+TEST(Keyboard, TheExitBoxSwallowsEveryOtherInput) {
+    FakeHost host;
+    World w = emptyWorld();
+    addUnit(w, UnitKind::puffancs, 300, 300, 0);
+    addUnit(w, UnitKind::kozkatona, 400, 300, 0);
+    w.units[0].selected = true;
+    w.view.groups[2] = {1};
+    w.view.alerts.push_back({3000, 2000, 100});
+    onKeyDown(w, host, kKeyEsc);
+    ASSERT_TRUE(w.view.exitPrompt);
+    const World before = w;
+    const Input rows[] = {
+        {Input::key, MouseButton::left, 0, 0, kKeyRight},
+        {Input::key, MouseButton::left, 0, 0, kKeyDown},
+        {Input::key, MouseButton::left, 0, 0, kKeyL},
+        {Input::key, MouseButton::left, 0, 0, kKeyHome},
+        {Input::key, MouseButton::left, 0, 0, kKeySpace},
+        {Input::keepGroup, MouseButton::left, 0, 0, 1},
+        {Input::selectGroup, MouseButton::left, 0, 0, 2},
+        {Input::showGroup, MouseButton::left, 0, 0, 2},
+        {Input::press, MouseButton::left, 400, 300, 0},
+        {Input::press, MouseButton::right, 700, 700, 0},
+    };
+    for (const Input& in : rows) {
+        deliver(w, host, in);
+        EXPECT_TRUE(w.view.exitPrompt) << int(in.kind) << " " << in.code;
+        EXPECT_EQ(w.units, before.units) << int(in.kind) << " " << in.code;
+        EXPECT_EQ(w.view.groups, before.view.groups) << int(in.kind) << " " << in.code;
+        EXPECT_EQ((Point{w.view.camX, w.view.camY}), (Point{before.view.camX, before.view.camY}))
+            << int(in.kind) << " " << in.code;
+        EXPECT_EQ(w.language, before.language);
+    }
 }
 
 TEST(Widgets, PushButtonsTakeTheirClicksOnRelease) {
@@ -305,6 +341,34 @@ TEST_F(Press, TrainingQueuesStopAt254AndZero) {
     right(500, 500);
     EXPECT_EQ(w.buttonCount, 0);
     EXPECT_FALSE(building(0).selected);
+}
+
+// Each training queue holds 254 at most, however many clicks its icon gets.
+TEST_F(Press, EachTrainingQueueTakesClicksUpTo254) {
+    struct Row {
+        BuildingKind kind;
+        Command icon;
+        uint8_t Tepuletek::*queue;
+        int clicks;
+        uint8_t queued;
+    };
+    const Row rows[] = {
+        {BuildingKind::foepulet, Command::puffancs, &Tepuletek::workerQueue, 253, 253},
+        {BuildingKind::foepulet, Command::puffancs, &Tepuletek::workerQueue, 254, 254},
+        {BuildingKind::foepulet, Command::puffancs, &Tepuletek::workerQueue, 255, 254},
+        {BuildingKind::laktanya, Command::kozkatona, &Tepuletek::privateQueue, 253, 253},
+        {BuildingKind::laktanya, Command::kozkatona, &Tepuletek::privateQueue, 254, 254},
+        {BuildingKind::laktanya, Command::kozkatona, &Tepuletek::privateQueue, 255, 254},
+    };
+    for (const Row& r : rows) {
+        w = emptyWorld();
+        addBuilding(w, r.kind, 1000, 1000, 255, 0);
+        left(1000, 1000);
+        ASSERT_EQ(commands(w), (std::vector<Command>{r.icon}));
+        for (int k = 0; k < r.clicks; ++k)
+            left(90, 960);
+        EXPECT_EQ(building(0).*r.queue, r.queued) << r.clicks << " clicks";
+    }
 }
 
 TEST_F(Press, IconOfAVanishedBuildingDoesNothing) {

@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "skirmish: %s (skirmish --help lists the options)\n", error.c_str());
         return 2;
     }
-    if (options.help) return std::fputs(skirmish::kGameUsage, stdout), 0;
+    if (options.help) return std::fputs(skirmish::gameUsage().c_str(), stdout), 0;
     if (options.version) return std::printf("skirmish %s\n", SKIRMISH_VERSION), 0;
     return skirmish::runGame(options);
 }

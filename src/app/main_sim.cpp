@@ -7,6 +7,7 @@
 #include <SDL.h>
 #endif
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,8 @@
 #include <string>
 
 #include "match/hash.h"
+#include "match/options.h"
+#include "match/output_file.h"
 #include "match/picture_sizes.h"
 #include "match/recording.h"
 #ifdef SKIRMISH_FRAMES
@@ -29,12 +32,32 @@ namespace {
 
 using namespace skirmish;
 
-constexpr const char* kUsage =
-    "usage: skirmish-sim [--seed N] [--ticks N] [--screen WxH] [--assets DIR] [--script FILE]\n"
-    "                    [--json FILE|-] [--frame FILE.bmp] [--hash-every N] [--plain-scans]\n"
-    "       skirmish-sim --replay FILE [--ticks N] [--assets DIR] [--json FILE|-]\n"
-    "                    [--frame FILE.bmp] [--hash-every N] [--plain-scans]\n"
-    "       skirmish-sim --help | --version\n";
+constexpr OptionSpec kSimOptions[] = {
+    {"--seed", OptionKind::number, "N", "the match's seed; the clock's when not given", 0,
+     UINT32_MAX},
+    {"--ticks", OptionKind::number, "N", "how many ticks to run; caps a replay", 0, kMaxTick},
+    {"--screen", OptionKind::size, "WxH", "the screen the match is played on (1920x1080)", 0,
+     kMaxScreen, 1, kMinScreenW, kMinScreenH},
+    {"--assets", OptionKind::folder, "DIR", "where the pictures are"},
+    {"--script", OptionKind::file, "FILE", "timed input events, one a line"},
+    {"--replay", OptionKind::file, "FILE", "a recording, checked against its end line"},
+    {"--json", OptionKind::file, "FILE|-", "the world at the end as JSON (- for standard output)",
+     0, 0, 1, 0, 0, "", true},
+    {"--frame", OptionKind::file, "FILE.bmp", "the last frame as a picture"},
+    {"--hash-every", OptionKind::number, "N", "print the state hash every N ticks", 1, kMaxTick},
+    {"--plain-scans", OptionKind::flag, "", "no spatial grid: every query scans the lists"},
+};
+
+std::string usage() {
+    return "usage: skirmish-sim [--seed N] [--ticks N] [--screen WxH] [--assets DIR] [--script "
+           "FILE]\n"
+           "                    [--json FILE|-] [--frame FILE.bmp] [--hash-every N] "
+           "[--plain-scans]\n"
+           "       skirmish-sim --replay FILE [--ticks N] [--assets DIR] [--json FILE|-]\n"
+           "                    [--frame FILE.bmp] [--hash-every N] [--plain-scans]\n"
+           "       skirmish-sim --help | --version\n" +
+           optionHelp(kSimOptions);
+}
 
 struct Options {
     uint32_t seed = 0;
@@ -48,66 +71,28 @@ struct Options {
     bool version = false, help = false;
 };
 
-bool number(const char* s, uint64_t max, uint64_t& out) {
-    char* end = nullptr;
-    if (!s || !*s || *s == '-') return false;
-    out = std::strtoull(s, &end, 10);
-    return *end == '\0' && out <= max;
-}
-
 bool parseArgs(int argc, char** argv, Options& o, std::string& error) {
-    std::set<std::string> seen;
-    for (int i = 1; i < argc; i += 2) {  // every option but the flags takes one value
-        const std::string a = argv[i];
-        if (a.rfind("--", 0) == 0 && !seen.insert(a).second)
-            return error = a + " is given twice", false;
-        if (a == "--version" || a == "--help" || a == "-h") {
-            (a == "--version" ? o.version : o.help) = true;
-            --i;
-            continue;
-        }
-        if (a == "--plain-scans") {
-            o.plainScans = true;
-            --i;
-            continue;
-        }
-        const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
-        uint64_t n = 0;
-        if (!v) return error = a + " needs a value", false;
-        if (a == "--seed") {
-            if (!number(v, UINT32_MAX, n))
-                return error = "--seed takes a number from 0 to 4294967295", false;
-            o.seed = static_cast<uint32_t>(n), o.seeded = true;
-        } else if (a == "--ticks") {
-            if (!number(v, UINT64_MAX / 2, o.ticks))
-                return error = "--ticks takes a whole number", false;
-            o.ticksGiven = true;
-        } else if (a == "--hash-every") {
-            if (!number(v, UINT64_MAX / 2, o.hashEvery))
-                return error = "--hash-every takes a whole number", false;
-        } else if (a == "--screen") {
-            int w = 0, h = 0;
-            char x = 0, rest = 0;
-            if (std::sscanf(v, "%d%c%d%c", &w, &x, &h, &rest) != 3 || x != 'x' || w < kMinScreenW ||
-                h < kMinScreenH || w > kMaxScreen || h > kMaxScreen)
-                return error = "--screen takes WxH, e.g. 1920x1080", false;
-            o.screenW = w, o.screenH = h, o.screenGiven = true;
-        } else if (a == "--assets") {
-            o.assets = v;
-        } else if (a == "--script") {
-            o.script = v;
-        } else if (a == "--replay") {
-            o.replay = v;
-        } else if (a == "--json") {
-            o.json = v;
-        } else if (a == "--frame") {
+    GivenOptions given;
+    if (!parseOptions(kSimOptions, argc, argv, given, error)) return false;
+    o.help = given.has("--help");
+    o.version = given.has("--version");
+    o.plainScans = given.has("--plain-scans");
+    if ((o.seeded = given.has("--seed"))) o.seed = static_cast<uint32_t>(given.number("--seed"));
+    if ((o.ticksGiven = given.has("--ticks"))) o.ticks = given.number("--ticks");
+    if (given.has("--hash-every")) o.hashEvery = given.number("--hash-every");
+    if ((o.screenGiven = given.has("--screen"))) {
+        const Size s = given.size("--screen");
+        o.screenW = s.w, o.screenH = s.h;
+    }
+    if (given.has("--assets")) o.assets = given.text("--assets");
+    if (given.has("--script")) o.script = given.text("--script");
+    if (given.has("--replay")) o.replay = given.text("--replay");
+    if (given.has("--json")) o.json = given.text("--json");
+    if (given.has("--frame")) {
 #ifndef SKIRMISH_FRAMES
-            return error = "--frame needs the desktop build", false;
+        return error = "--frame needs the desktop build", false;
 #endif
-            o.frame = v;
-        } else {
-            return error = "unknown option " + a, false;
-        }
+        o.frame = given.text("--frame");
     }
     if (!o.replay.empty() && (o.seeded || o.screenGiven || !o.script.empty()))
         return error = "--replay takes the seed and the screen from the recording", false;
@@ -118,11 +103,22 @@ int run(int argc, char** argv) {
     Options o;
     std::string error;
     if (!parseArgs(argc, argv, o, error)) {
-        std::fprintf(stderr, "skirmish-sim: %s\n%s", error.c_str(), kUsage);
+        std::fprintf(stderr, "skirmish-sim: %s (skirmish-sim --help lists the options)\n",
+                     error.c_str());
         return 2;
     }
-    if (o.help) return std::fputs(kUsage, stdout), 0;
+    if (o.help) return std::fputs(usage().c_str(), stdout), 0;
     if (o.version) return std::printf("skirmish-sim %s\n", SKIRMISH_VERSION), 0;
+
+    // Files to write are opened first: a path that cannot be written, or a pipe that nobody
+    // reads, stops the run at once instead of after it.
+    std::FILE* jsonFile = nullptr;
+    std::FILE* frameFile = nullptr;
+    if ((!o.json.empty() && o.json != "-" && !(jsonFile = openOutput(o.json, error))) ||
+        (!o.frame.empty() && !(frameFile = openOutput(o.frame, error)))) {
+        std::fprintf(stderr, "skirmish-sim: %s\n", error.c_str());
+        return 1;
+    }
 
     // Events are read as the run goes: a script of any length takes little memory.
     const bool replaying = !o.replay.empty();
@@ -223,20 +219,27 @@ int run(int argc, char** argv) {
         const std::string text = toJson(w, result.closed).dump(2) + "\n";
         if (o.json == "-") {
             std::fwrite(text.data(), 1, text.size(), stdout);
-        } else {
-            std::ofstream out(o.json);
-            if (!(out << text)) {
-                std::fprintf(stderr, "skirmish-sim: cannot write %s\n", o.json.c_str());
-                return 1;
-            }
+        } else if (!emptyOutput(jsonFile, o.json, error) ||
+                   std::fwrite(text.data(), 1, text.size(), jsonFile) != text.size() ||
+                   !closeOutput(jsonFile, o.json, error)) {
+            if (error.empty()) error = cannotWrite("", o.json, errno);
+            std::fprintf(stderr, "skirmish-sim: %s\n", error.c_str());
+            return 1;
         }
     }
 #ifdef SKIRMISH_FRAMES
     if (!o.frame.empty()) {
         SurfacePtr frame = renderOffscreen(w, pictures, match.host().pointer(), error);
-        if (!frame || SDL_SaveBMP(frame.get(), o.frame.c_str()) != 0) {
-            std::fprintf(stderr, "skirmish-sim: cannot write frame %s: %s\n", o.frame.c_str(),
-                         frame ? SDL_GetError() : error.c_str());
+        if (!frame) {
+            std::fprintf(stderr, "skirmish-sim: cannot draw the frame: %s\n", error.c_str());
+            return 1;
+        }
+        if (!emptyOutput(frameFile, o.frame, error) ||
+            SDL_SaveBMP_RW(frame.get(), SDL_RWFromFP(frameFile, SDL_FALSE), 1) != 0 ||
+            !closeOutput(frameFile, o.frame, error)) {
+            std::fprintf(stderr, "skirmish-sim: %s\n",
+                         error.empty() ? ("cannot write " + o.frame + ": " + SDL_GetError()).c_str()
+                                       : error.c_str());
             return 1;
         }
     }
@@ -247,5 +250,12 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return run(argc, argv);
+    const int status = run(argc, argv);
+    // What was printed (the hashes, the JSON, the replay's verdict) must have reached its reader.
+    std::string error;
+    if (!flushStandardOutput(error)) {
+        std::fprintf(stderr, "skirmish-sim: %s\n", error.c_str());
+        return status == 0 ? 1 : status;
+    }
+    return status;
 }

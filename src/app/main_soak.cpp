@@ -6,6 +6,8 @@
 #include <set>
 #include <string>
 
+#include "match/options.h"
+#include "match/output_file.h"
 #include "match/picture_sizes.h"
 #include "match/script.h"
 #include "runner/random_play.h"
@@ -14,44 +16,39 @@ namespace {
 
 using namespace skirmish;
 
-struct Options {
-    uint64_t seeds = 4, firstSeed = 1, ticks = 100000;
-    int32_t screenW = 640, screenH = 480;
-    std::string assets;
+constexpr OptionSpec kSoakOptions[] = {
+    {"--seeds", OptionKind::number, "N", "how many seeds to play, one after another", 1, 100000},
+    {"--first-seed", OptionKind::number, "S", "the first seed", 0, UINT32_MAX},
+    {"--ticks", OptionKind::number, "M", "ticks of random play for each seed", 0, kMaxTick},
+    {"--screen", OptionKind::size, "WxH", "the screen the matches are played on (640x480)", 0,
+     kMaxScreen, 1, kMinScreenW, kMinScreenH},
+    {"--assets", OptionKind::folder, "DIR", "where the pictures are"},
 };
 
-constexpr const char* kUsage =
-    "usage: skirmish-soak [--seeds N] [--first-seed S] [--ticks M] [--screen WxH] [--assets DIR]\n";
+std::string usage() {
+    return "usage: skirmish-soak [--seeds N] [--first-seed S] [--ticks M] [--screen WxH] "
+           "[--assets DIR]\n"
+           "       skirmish-soak --help | --version\n" +
+           optionHelp(kSoakOptions);
+}
 
-bool parse(int argc, char** argv, Options& o, bool& help, std::string& error) {
-    std::set<std::string> seen;
-    for (int i = 1; i < argc; i += 2) {
-        const std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
-            help = true;
-            return true;
-        }
-        if (!seen.insert(a).second) return error = a + " is given twice", false;
-        if (i + 1 >= argc) return error = a + " needs a value", false;
-        const std::string v = argv[i + 1];
-        char* end = nullptr;
-        const unsigned long long n = std::strtoull(v.c_str(), &end, 10);
-        const bool number = !v.empty() && v[0] != '-' && *end == '\0';
-        if (a == "--seeds" && number && n >= 1 && n <= 100000)
-            o.seeds = n;
-        else if (a == "--first-seed" && number && n <= UINT32_MAX)
-            o.firstSeed = n;
-        else if (a == "--ticks" && number && n <= 100000000)
-            o.ticks = n;
-        else if (a == "--screen" && std::sscanf(v.c_str(), "%dx%d", &o.screenW, &o.screenH) == 2 &&
-                 o.screenW >= kMinScreenW && o.screenH >= kMinScreenH && o.screenW <= 4096 &&
-                 o.screenH <= 4096)
-            continue;
-        else if (a == "--assets")
-            o.assets = v;
-        else
-            return error = "bad option or value: " + a + " " + v, false;
-    }
+struct Options {
+    uint64_t seeds = 4, firstSeed = 1, ticks = 100000;
+    Size screen{640, 480};
+    std::string assets;
+    bool help = false, version = false;
+};
+
+bool parse(int argc, char** argv, Options& o, std::string& error) {
+    GivenOptions given;
+    if (!parseOptions(kSoakOptions, argc, argv, given, error)) return false;
+    o.help = given.has("--help");
+    o.version = given.has("--version");
+    if (given.has("--seeds")) o.seeds = given.number("--seeds");
+    if (given.has("--first-seed")) o.firstSeed = given.number("--first-seed");
+    if (given.has("--ticks")) o.ticks = given.number("--ticks");
+    if (given.has("--screen")) o.screen = given.size("--screen");
+    if (given.has("--assets")) o.assets = given.text("--assets");
     return true;
 }
 
@@ -60,12 +57,13 @@ bool parse(int argc, char** argv, Options& o, bool& help, std::string& error) {
 int main(int argc, char** argv) {
     Options o;
     std::string error;
-    bool help = false;
-    if (!parse(argc, argv, o, help, error)) {
-        std::fprintf(stderr, "skirmish-soak: %s\n%s", error.c_str(), kUsage);
+    if (!parse(argc, argv, o, error)) {
+        std::fprintf(stderr, "skirmish-soak: %s (skirmish-soak --help lists the options)\n",
+                     error.c_str());
         return 2;
     }
-    if (help) return std::fputs(kUsage, stdout), 0;
+    if (o.help) return std::fputs(usage().c_str(), stdout), 0;
+    if (o.version) return std::printf("skirmish-soak %s\n", SKIRMISH_VERSION), 0;
     LoadedSizes sizes{};
     std::string folder = o.assets;
     if ((folder.empty() && !findPictureFolder(folder, error)) ||
@@ -75,12 +73,16 @@ int main(int argc, char** argv) {
     }
     for (uint64_t k = 0; k < o.seeds; ++k) {
         const SoakResult r =
-            soak(static_cast<uint32_t>(o.firstSeed + k), o.ticks, o.screenW, o.screenH, sizes);
+            soak(static_cast<uint32_t>(o.firstSeed + k), o.ticks, o.screen.w, o.screen.h, sizes);
         std::printf("%s\n", r.report.c_str());
         std::fflush(stdout);
         if (!r.ok) return 1;
     }
     std::printf("%llu seeds x %llu ticks: every invariant held after every tick\n",
                 static_cast<unsigned long long>(o.seeds), static_cast<unsigned long long>(o.ticks));
+    if (!flushStandardOutput(error)) {
+        std::fprintf(stderr, "skirmish-soak: %s\n", error.c_str());
+        return 1;
+    }
     return 0;
 }

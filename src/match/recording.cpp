@@ -6,10 +6,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "match/hash.h"
+#include "match/output_file.h"
 
 namespace skirmish {
 namespace {
@@ -56,18 +54,14 @@ Recorder::~Recorder() {
 bool Recorder::create(const std::string& path, std::string& error) {
     path_ = path;
     // Opened without emptying it: a game that cannot start leaves an old file as it was.
-    file_ = std::fopen(path.c_str(), "a");
-    if (!file_)
-        return error = "cannot write the recording " + path + ": " + std::strerror(errno), false;
-    return true;
+    file_ = openOutput(path, error, "the recording ");
+    return file_ != nullptr;
 }
 
 void Recorder::writeHeader(const MatchStart& start, uint8_t language) {
     if (!file_) return;
     // Emptied now (a device such as /dev/null has nothing to empty).
-    struct stat st {};
-    if (fstat(fileno(file_), &st) == 0 && S_ISREG(st.st_mode) && ftruncate(fileno(file_), 0) != 0)
-        error_ = "cannot write the recording " + path_ + ": " + std::strerror(errno);
+    emptyOutput(file_, path_, error_, "the recording ");
     write(
         "# Skirmish recording: skirmish-sim --replay FILE checks it, skirmish --replay FILE shows "
         "it");
@@ -92,9 +86,9 @@ bool Recorder::resume(const std::string& path, uint64_t wholeBytes, uint64_t tic
     const uint64_t size = std::filesystem::file_size(path, ec);
     if (!ec && size > wholeBytes) std::filesystem::resize_file(path, wholeBytes, ec);
     if (ec) return error = "cannot write the recording " + path + ": " + ec.message(), false;
-    file_ = std::fopen(path.c_str(), "a");
-    if (!file_)
-        return error = "cannot write the recording " + path + ": " + std::strerror(errno), false;
+    file_ = openOutput(path, error, "the recording ");
+    if (!file_ || std::fseek(file_, 0, SEEK_END) != 0)
+        return error = error.empty() ? cannotWrite("the recording ", path, errno) : error, false;
     write(std::to_string(tick) + " resume");
     return true;
 }
@@ -104,7 +98,7 @@ void Recorder::write(const std::string& line) {
     const std::string whole = line + "\n";
     if (std::fwrite(whole.data(), 1, whole.size(), file_) != whole.size() ||
         std::fflush(file_) != 0)
-        error_ = "cannot write the recording " + path_ + ": " + std::strerror(errno);
+        error_ = cannotWrite("the recording ", path_, errno);
 }
 
 void Recorder::input(uint64_t tick, const Input& in) {
@@ -118,8 +112,8 @@ std::string endLine(const Match& m) {
 
 void Recorder::finish(const Match& m) {
     write(endLine(m));
-    if (file_ && std::fclose(file_) != 0 && !failed())
-        error_ = "cannot write the recording " + path_ + ": " + std::strerror(errno);
+    std::string error;
+    if (file_ && !closeOutput(file_, path_, error, "the recording ") && !failed()) error_ = error;
     file_ = nullptr;
 }
 

@@ -13,7 +13,8 @@ constexpr uint64_t kAheadTicks = 1000;  // ten seconds
 
 }  // namespace
 
-Watcher::Watcher(Match match, uint64_t lastTick) : match_(std::move(match)), lastTick_(lastTick) {
+Watcher::Watcher(Match match, uint64_t lastTick, std::string malformed)
+    : match_(std::move(match)), lastTick_(lastTick), malformed_(std::move(malformed)) {
     view_ = match_.world();
     view_.view = View{};  // the watcher starts at the top-left corner, with nothing open
 }
@@ -85,6 +86,20 @@ void Watcher::finish() {
     }
 }
 
+void Watcher::stop() {
+    if (done_) return;
+    done_ = true;
+    if (!malformed_.empty()) {
+        summary_ = malformed_;
+        status_ = 2;
+        return;
+    }
+    summary_ = "replay stopped at tick " + std::to_string(match_.world().tick) +
+               ", before the recording's end at tick " + std::to_string(lastTick_) +
+               ": not compared";
+    status_ = 0;
+}
+
 const World& Watcher::frame() {
     const World& m = match_.world();
     View mine = std::move(view_.view);
@@ -107,18 +122,18 @@ ReplayStatus Watcher::status() const {
 bool watchRecording(const std::string& path, const LoadedSizes& sizes, std::optional<Watcher>& out,
                     std::string& error) {
     uint64_t last = 0;
+    std::string malformed;  // the replay reports it where it comes, or when the watcher quits
     {
         Script first;
         if (!openScript(path, true, first, error)) return false;
-        std::string ignored;  // a malformed line is the replay's to report, where it comes
-        for (ScriptEvent e; first.reader->take(e, ignored);)
+        for (ScriptEvent e; first.reader->take(e, malformed);)
             last = e.tick;
         last = first.header().endTick.value_or(last);
     }
     Script script;
     if (!openScript(path, true, script, error)) return false;
     const MatchStart start = recordedStart(script.header());
-    out.emplace(Match(start, sizes, std::move(script)), last);
+    out.emplace(Match(start, sizes, std::move(script)), last, std::move(malformed));
     return true;
 }
 

@@ -20,8 +20,9 @@ enum class WatchKey { pause, slower, faster, ahead };
 
 class Watcher {
   public:
-    // `lastTick`: where the recording ends, read beforehand (0 when unknown).
-    Watcher(Match match, uint64_t lastTick);
+    // `lastTick`: where the recording ends, read beforehand (0 when unknown); `malformed`: what
+    // that reading found wrong with it, if anything (the replay says it when it gets there).
+    Watcher(Match match, uint64_t lastTick, std::string malformed = {});
 
     // One of the watcher's own controls: pause, slower and faster through 1x, 2x, 4x and 8x, and
     // ten seconds ahead.
@@ -34,6 +35,9 @@ class Watcher {
     int run(int steps);
     // Runs ahead without drawing to `tick` (or the recording's end, if sooner).
     void jumpTo(uint64_t tick);
+    // The watcher quits before the end: the verdict is what is known so far (a malformed file
+    // is malformed, status 2; otherwise nothing was compared, status 0).
+    void stop();
 
     // The recording has been played to its end, or could not be.
     bool done() const { return done_; }
@@ -58,6 +62,7 @@ class Watcher {
     Match match_;
     World view_;  // the match's state under the watcher's View
     uint64_t lastTick_;
+    std::string malformed_;
     int speed_ = 1;
     bool paused_ = false;
     bool done_ = false;

@@ -259,6 +259,14 @@ int watchLoop(Watcher& watcher, Screen& screen, const std::string& path) {
     if (screen.sound->available()) watcher.onCue([&](Cue c) { screen.sound->play(c); });
     WatcherHost host;
     bool altHeld = false, redraw = true, reported = false;
+    const auto report = [&] {
+        if (watcher.exitStatus() == 2)
+            std::fprintf(stderr, "skirmish: %s: %s\n", path.c_str(), watcher.summary().c_str());
+        else
+            std::printf("%s\n", watcher.summary().c_str());
+        std::fflush(stdout);
+        reported = true;
+    };
     while (!host.closing()) {
         SDL_Event e;
         while (!host.closing() && SDL_PollEvent(&e)) {
@@ -280,12 +288,7 @@ int watchLoop(Watcher& watcher, Screen& screen, const std::string& path) {
         if (host.closing()) break;
         const int ran = watcher.run(clock.due());
         if (watcher.done() && !reported) {
-            if (watcher.exitStatus() == 2)
-                std::fprintf(stderr, "skirmish: %s: %s\n", path.c_str(), watcher.summary().c_str());
-            else
-                std::printf("%s\n", watcher.summary().c_str());
-            std::fflush(stdout);
-            reported = true;
+            report();
             redraw = true;
         }
         if (ran > 0 || redraw) {
@@ -300,7 +303,12 @@ int watchLoop(Watcher& watcher, Screen& screen, const std::string& path) {
         else
             clock.wait();
     }
-    return watcher.done() ? watcher.exitStatus() : 0;
+    // Quit before the end: what is known so far is said all the same.
+    if (!watcher.done()) {
+        watcher.stop();
+        report();
+    }
+    return watcher.exitStatus();
 }
 
 }  // namespace skirmish

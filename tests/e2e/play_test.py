@@ -445,6 +445,14 @@ def check_replay_statuses(s):
             f.write(body)
         status, said = watch_until_said(s, path, ["plus", "plus", "plus"], 30.0)
         check(status == want_status and want in said, f"a replay that {name}: {status} {said!r}")
+    # Quit long before the broken line: what is wrong is said, and the status says it too.
+    s.start_game(args=["--replay", os.path.join(s.out, "replay_malformed.txt")])
+    s.wait_for("the replay", lambda sh: sh.px(640, 700) == GREEN, 5.0)
+    quit_by_box(s)
+    status = s.proc.wait(timeout=5)
+    err = s.proc.stderr.read().decode()
+    check(status == 2 and f"line {broken_line}: unknown event" in err,
+          f"a malformed replay quit early: {status} {err!r}")
 
 
 def quit_by_box(s):

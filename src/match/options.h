@@ -1,0 +1,61 @@
+// Command lines, described once: each program lists its options in a table (name, kind of value,
+// range, help line), and one parser reads them all, so a seed, a screen or a tick count means the
+// same to skirmish, skirmish-sim and skirmish-soak, and every --help is made from its table.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <span>
+#include <string>
+
+#include "world/world.h"
+
+namespace skirmish {
+
+enum class OptionKind : uint8_t {
+    flag,    // no value
+    number,  // a whole number from lo to hi (in steps of `step` from lo)
+    size,    // WxH, each from lo to hi (the width at least minW, the height at least minH)
+    choice,  // one of `choices`, written "a|b|c"
+    file,    // a file name; "-" is standard output where `dash` allows it
+    folder,  // a folder name
+};
+
+struct OptionSpec {
+    const char* name;  // "--seed"
+    OptionKind kind;
+    const char* value;  // how the help names the value: "N", "WxH", "FILE"
+    const char* help;   // one line
+    uint64_t lo = 0, hi = 0, step = 1;
+    int32_t minW = 0, minH = 0;  // sizes
+    const char* choices = "";    // choice: "hu|en"
+    bool dash = false;           // file: "-" is allowed
+};
+
+// What a command line gave, by option name, checked against its table.
+class GivenOptions {
+  public:
+    bool has(const std::string& name) const { return values_.count(name) != 0; }
+    const std::string& text(const std::string& name) const { return values_.at(name); }
+    uint64_t number(const std::string& name) const;
+    Size size(const std::string& name) const;
+    // The options given, in no particular order.
+    const std::map<std::string, std::string>& all() const { return values_; }
+
+  private:
+    friend bool parseOptions(std::span<const OptionSpec>, int, const char* const*, GivenOptions&,
+                             std::string&);
+    std::map<std::string, std::string> values_;
+};
+
+// Reads argv against `table` (plus --help, -h and --version, which every program takes).
+// False with one line naming the option or value at fault: an unknown option, one given twice,
+// a missing value, a value out of range or with anything after it, a file name that starts
+// with "--" (an option taken for a file).
+bool parseOptions(std::span<const OptionSpec> table, int argc, const char* const* argv,
+                  GivenOptions& out, std::string& error);
+
+// The option lines of a --help: each option with its value and help line, aligned.
+std::string optionHelp(std::span<const OptionSpec> table);
+
+}  // namespace skirmish

@@ -1,0 +1,26 @@
+// Files the programs write: recordings, JSON, frames. Opened without waiting, so that a pipe or
+// a socket that nobody reads is an error at once, never a wait without end; opened without
+// emptying, so that a run that fails before it writes leaves an older file as it was; and every
+// write checked, so that a full disk is reported, never lost in silence.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace skirmish {
+
+// Opens `path` for writing (created if missing, its contents kept). nullptr with
+// "cannot write WHAT PATH: why" in `error` (`what` names the file's kind, "the recording ").
+std::FILE* openOutput(const std::string& path, std::string& error, const std::string& what = "");
+// Empties what `openOutput` opened (a device has nothing to empty), ready to be written anew.
+bool emptyOutput(std::FILE* f, const std::string& path, std::string& error,
+                 const std::string& what = "");
+// Flushes and closes; false with "cannot write WHAT PATH: why" when anything written was lost.
+bool closeOutput(std::FILE* f, const std::string& path, std::string& error,
+                 const std::string& what = "");
+// "cannot write WHAT PATH: why" for the error number `err`.
+std::string cannotWrite(const std::string& what, const std::string& path, int err);
+// The same for standard output, at the end of a program.
+bool flushStandardOutput(std::string& error);
+
+}  // namespace skirmish
