@@ -218,6 +218,31 @@ TEST(Watcher, ShowsAWindowRecordingToItsHashAtEverySpeed) {
     EXPECT_EQ(watcher.exitStatus(), 0) << watcher.summary();
 }
 
+// A long jump runs in slices, so that the window can show its progress and stop it.
+TEST(Watcher, ALongJumpRunsInSlicesAndCanBeStopped) {
+    const std::string path = testing::TempDir() + "long_watch.txt";
+    std::ofstream(path) << "seed 2\nscreen 800x600\nlanguage 1\n0 key 39\n90000 key 37\n";
+    Watcher watcher = watch(path);
+    watcher.startJump(60000);
+    ASSERT_TRUE(watcher.jumping());
+    EXPECT_GT(*watcher.jumping(), 0.0);
+    EXPECT_LT(*watcher.jumping(), 1.0);
+    int slices = 1;
+    while (watcher.jumping() && slices < 100) {
+        EXPECT_GT(watcher.run(1), 0);
+        ++slices;
+    }
+    EXPECT_EQ(watcher.match().world().tick, 60000u);
+    EXPECT_EQ(slices, 3);
+    watcher.startJump(89000);
+    watcher.cancelJump();
+    EXPECT_FALSE(watcher.jumping());
+    const uint64_t stopped = watcher.match().world().tick;
+    EXPECT_LT(stopped, 89000u);
+    watcher.run(1);
+    EXPECT_EQ(watcher.match().world().tick, stopped + 1);  // played on at its speed
+}
+
 TEST(Watcher, SaysWhenTheRecordingDiffersOrIsBroken) {
     const std::string path = testing::TempDir() + "watched_bad.txt";
     playLive(path, 4, 1500);

@@ -2,6 +2,7 @@
 #include "match/watcher.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "ui/keyboard.h"
 
@@ -10,6 +11,8 @@ namespace {
 
 constexpr int kMaxSpeed = 8;
 constexpr uint64_t kAheadTicks = 1000;  // ten seconds
+// Ticks a jump runs before the window looks at its input again: a small part of a second.
+constexpr uint64_t kJumpSlice = 20000;
 
 }  // namespace
 
@@ -31,7 +34,7 @@ void Watcher::control(WatchKey k) {
             speed_ = std::min(kMaxSpeed, speed_ * 2);
             break;
         case WatchKey::ahead:
-            jumpTo(match_.world().tick + kAheadTicks);
+            startJump(match_.world().tick + kAheadTicks);
             break;
     }
 }
@@ -39,7 +42,7 @@ void Watcher::control(WatchKey k) {
 void Watcher::input(const Input& in, Host& host) {
     if (in.kind == Input::press && in.button == MouseButton::left && !view_.view.exitPrompt)
         if (const auto t = replayTimelineTick(view_, status(), {in.x, in.y})) {
-            if (*t > match_.world().tick) jumpTo(*t);
+            if (*t > match_.world().tick) startJump(*t);
             return;
         }
     deliver(view_, host, in);
@@ -55,6 +58,11 @@ bool Watcher::tickOnce() {
 }
 
 int Watcher::run(int steps) {
+    if (jumpTarget_ && !done_) {
+        const uint64_t before = match_.world().tick;
+        startJump(*jumpTarget_);
+        return static_cast<int>(match_.world().tick - before);
+    }
     if (paused_ || done_) return 0;
     int ran = 0;
     for (int k = 0; k < steps * speed_; ++k) {
@@ -84,6 +92,19 @@ void Watcher::finish() {
     } else {
         status_ = replayStatus(check);
     }
+}
+
+void Watcher::startJump(uint64_t tick) {
+    if (!jumpTarget_ || *jumpTarget_ != tick) jumpFrom_ = match_.world().tick;
+    jumpTarget_ = tick;
+    jumpTo(std::min(tick, match_.world().tick + kJumpSlice));
+    if (done_ || match_.world().tick >= tick) jumpTarget_.reset();
+}
+
+std::optional<double> Watcher::jumping() const {
+    if (!jumpTarget_) return std::nullopt;
+    const uint64_t tick = match_.world().tick;
+    return static_cast<double>(tick - jumpFrom_) / static_cast<double>(*jumpTarget_ - jumpFrom_);
 }
 
 void Watcher::stop() {
@@ -119,22 +140,47 @@ ReplayStatus Watcher::status() const {
     return {match_.world().tick, std::max(lastTick_, match_.world().tick), speed_, paused_, done_};
 }
 
+bool WatchOpening::open(const std::string& path, const LoadedSizes& sizes, std::string& error) {
+    path_ = path;
+    sizes_ = sizes;
+    if (!openScript(path, true, first_, error)) return false;
+    start_ = recordedStart(first_.header());
+    std::error_code ec;
+    size_ = std::filesystem::file_size(path, ec);
+    return true;
+}
+
+bool WatchOpening::read(int lines) {
+    ScriptEvent e;
+    for (int k = 0; k < lines; ++k) {
+        if (!malformed_.empty() || !first_.reader->take(e, malformed_)) return false;
+        last_ = e.tick;
+    }
+    return true;
+}
+
+double WatchOpening::progress() const {
+    if (size_ == 0) return 1;
+    return std::min(1.0,
+                    static_cast<double>(first_.reader->bytesRead()) / static_cast<double>(size_));
+}
+
+bool WatchOpening::finish(std::optional<Watcher>& out, std::string& error) {
+    const uint64_t last = first_.header().endTick.value_or(last_);
+    Script script;
+    if (!openScript(path_, true, script, error)) return false;
+    const MatchStart start = recordedStart(script.header());  // before the script moves away
+    out.emplace(Match(start, sizes_, std::move(script)), last, std::move(malformed_));
+    return true;
+}
+
 bool watchRecording(const std::string& path, const LoadedSizes& sizes, std::optional<Watcher>& out,
                     std::string& error) {
-    uint64_t last = 0;
-    std::string malformed;  // the replay reports it where it comes, or when the watcher quits
-    {
-        Script first;
-        if (!openScript(path, true, first, error)) return false;
-        for (ScriptEvent e; first.reader->take(e, malformed);)
-            last = e.tick;
-        last = first.header().endTick.value_or(last);
+    WatchOpening opening;
+    if (!opening.open(path, sizes, error)) return false;
+    while (opening.read(4096)) {
     }
-    Script script;
-    if (!openScript(path, true, script, error)) return false;
-    const MatchStart start = recordedStart(script.header());
-    out.emplace(Match(start, sizes, std::move(script)), last, std::move(malformed));
-    return true;
+    return opening.finish(out, error);
 }
 
 }  // namespace skirmish

@@ -31,10 +31,16 @@ class Watcher {
     // timeline (a jump there, when it is ahead). `host` is the window's: the box's Yes closes it.
     void input(const Input& in, Host& host);
     // Runs what `steps` wall-clock ticks give at the current speed, unless paused or done.
-    // Returns the ticks run.
+    // While a long jump is under way, runs the next part of it instead. Returns the ticks run.
     int run(int steps);
-    // Runs ahead without drawing to `tick` (or the recording's end, if sooner).
+    // Runs ahead without drawing to `tick` (or the recording's end, if sooner), all at once.
     void jumpTo(uint64_t tick);
+    // A jump as the watcher's controls ask for it: a slice at once and the rest in the next
+    // calls of `run`; meanwhile `jumping` says how far it has come (0 to 1).
+    void startJump(uint64_t tick);
+    std::optional<double> jumping() const;
+    // Stops a jump where it has come to.
+    void cancelJump() { jumpTarget_.reset(); }
     // The watcher quits before the end: the verdict is what is known so far (a malformed file
     // is malformed, status 2; otherwise nothing was compared, status 0).
     void stop();
@@ -63,6 +69,8 @@ class Watcher {
     World view_;  // the match's state under the watcher's View
     uint64_t lastTick_;
     std::string malformed_;
+    std::optional<uint64_t> jumpTarget_;
+    uint64_t jumpFrom_ = 0;
     int speed_ = 1;
     bool paused_ = false;
     bool done_ = false;
@@ -71,8 +79,28 @@ class Watcher {
     std::function<void(Cue)> listener_;
 };
 
-// The recording at `path`, ready to watch: read through once for where it ends (the timeline
-// needs it from the start), then started from its header. False with what is wrong.
+// A recording opened to watch: its header first (the window's size follows from it), then read
+// through once for where it ends (the timeline needs it from the start), in slices so that the
+// window can show how far it has come, then started from its header.
+class WatchOpening {
+  public:
+    bool open(const std::string& path, const LoadedSizes& sizes, std::string& error);
+    const MatchStart& start() const { return start_; }
+    // Reads up to `lines` more events; false once the whole file is read.
+    bool read(int lines);
+    double progress() const;  // 0 to 1
+    // The watcher, started from the header. False with what is wrong.
+    bool finish(std::optional<Watcher>& out, std::string& error);
+
+  private:
+    std::string path_;
+    LoadedSizes sizes_{};
+    Script first_;
+    MatchStart start_;
+    uint64_t last_ = 0, size_ = 0;
+    std::string malformed_;  // the replay reports it where it comes, or when the watcher quits
+};
+// All of it at once. False with what is wrong.
 bool watchRecording(const std::string& path, const LoadedSizes& sizes, std::optional<Watcher>& out,
                     std::string& error);
 

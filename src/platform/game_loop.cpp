@@ -115,12 +115,11 @@ void drawFirstFrame(const World& w, Screen& screen) {
     present(w, screen, {}, {});
 }
 
-bool replayToResume(Resumption& resumption, Screen& screen) {
-    constexpr uint64_t kSlice = 2000;  // ticks between two looks at the window
+bool withProgress(const std::function<bool()>& step, const std::function<double()>& progress,
+                  Size screenSize, uint8_t language, LongWork work, Screen& screen) {
     const Uint64 second = SDL_GetPerformanceFrequency(), began = SDL_GetPerformanceCounter();
     Uint64 drawn = 0;
-    const World& w = resumption.match().world();
-    while (resumption.replay(kSlice)) {
+    while (step()) {
         for (SDL_Event e; SDL_PollEvent(&e);)
             if (e.type == SDL_QUIT || (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE))
                 return false;
@@ -128,8 +127,7 @@ bool replayToResume(Resumption& resumption, Screen& screen) {
         if (now - began >= second / 10 && now - drawn >= second / 20) {
             SDL_SetRenderDrawColor(screen.renderer, 0, 0, 0, 255);
             SDL_RenderClear(screen.renderer);
-            drawReplayProgress(*screen.canvas, {w.screenW, w.screenH}, w.language,
-                               resumption.progress());
+            drawProgress(*screen.canvas, screenSize, language, work, progress());
             SDL_RenderPresent(screen.renderer);
             drawn = now;
         }
@@ -276,6 +274,11 @@ int watchLoop(Watcher& watcher, Screen& screen, const std::string& path) {
             }
             altChanged(e, altHeld);
             redraw = true;  // the watcher's view changes with their own input
+            // A long jump shows its progress; Esc stops it where it has come to.
+            if (watcher.jumping()) {
+                if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) watcher.cancelJump();
+                continue;
+            }
             if (const auto k = watchKeyOf(e)) {
                 watcher.control(*k);
                 continue;
@@ -290,6 +293,15 @@ int watchLoop(Watcher& watcher, Screen& screen, const std::string& path) {
         if (watcher.done() && !reported) {
             report();
             redraw = true;
+        }
+        if (const auto j = watcher.jumping()) {
+            const World& w = watcher.match().world();
+            SDL_SetRenderDrawColor(screen.renderer, 0, 0, 0, 255);
+            SDL_RenderClear(screen.renderer);
+            drawProgress(*screen.canvas, {w.screenW, w.screenH}, w.language, LongWork::jumping, *j);
+            SDL_RenderPresent(screen.renderer);
+            redraw = true;  // the frame where the jump ends
+            continue;
         }
         if (ran > 0 || redraw) {
             const ReplayStatus status = watcher.status();

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <string>
 
 #include "match/match.h"
@@ -12,6 +13,7 @@
 #include "match/watcher.h"
 #include "platform/sdl_canvas.h"
 #include "platform/sound.h"
+#include "ui/render.h"
 
 namespace skirmish {
 
@@ -32,9 +34,11 @@ struct PlayOptions {
 
 // Draws the first frame of a match before the loop starts (the window shows it at once).
 void drawFirstFrame(const World& w, Screen& screen);
-// Replays a recording to be picked up again, showing its progress once it takes longer than a
-// moment. False when the person cancels it (Esc, or the window's close).
-bool replayToResume(Resumption& resumption, Screen& screen);
+// Long work before a match is shown: `step` does a part of it and says whether more is left, and
+// once it takes longer than a moment the window shows `progress()` of it. False when the person
+// cancels it (Esc, or the window's close).
+bool withProgress(const std::function<bool()>& step, const std::function<double()>& progress,
+                  Size screenSize, uint8_t language, LongWork work, Screen& screen);
 // Until the game is closed (the exit box's Yes, the end button, or the window's close).
 void playLoop(Match& match, Screen& screen, Recorder* recorder, PlayOptions options);
 // Until the watcher closes the window; prints the replay's line when the recording ends (what is

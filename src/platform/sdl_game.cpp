@@ -59,12 +59,13 @@ int runGame(const GameOptions& options) {
     // one to pick up again is read, so that a bad one is reported like a bad picture. The one
     // picked up is replayed once the window is open, and written to only when the replay holds.
     std::optional<Match> match;
+    std::optional<WatchOpening> opening;
     std::optional<Watcher> watcher;
     std::optional<Resumption> resumption;
     Recorder recorder;
     if (!options.replay.empty()) {
-        if (!watchRecording(options.replay, pictures.sizes(), watcher, error))
-            return fail(error, 2);
+        opening.emplace();
+        if (!opening->open(options.replay, pictures.sizes(), error)) return fail(error, 2);
     } else if (!options.record.empty()) {
         // The file is made now, so that a path that cannot be written stops the game before
         // any window opens; its header follows once the screen is known.
@@ -96,8 +97,7 @@ int runGame(const GameOptions& options) {
     // The game's screen: the whole display, a window of the asked size, or what was recorded
     // (a watched match runs on its recorded screen; the window shows as much of it as fits).
     int32_t width = mode.w, height = mode.h;
-    if (watcher)
-        width = watcher->match().start().screen.w, height = watcher->match().start().screen.h;
+    if (opening) width = opening->start().screen.w, height = opening->start().screen.h;
     if (resumption)
         width = resumption->match().start().screen.w, height = resumption->match().start().screen.h;
     if (options.windowW) width = *options.windowW, height = *options.windowH;
@@ -130,8 +130,21 @@ int runGame(const GameOptions& options) {
     sound.open(folder);
     Screen screen{sdl.window, sdl.renderer, &canvas, &sound};
 
+    if (opening) {
+        const MatchStart& start = opening->start();
+        if (!withProgress([&] { return opening->read(4096); }, [&] { return opening->progress(); },
+                          start.screen, start.language.value_or(0), LongWork::reading, screen)) {
+            std::printf("replay cancelled before it began\n");
+            return 0;
+        }
+        if (!opening->finish(watcher, error)) return fail(error, 2);
+    }
     if (resumption) {
-        if (!replayToResume(*resumption, screen)) {
+        const World& replayed = resumption->match().world();
+        if (!withProgress([&] { return resumption->replay(2000); },
+                          [&] { return resumption->progress(); },
+                          {replayed.screenW, replayed.screenH}, replayed.language,
+                          LongWork::resuming, screen)) {
             std::printf("resume cancelled: %s is as it was\n", options.resume.c_str());
             return 0;
         }

@@ -156,9 +156,14 @@ std::string recordingLostText(uint8_t language, const std::string& file) {
            file;
 }
 
-void drawReplayProgress(Canvas& c, Size screen, uint8_t language, double fraction) {
-    const std::string title = language == 0 ? "A felvétel visszajátszása, hogy folytathasd"
-                                            : "Replaying the recording to pick the match up";
+void drawProgress(Canvas& c, Size screen, uint8_t language, LongWork work, double fraction) {
+    static constexpr const char* kTitles[][2] = {
+        {"A felvétel visszajátszása, hogy folytathasd",
+         "Replaying the recording to pick the match up"},
+        {"A felvétel beolvasása", "Reading the recording"},
+        {"Előreugrás a visszajátszásban", "Running the replay ahead"},
+    };
+    const std::string title = kTitles[static_cast<int>(work)][language == 0 ? 0 : 1];
     const std::string hint = language == 0 ? "Esc: mégse" : "Esc: cancel";
     c.fillRect(0, 0, screen.w, screen.h, kBlack);
     const int32_t barW = std::max(40, screen.w / 2), barH = 16;

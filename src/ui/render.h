@@ -36,9 +36,14 @@ std::string noMainBuildingText(uint8_t language);
 // original's ("Szünet  Sebesség: 50%"); empty when there is nothing to say.
 std::string statusText(uint8_t language, bool paused, int speedPercent);
 
-// What the window shows while a recording replays before its match is picked up again: how far
-// the replay has come (`fraction`, 0 to 1) and that Esc cancels it, on a screen of `screen`.
-void drawReplayProgress(Canvas& c, Size screen, uint8_t language, double fraction);
+// What the window shows while long work runs without drawing the match: how far it has come
+// (`fraction`, 0 to 1) and that Esc cancels it, on a screen of `screen`.
+enum class LongWork : uint8_t {
+    resuming,  // a recording replayed before its match is picked up again
+    reading,   // a recording read through before it is shown, for where it ends
+    jumping,   // a watched replay run ahead to a later moment
+};
+void drawProgress(Canvas& c, Size screen, uint8_t language, LongWork work, double fraction);
 
 // The caption of a command's icon in a language (0 Hungarian, 1 English).
 std::string_view captionOf(Command command, uint8_t language);
