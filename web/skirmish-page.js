@@ -1,7 +1,9 @@
-// The page's side of the game: loading, the clock on animation frames (a fixed 10 ms step at
-// the original speed, at most 100 ms caught up at once, as the window does), input from the
-// mouse and the keyboard, the frame from the module's pixel buffer, sound, and the recordings
-// (downloaded, opened, and the last 20 kept in the browser's IndexedDB).
+// The page's side of the game: loading, the browser's events handed to the module by the
+// browser's own names (the module's session decides what each means, the clock, the speed, the
+// pause, the help, the groups, the notices and the cues, as in the window), the time between
+// animation frames, the frame from the module's pixel buffer, the sound of each cue, and the
+// recordings (downloaded, opened, and the last 20 kept in the browser's IndexedDB, each match
+// once, when the module says it has ended).
 "use strict";
 
 const CUE_SOUNDS = ["lezer", "riasztas", "kikepzes", "felepult", "elveszett", "gyozelem", "vereseg", "katt"];
@@ -11,13 +13,8 @@ const $ = (id) => document.getElementById(id);
 const params = new URLSearchParams(location.search);
 const state = {
   mod: null, ctx: null, canvas: $("game"), image: null,
-  mode: "none", paused: false, help: false, alt: false,
-  speed: clampSpeed(Number(params.get("speed") || 100)), muted: params.get("mute") === "1",
-  last: 0, carry: 0, notice: "", noticeUntil: 0, lastDigit: 0, lastDigitAt: 0,
-  audio: null, sounds: [], summary: "", ended: false,
+  mode: "none", alt: false, last: 0, audio: null, sounds: [], summary: "",
 };
-
-function clampSpeed(s) { return Math.min(200, Math.max(25, Math.round(s / 25) * 25 || 100)); }
 
 // ---- text: the browser's font, painted into the module's pixel buffer in drawing order ------
 const textCanvas = document.createElement("canvas");
@@ -122,7 +119,8 @@ async function startAudio() {
 }
 
 function play(cues) {
-  if (state.muted || !state.audio || !state.sounds.length) return;
+  for (let k = 0; k < CUE_SOUNDS.length; ++k) if (cues & (1 << k)) window.skirmish.heard[CUE_SOUNDS[k]]++;
+  if (!state.audio || !state.sounds.length) return;
   for (let k = 0; k < CUE_SOUNDS.length; ++k) {
     if (!(cues & (1 << k)) || !state.sounds[k]) continue;
     const src = state.audio.createBufferSource();
@@ -147,9 +145,11 @@ function newMatch() {
   const { w, h } = size();
   const seed = params.has("seed") ? Number(params.get("seed")) >>> 0 : (Math.random() * 4294967296) >>> 0;
   const lang = params.get("lang") === "en" ? 1 : 0;
-  if (!state.mod._sk_new_match(seed, w, h, lang)) return fail(state.mod.UTF8ToString(state.mod._sk_error()));
+  const speed = Number(params.get("speed") || 100) || 100;
+  if (!state.mod._sk_new_match(seed, w, h, lang, speed, params.get("mute") === "1" ? 1 : 0))
+    return fail(state.mod.UTF8ToString(state.mod._sk_error()));
   setCanvas(w, h);
-  Object.assign(state, { mode: "play", paused: false, help: false, ended: false, summary: "", last: performance.now(), carry: 0 });
+  Object.assign(state, { mode: "play", summary: "", last: performance.now() });
   $("overlay").style.display = "none";
 }
 
@@ -161,7 +161,7 @@ function watch(text) {
     return showEnd(`This recording cannot be watched: ${state.summary}`);
   }
   setCanvas(state.mod._sk_width(), state.mod._sk_height());
-  Object.assign(state, { mode: "watch", paused: false, help: false, ended: false, summary: "", last: performance.now(), carry: 0 });
+  Object.assign(state, { mode: "watch", summary: "", last: performance.now() });
   $("overlay").style.display = "none";
 }
 
@@ -183,13 +183,13 @@ async function showEnd(said) {
   $("overlay").style.display = "flex";
 }
 
-async function endOfMatch() {
-  state.mod._sk_finish();
-  const text = recordingText();
+// The module says a match has ended, once for each: by the exit box or the end button, or left
+// for a new match. Its recording is kept in the browser and offered for download.
+async function matchEnded(text, outcome) {
   downloadLink($("download-end"), text);
   try { await keepRecording(text); } catch (e) { /* no storage: the download stays */ }
-  state.ended = true;
-  showEnd("The match is over.");
+  if (state.mode === "play" && state.mod._sk_closed())
+    showEnd(["The match is over.", "Victory!", "You lost."][outcome] || "The match is over.");
 }
 
 function fail(message) {
@@ -198,29 +198,15 @@ function fail(message) {
   throw new Error(message);
 }
 
-// ---- the clock and the frame -------------------------------------------------------------------
+// ---- the frame ---------------------------------------------------------------------------------
 function frame(now) {
   requestAnimationFrame(frame);
   if (state.mode !== "play" && state.mode !== "watch") return;
   const mod = state.mod;
-  if (state.mode === "play") {
-    const stepMs = 10 * 100 / state.speed, most = Math.max(1, Math.floor(10 * state.speed / 100));
-    state.carry += now - state.last;
-    let due = Math.floor(state.carry / stepMs);
-    state.carry -= due * stepMs;
-    if (due > most) { due = most; state.carry = 0; }
-    if (!state.paused && !state.help && due > 0) mod._sk_step(due);
-  } else {
-    let due = Math.floor((now - state.last) / 10);
-    if (due > 10) due = 10;
-    state.last = now - ((now - state.last) - due * 10);
-    if (due > 0) mod._sk_step(due);
-  }
-  if (state.mode === "play") state.last = now;
-  play(mod._sk_cues());
-  if (state.noticeUntil && now > state.noticeUntil) { state.notice = ""; state.noticeUntil = 0; }
-  const ptr = mod.ccall("sk_frame", "number", ["number", "number", "number", "number", "string"],
-                        [state.paused ? 1 : 0, state.alt ? 1 : 0, state.help ? 1 : 0, state.speed, state.notice]);
+  mod._sk_advance(now - state.last);
+  state.last = now;
+  if (!mod._sk_muted()) play(mod._sk_cues()); else mod._sk_cues();
+  const ptr = mod._sk_frame(state.alt ? 1 : 0);
   if (ptr) {
     state.image.data.set(new Uint8Array(mod.HEAPU8.buffer, ptr, state.image.data.length));
     state.ctx.putImageData(state.image, 0, 0);
@@ -230,29 +216,21 @@ function frame(now) {
     const status = mod._sk_watch_status();
     if (status >= 0 && !state.summary) state.summary = mod.UTF8ToString(mod._sk_watch_summary());
     if (mod._sk_closed()) showEnd(state.summary || "You stopped watching.");
-  } else if (mod._sk_closed() && !state.ended) {
-    endOfMatch();
   }
 }
 
-// ---- input -------------------------------------------------------------------------------------
-const KEYS = { ArrowLeft: 37, ArrowUp: 38, ArrowRight: 39, ArrowDown: 40, l: 76, L: 76, Escape: 27, Enter: 13,
-               y: 89, Y: 89, n: 78, N: 78, Home: 36, " ": 32 };
-
+// ---- input: by the browser's names; the module knows what each means -------------------------
 function point(e) {
   const r = state.canvas.getBoundingClientRect();
   return [Math.round(e.clientX - r.left), Math.round(e.clientY - r.top)];
 }
 
-function button(e) { return e.button === 0 ? 0 : e.button === 2 ? 1 : 2; }
-
 function mouse(kind) {
   return (e) => {
     if (state.mode !== "play" && state.mode !== "watch") return;
     if (kind === 1) startAudio();
-    if (state.help) return;
     const [x, y] = point(e);
-    state.mod._sk_input(kind, kind === 0 ? 0 : button(e), x, y, 0);
+    state.mod._sk_mouse(kind, e.button, x, y);
     e.preventDefault();
   };
 }
@@ -261,42 +239,16 @@ function keydown(e) {
   if (state.mode !== "play" && state.mode !== "watch") return;
   startAudio();
   state.alt = e.altKey;
-  const mod = state.mod;
-  if (state.mode === "watch") {
-    const control = { p: 0, P: 0, Pause: 0, "-": 1, "+": 2, "=": 2, PageDown: 3 }[e.key];
-    if (control !== undefined && !(control === 0 && e.repeat)) { mod._sk_watch_control(control); e.preventDefault(); return; }
-    if (KEYS[e.key] !== undefined) { mod._sk_input(3, 0, 0, 0, KEYS[e.key]); e.preventDefault(); }
-    return;
-  }
-  if (e.key === "F1") { if (!e.repeat) state.help = !state.help; e.preventDefault(); return; }
-  if (state.help) { if (e.key === "Escape") state.help = false; e.preventDefault(); return; }
-  if ((e.key === "p" || e.key === "P" || e.key === "Pause") && !e.ctrlKey) { if (!e.repeat) state.paused = !state.paused; return; }
-  if (e.key === "-") { state.speed = Math.max(25, state.speed - 25); return; }
-  if (e.key === "+" || e.key === "=") { state.speed = Math.min(200, state.speed + 25); return; }
-  if ((e.key === "m" || e.key === "M") && !e.repeat) { state.muted = !state.muted; return; }
-  const digit = /^Digit([1-9])$/.exec(e.code);
-  if (digit && !e.repeat) {
-    const n = Number(digit[1]), now = performance.now();
-    let kind = e.ctrlKey ? 4 : 5;
-    if (kind === 5 && n === state.lastDigit && now - state.lastDigitAt < 400) kind = 6;
-    state.lastDigit = kind === 4 ? 0 : n; state.lastDigitAt = now;
-    mod._sk_input(kind, 0, 0, 0, n);
-    e.preventDefault();
-    return;
-  }
-  const code = KEYS[e.key];
-  if (code === undefined) return;
-  mod._sk_input(3, 0, 0, 0, code);
-  if (code === 36 && !mod._sk_has_main_building()) {
-    state.notice = mod.UTF8ToString(mod._sk_no_main_building_text());
-    state.noticeUntil = performance.now() + 2000;
-  }
-  e.preventDefault();
+  const taken = state.mod.ccall("sk_keydown", "number", ["string", "string", "number", "number"],
+                                [e.key, e.code, e.ctrlKey ? 1 : 0, e.repeat ? 1 : 0]);
+  if (taken) e.preventDefault();
 }
 
 // ---- start -------------------------------------------------------------------------------------
 window.skirmish = {
   frames: 0,
+  heard: Object.fromEntries(CUE_SOUNDS.map((n) => [n, 0])),  // each cue played, for the tests
+  storedMatches: async () => (await listRecordings()).length,
   status: () => state.mod ? state.mod.UTF8ToString(state.mod._sk_status()) : "",
   mode: () => state.mode,
   summary: () => state.summary,
@@ -308,8 +260,9 @@ window.skirmish = {
 };
 
 async function start() {
-  const mod = await createSkirmish({ skText: { size: textSize, paint: textPaint } });
+  const mod = await createSkirmish({ skText: { size: textSize, paint: textPaint }, skEnded: matchEnded });
   mod.skText = { size: textSize, paint: textPaint };
+  mod.skEnded = matchEnded;
   state.mod = mod;
   const count = mod._sk_picture_count();
   await Promise.all([...Array(count).keys()].map(async (i) => {
@@ -332,6 +285,8 @@ async function start() {
   window.addEventListener("keydown", keydown);
   window.addEventListener("keyup", (e) => { state.alt = e.altKey; });
   $("again").onclick = () => newMatch();
+  // Leaving the page ends the match there: its recording is kept like any other.
+  window.addEventListener("pagehide", () => { if (state.mode === "play") state.mod._sk_finish(); });
   $("download").onclick = () => downloadLink($("download"), recordingText());
   $("saved").onclick = () => showEnd("Matches kept in this browser:");
   $("open").onchange = async (e) => { const f = e.target.files[0]; if (f) watch(await f.text()); e.target.value = ""; };

@@ -2,6 +2,7 @@
 #include "match/cues.h"
 
 #include "sim/alerts.h"
+#include "sim/outcome.h"
 #include "sim/tick.h"
 
 namespace skirmish {
@@ -37,10 +38,8 @@ std::vector<Cue> cuesOf(const CueWatch& before, const World& w) {
     if (now.ownUnits > before.ownUnits) out.push_back(Cue::trained);
     if (now.ownFinished > before.ownFinished) out.push_back(Cue::built);
     if (now.ownBuildings < before.ownBuildings) out.push_back(Cue::lost);
-    if (now.ended && !before.ended) {
-        const std::string& c = w.endButton->caption;
-        out.push_back(c == "Győzelem!" || c == "Victory!" ? Cue::victory : Cue::defeat);
-    }
+    if (now.ended && !before.ended)
+        out.push_back(outcomeOf(w) == Outcome::won ? Cue::victory : Cue::defeat);
     return out;
 }
 

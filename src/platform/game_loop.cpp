@@ -16,49 +16,6 @@
 namespace skirmish {
 namespace {
 
-constexpr double kTickSeconds = 0.010;
-constexpr int kMaxCatchUpSteps = 10;  // after a stall the game slows down instead of racing
-
-// The game's clock: a fixed step on the performance counter, 10 ms at the original speed, and
-// at most 100 ms of wall time caught up in one pass (kMaxCatchUpSteps at 100%).
-class Clock {
-  public:
-    explicit Clock(int speedPercent = 100)
-        : frequency_(static_cast<double>(SDL_GetPerformanceFrequency())),
-          next_(SDL_GetPerformanceCounter()) {
-        setSpeed(speedPercent);
-        next_ += step_;
-    }
-    // The game's speed: the step is 10 ms x 100 / percent, and the catch-up clamp scales with it.
-    void setSpeed(int percent) {
-        step_ = static_cast<Uint64>(kTickSeconds * frequency_ * 100 / percent);
-        maxSteps_ = std::max(1, kMaxCatchUpSteps * percent / 100);
-    }
-    // Steps due now, at most the clamp; a longer backlog is dropped.
-    int due() {
-        int n = 0;
-        const Uint64 now = SDL_GetPerformanceCounter();
-        while (now >= next_ && n < maxSteps_) {
-            next_ += step_;
-            ++n;
-        }
-        if (now >= next_) next_ = now + step_;  // too far behind
-        return n;
-    }
-    // Sleeps until the next step, waking at once for input.
-    void wait() const {
-        const Uint64 now = SDL_GetPerformanceCounter();
-        if (now >= next_) return;
-        const auto ms = static_cast<int>((next_ - now) * 1000 / static_cast<Uint64>(frequency_));
-        if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
-    }
-
-  private:
-    double frequency_;
-    Uint64 step_ = 1, next_;
-    int maxSteps_ = kMaxCatchUpSteps;
-};
-
 // With SKIRMISH_REPORT_FIRST_FRAME set, the game says on stderr when its first frame is on the
 // screen, for the start-up benchmark; it then plays on as usual.
 void reportFirstFrame() {
@@ -135,125 +92,54 @@ bool withProgress(const std::function<bool()>& step, const std::function<double(
     return true;
 }
 
-void playLoop(Match& match, Screen& screen, Recorder* recorder, PlayOptions options) {
-    Clock clock(options.speedPercent);
+void sendToSession(Session& session, const SDL_Event& e) {
+    const KeyPress press = keyPressOf(e);
+    if (press.player)
+        session.key(*press.player);
+    else if (press.input)
+        session.input(*press.input);
+    else if (const auto in = mouseInputOf(e))
+        session.input(*in);
+}
+
+void playLoop(Session& session, Screen& screen) {
     Sound& sound = *screen.sound;
-    sound.setMuted(options.muted);
-    World& w = match.world();
-    bool paused = false, altHeld = false, redraw = true, quit = false, helpOpen = false;
-    int speed = options.speedPercent;
-    std::string notice;
-    Uint64 noticeUntil = 0;
-    int lastDigit = 0;
-    Uint64 lastDigitAt = 0;
-    const Uint64 second = SDL_GetPerformanceFrequency();
-    auto give = [&](const Input& in) {
-        if (recorder) recorder->input(w.tick, in);
-        match.input(in);
-        redraw = true;  // while paused no tick would draw the change
-    };
-    while (!quit && !match.closed()) {
+    session.listen(sound.available());
+    const double ticksPerMs = static_cast<double>(SDL_GetPerformanceFrequency()) / 1000;
+    Uint64 last = SDL_GetPerformanceCounter();
+    bool altHeld = false, redraw = true, quit = false;
+    while (!quit && !session.ended()) {
         SDL_Event e;
         // Nothing reaches the game after it has been told to close.
-        while (!quit && !match.closed() && SDL_PollEvent(&e)) {
+        while (!quit && !session.ended() && SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) {
                 quit = true;
                 break;
             }
             redraw = needsRedraw(e) || altChanged(e, altHeld) || redraw;
-            const Uint64 now = SDL_GetPerformanceCounter();
-            if (const auto k = playKeyOf(e)) {
-                redraw = true;
-                switch (*k) {
-                    case PlayKey::help:
-                        helpOpen = !helpOpen;
-                        break;
-                    case PlayKey::pause:
-                        if (!helpOpen) paused = !paused;
-                        break;
-                    case PlayKey::slower:
-                        speed = std::max(kSlowest, speed - kSpeedStep);
-                        clock.setSpeed(speed);
-                        break;
-                    case PlayKey::faster:
-                        speed = std::min(kFastest, speed + kSpeedStep);
-                        clock.setSpeed(speed);
-                        break;
-                    case PlayKey::mute:
-                        sound.setMuted(!sound.muted());
-                        break;
-                }
-                continue;
-            }
-            // The help screen holds the game: Esc closes it, nothing else reaches the match.
-            if (helpOpen) {
-                if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) helpOpen = false;
-                redraw = true;
-                continue;
-            }
-            if (auto group = groupInputOf(e)) {
-                // The same digit again soon after: to the group.
-                if (group->kind == Input::selectGroup && group->code == lastDigit &&
-                    now - lastDigitAt < second * 4 / 10)
-                    group->kind = Input::showGroup;
-                lastDigit = group->kind == Input::keepGroup ? 0 : group->code;
-                lastDigitAt = now;
-                give(*group);
-                continue;
-            }
-            const auto in = inputOf(e);
-            if (!in) continue;
-            if (in->kind == Input::press && in->button == MouseButton::left && !w.view.exitPrompt &&
-                widgetAt(w, {in->x, in->y}) == Widget::none)
-                for (uint8_t k = 0; k < w.buttonCount; ++k)
-                    if (iconUnder(w, w.buttons[k], in->x, in->y)) {
-                        sound.play(Cue::click);
-                        break;
-                    }
-            // While paused every input works as while running; only the ticks stop.
-            give(*in);
-            if (in->kind == Input::key && in->code == kKeyHome && !w.view.exitPrompt &&
-                !hasMainBuilding(w)) {
-                notice = noMainBuildingText(w.language);
-                noticeUntil = now + 2 * second;
-            }
+            sendToSession(session, e);
         }
-        if (quit || match.closed()) break;
-        // The pause and the help stop the ticks, and with them the computer's timer.
-        const int due = clock.due();
-        const int ran = paused || helpOpen ? 0 : due;
-        for (int k = 0; k < ran; ++k) {
-            const CueWatch before = sound.available() ? cueWatch(w) : CueWatch{};
-            match.step();
-            if (sound.available())
-                for (Cue c : cuesOf(before, w))
-                    sound.play(c);
-        }
-        if (recorder && recorder->failed() && notice.empty()) redraw = true;  // say it at once
-        if (!notice.empty() && SDL_GetPerformanceCounter() >= noticeUntil) {
-            notice.clear();
-            redraw = true;
-        }
-        if (ran > 0 || redraw) {
-            FrameOptions frame;
-            frame.paused = paused;
-            frame.allBars = altHeld;
-            frame.speedPercent = speed;
-            if (recorder && recorder->failed())
-                frame.notice = recordingLostText(w.language, recorder->path());
-            else
-                frame.notice = notice;
-            if (helpOpen) frame.help = helpLines(w);
-            present(w, screen, match.host().pointer(), frame);
-            w.beams.clear();  // a beam is seen on one frame only
+        if (quit || session.ended()) break;
+        const Uint64 now = SDL_GetPerformanceCounter();
+        const int ran = session.advance(static_cast<double>(now - last) / ticksPerMs);
+        last = now;
+        sound.setMuted(session.muted());
+        for (Cue c : session.takeCues())
+            sound.play(c);
+        if (session.takeRedraw() || ran > 0 || redraw) {
+            present(session.world(), screen, session.pointer(), session.frame(altHeld));
+            session.shown();
             redraw = false;
         }
-        clock.wait();
+        const int ms = static_cast<int>(session.msToNextTick());
+        if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
     }
 }
 
 int watchLoop(Watcher& watcher, Screen& screen, const std::string& path) {
-    Clock clock;
+    GameClock clock;
+    const double ticksPerMs = static_cast<double>(SDL_GetPerformanceFrequency()) / 1000;
+    Uint64 last = SDL_GetPerformanceCounter();
     if (screen.sound->available()) watcher.onCue([&](Cue c) { screen.sound->play(c); });
     WatcherHost host;
     bool altHeld = false, redraw = true, reported = false;
@@ -283,13 +169,18 @@ int watchLoop(Watcher& watcher, Screen& screen, const std::string& path) {
                 watcher.control(*k);
                 continue;
             }
-            if (const auto in = inputOf(e)) {
-                if (in->kind != Input::key) host.movePointer({in->x, in->y});
+            if (const auto in = mouseInputOf(e)) {
+                host.movePointer({in->x, in->y});
                 watcher.input(*in, host);
+            } else if (const KeyPress press = keyPressOf(e);
+                       press.input && press.input->kind == Input::key) {
+                watcher.input(*press.input, host);
             }
         }
         if (host.closing()) break;
-        const int ran = watcher.run(clock.due());
+        const Uint64 now = SDL_GetPerformanceCounter();
+        const int ran = watcher.run(clock.due(static_cast<double>(now - last) / ticksPerMs));
+        last = now;
         if (watcher.done() && !reported) {
             report();
             redraw = true;
@@ -310,10 +201,7 @@ int watchLoop(Watcher& watcher, Screen& screen, const std::string& path) {
             present(watcher.frame(), screen, host.pointer(), frame, &status);
             redraw = false;
         }
-        if (watcher.done())
-            SDL_WaitEventTimeout(nullptr, 100);
-        else
-            clock.wait();
+        SDL_WaitEventTimeout(nullptr, watcher.done() ? 100 : static_cast<int>(clock.msToNext()));
     }
     // Quit before the end: what is known so far is said all the same.
     if (!watcher.done()) {

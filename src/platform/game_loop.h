@@ -10,6 +10,7 @@
 
 #include "match/match.h"
 #include "match/recording.h"
+#include "match/session.h"
 #include "match/watcher.h"
 #include "platform/sdl_canvas.h"
 #include "platform/sound.h"
@@ -24,14 +25,6 @@ struct Screen {
     Sound* sound = nullptr;
 };
 
-// The game's speed in percent of the original's: - and + step it by 25 within these bounds.
-inline constexpr int kSlowest = 25, kFastest = 200, kSpeedStep = 25;
-
-struct PlayOptions {
-    int speedPercent = 100;
-    bool muted = false;
-};
-
 // Draws the first frame of a match before the loop starts (the window shows it at once).
 void drawFirstFrame(const World& w, Screen& screen);
 // Long work before a match is shown: `step` does a part of it and says whether more is left, and
@@ -39,8 +32,11 @@ void drawFirstFrame(const World& w, Screen& screen);
 // cancels it (Esc, or the window's close).
 bool withProgress(const std::function<bool()>& step, const std::function<double()>& progress,
                   Size screenSize, uint8_t language, LongWork work, Screen& screen);
+// One of the window's events for the session: a key as the match's input or the player's key,
+// the mouse as the match's input.
+void sendToSession(Session& session, const SDL_Event& e);
 // Until the game is closed (the exit box's Yes, the end button, or the window's close).
-void playLoop(Match& match, Screen& screen, Recorder* recorder, PlayOptions options);
+void playLoop(Session& session, Screen& screen);
 // Until the watcher closes the window; prints the replay's line when the recording ends (what is
 // malformed in `path`, on stderr). Returns the exit status: 0 the replay matches, 1 it differs, 2
 // the recording is malformed.

@@ -170,9 +170,10 @@ int runGame(const GameOptions& options) {
     }
     drawFirstFrame(match->world(), screen);
     if (fullScreen) SDL_SetWindowFullscreen(sdl.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-    playLoop(*match, screen, recorder.isOpen() ? &recorder : nullptr,
-             {options.speed, options.mute});
-    if (recorder.isOpen()) recorder.finish(*match);
+    Session session(std::move(*match), recorder.isOpen() ? &recorder : nullptr,
+                    {options.speed, options.mute});
+    playLoop(session, screen);
+    session.finish();  // the window closed: the recording gets its end line
     if (recorder.failed()) return fail(recorder.error() + " (the match was not saved whole)");
     return 0;
 }

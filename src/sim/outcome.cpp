@@ -6,20 +6,22 @@ namespace skirmish {
 inline constexpr int32_t kEndButtonWidth = 150;
 inline constexpr int32_t kEndButtonHeight = 40;
 
-void checkOutcome(World& w) {
+Outcome outcomeOf(const World& w) {
     bool player = false, computer = false;
     for (const Tpuffancsok& u : w.units)
         (u.side == 0 ? player : computer) = true;
     for (const Tepuletek& b : w.buildings)
         (b.side == 0 ? player : computer) = true;
+    if (!player) return Outcome::lost;
+    if (!computer) return Outcome::won;
+    return Outcome::undecided;
+}
 
-    const char* caption;
-    if (!player)
-        caption = w.language == 0 ? "Vesztettél..." : "You lost...";
-    else if (!computer)
-        caption = w.language == 0 ? "Győzelem!" : "Victory!";
-    else
-        return;
+void checkOutcome(World& w) {
+    const Outcome o = outcomeOf(w);
+    if (o == Outcome::undecided) return;
+    const char* caption = o == Outcome::lost ? (w.language == 0 ? "Vesztettél..." : "You lost...")
+                                             : (w.language == 0 ? "Győzelem!" : "Victory!");
     if (w.language > 1) caption = "";
     // One end button: the newest outcome replaces the one shown before.
     w.endButton = PushButton{roundHalfEven(w.screenW * 0.5), roundHalfEven(w.screenH * 0.5),

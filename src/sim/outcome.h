@@ -5,6 +5,10 @@
 
 namespace skirmish {
 
+// Who has won: a side with nothing left (no unit, no building) has lost; the player first.
+enum class Outcome : uint8_t { undecided, won, lost };
+Outcome outcomeOf(const World& w);
+
 // After every removal: a side with no unit and no building left has lost (the player first).
 // Shows the end button in the middle of the window, replacing any earlier one.
 void checkOutcome(World& w);

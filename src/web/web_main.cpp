@@ -1,9 +1,10 @@
-// The page's platform: the match, its recording, the watcher of a recording and the frame in a
-// pixel buffer, driven from the page's script through a few exported functions. The page owns
-// the clock (animation frames), the pause, the speed, the help and the sound, as the window does;
-// every input it passes here reaches the match as the window's would, and is recorded the same.
+// The page's platform: a session (the match as a person plays it, with its recording) or the
+// watcher of a recording, and the frame in a pixel buffer, driven from the page's script through
+// a few exported functions. The page hands over the browser's events by the browser's own names
+// and the time between animation frames; the session decides the rest, exactly as in the window.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -13,12 +14,15 @@
 #include "match/cues.h"
 #include "match/hash.h"
 #include "match/help.h"
+#include "match/keys.h"
 #include "match/match.h"
 #include "match/recording.h"
+#include "match/session.h"
 #include "match/watcher.h"
 #include "ui/camera.h"
 #include "ui/render.h"
 #include "ui/replay_bar.h"
+#include "web/page_input.h"
 #include "web/pixel_canvas.h"
 
 using namespace skirmish;
@@ -28,6 +32,10 @@ EM_JS(int, js_text_size, (const char* text), { return Module.skText.size(UTF8ToS
 EM_JS(void, js_text_paint,
       (uint32_t * pixels, int w, int h, int x, int y, const char* text, uint32_t color),
       { Module.skText.paint(pixels, w, h, x, y, UTF8ToString(text), color); });
+// The match has ended (once per match): its recording's text and the outcome (0 undecided,
+// 1 won, 2 lost), for the page to keep.
+EM_JS(void, js_match_ended, (const char* recording, int outcome),
+      { Module.skEnded(UTF8ToString(recording), outcome); });
 
 namespace {
 
@@ -60,9 +68,10 @@ struct Page {
     std::array<Picture, kLoadedPictureCount> pictures{};
     BrowserText text;
     std::unique_ptr<PixelCanvas> canvas;
-    std::optional<Match> match;
-    std::optional<Watcher> watcher;
     std::unique_ptr<Recorder> recorder;
+    std::optional<Session> session;
+    std::optional<Watcher> watcher;
+    GameClock watchClock;
     ViewHost viewHost;
     uint32_t cues = 0;  // a bit for each cue heard since the page last asked
     std::string error, said;
@@ -79,8 +88,19 @@ LoadedSizes sizes() {
 
 const World* shown() {
     if (page.watcher) return &page.watcher->frame();
-    if (page.match) return &page.match->world();
+    if (page.session) return &page.session->world();
     return nullptr;
+}
+
+std::string fileText(const char* path) {
+    std::string text;
+    if (std::FILE* f = std::fopen(path, "rb")) {
+        char buf[4096];
+        while (const std::size_t n = std::fread(buf, 1, sizeof buf, f))
+            text.append(buf, n);
+        std::fclose(f);
+    }
+    return text;
 }
 
 }  // namespace
@@ -114,57 +134,84 @@ EMSCRIPTEN_KEEPALIVE const char* sk_error() {
     return page.error.c_str();
 }
 
-// A new match on a w x h screen, recorded into the file /match.txt of the page's memory.
-EMSCRIPTEN_KEEPALIVE int sk_new_match(uint32_t seed, int w, int h, int language) {
+// A new match on a w x h screen at `speed` percent, recorded into the file /match.txt of the
+// page's memory.
+EMSCRIPTEN_KEEPALIVE int sk_new_match(uint32_t seed, int w, int h, int language, int speed,
+                                      int muted) {
+    if (page.session && !page.session->finished()) page.session->finish();  // left: kept too
     page.watcher.reset();
+    page.session.reset();
     page.recorder = std::make_unique<Recorder>();
     MatchStart start{seed, {w, h}, static_cast<uint8_t>(language)};
-    page.match.emplace(start, sizes());
+    Match match(start, sizes());
+    const uint8_t lang = match.world().language;
     page.canvas = std::make_unique<PixelCanvas>(w, h, page.pictures, page.text);
     page.cues = 0;
-    if (!page.recorder->open("/match.txt", start, page.match->world().language, page.error))
-        return 0;
+    if (!page.recorder->open("/match.txt", start, lang, page.error)) return 0;
+    speed = std::clamp((speed + kSpeedStep / 2) / kSpeedStep * kSpeedStep, kSlowest, kFastest);
+    page.session.emplace(std::move(match), page.recorder.get(), SessionOptions{speed, muted != 0});
+    page.session->onEnd([](const Session& s) {
+        js_match_ended(fileText("/match.txt").c_str(), static_cast<int>(s.outcome()));
+    });
     return 1;
 }
 
 // Watching the recording in the page's file `path`; 0 with the error when it is malformed.
 EMSCRIPTEN_KEEPALIVE int sk_watch(const char* path) {
-    page.match.reset();
+    if (page.session && !page.session->finished()) page.session->finish();
+    page.session.reset();
     page.recorder.reset();
+    page.watcher.reset();
     if (!watchRecording(path, sizes(), page.watcher, page.error)) return 0;
     page.watcher->onCue([](Cue c) { page.cues |= 1u << static_cast<unsigned>(c); });
     const Size screen = page.watcher->match().start().screen;
     page.canvas = std::make_unique<PixelCanvas>(screen.w, screen.h, page.pictures, page.text);
     page.viewHost = ViewHost();
+    page.watchClock = GameClock();
     page.cues = 0;
     return 1;
 }
 
-// Input as the window hands it over: kind (0 move, 1 press, 2 release, 3 key, 4 keep a group,
-// 5 select a group, 6 show a group), button (0 left, 1 right, 2 middle), x, y, key code.
-EMSCRIPTEN_KEEPALIVE void sk_input(int kind, int button, int x, int y, int code) {
-    const Input in{static_cast<Input::Kind>(kind), static_cast<MouseButton>(button), x, y, code};
+// The mouse: `kind` 0 a move, 1 a button down, 2 a button up; `button` as the browser numbers
+// them.
+EMSCRIPTEN_KEEPALIVE void sk_mouse(int kind, int button, int x, int y) {
+    const Input in{kind == 0   ? Input::move
+                   : kind == 1 ? Input::press
+                               : Input::release,
+                   browserButton(button), x, y, 0};
     if (page.watcher) {
-        if (in.kind <= Input::release) page.viewHost.pointer_ = {x, y};
-        if (in.kind <= Input::key) page.watcher->input(in, page.viewHost);
-        return;
+        page.viewHost.pointer_ = {x, y};
+        page.watcher->input(in, page.viewHost);
+    } else if (page.session) {
+        pageMouse(*page.session, kind, button, x, y);
     }
-    if (!page.match || page.match->closed()) return;
-    if (page.recorder) page.recorder->input(page.match->world().tick, in);
-    page.match->input(in);
 }
 
-// Runs `n` ticks of the match (the watcher: `n` steps at its speed); returns the ticks run.
-EMSCRIPTEN_KEEPALIVE int sk_step(int n) {
-    if (page.watcher) return page.watcher->run(n);
-    if (!page.match || page.match->closed()) return 0;
-    for (int k = 0; k < n; ++k) {
-        const CueWatch before = cueWatch(page.match->world());
-        page.match->step();
-        for (Cue c : cuesOf(before, page.match->world()))
-            page.cues |= 1u << static_cast<unsigned>(c);
+// A key by the browser's names (e.key, e.code); 1 when the game took it.
+EMSCRIPTEN_KEEPALIVE int sk_keydown(const char* key, const char* code, int ctrl, int repeat) {
+    const KeyMeaning m = keyMeaning(KeyNames::browser, key, code);
+    if (page.watcher) {
+        if (m.watcher && !(repeat && !m.repeats)) {
+            page.watcher->control(*m.watcher);
+            return 1;
+        }
+        const KeyPress p = keyPress(m, ctrl != 0, repeat != 0);
+        if (!p.input || p.input->kind != Input::key) return 0;
+        page.watcher->input(*p.input, page.viewHost);
+        return 1;
     }
-    return n;
+    if (!page.session) return 0;
+    return pageKeyDown(*page.session, key, code, ctrl != 0, repeat != 0) ? 1 : 0;
+}
+
+// `ms` of wall time since the last call: the ticks it gives run (the watcher: at its speed).
+EMSCRIPTEN_KEEPALIVE int sk_advance(double ms) {
+    if (page.watcher) return page.watcher->run(page.watchClock.due(ms));
+    if (!page.session) return 0;
+    const int ran = page.session->advance(ms);
+    for (Cue c : page.session->takeCues())
+        page.cues |= 1u << static_cast<unsigned>(c);
+    return ran;
 }
 
 EMSCRIPTEN_KEEPALIVE uint32_t sk_cues() {
@@ -173,23 +220,26 @@ EMSCRIPTEN_KEEPALIVE uint32_t sk_cues() {
     return c;
 }
 
-// The frame, as the window draws it; returns the pixels (width x height, 4 bytes each).
-EMSCRIPTEN_KEEPALIVE const uint32_t* sk_frame(int paused, int alt, int help, int speed,
-                                              const char* notice) {
+// The frame, as the window draws it (Alt held: every bar); returns the pixels (width x height,
+// 4 bytes each).
+EMSCRIPTEN_KEEPALIVE const uint32_t* sk_frame(int alt) {
     const World* w = shown();
     if (!w || !page.canvas) return nullptr;
-    FrameOptions f;
-    f.paused = paused != 0;
-    f.allBars = alt != 0;
-    f.speedPercent = speed;
-    f.notice = notice ? notice : "";
-    if (help) f.help = helpLines(*w);
     page.canvas->clear(kBlack);
-    const Point pointer = page.watcher ? page.viewHost.pointer_ : page.match->host().pointer();
-    FormPaint(*w, *page.canvas, pointer, f);
-    if (page.watcher) drawReplayStatus(*w, *page.canvas, page.watcher->status());
-    if (page.match) page.match->world().beams.clear();  // a beam is seen on one frame only
+    if (page.watcher) {
+        FrameOptions f;
+        f.allBars = alt != 0;
+        FormPaint(*w, *page.canvas, page.viewHost.pointer_, f);
+        drawReplayStatus(*w, *page.canvas, page.watcher->status());
+    } else {
+        FormPaint(*w, *page.canvas, page.session->pointer(), page.session->frame(alt != 0));
+        page.session->shown();
+    }
     return page.canvas->pixels();
+}
+
+EMSCRIPTEN_KEEPALIVE int sk_muted() {
+    return page.session && page.session->muted() ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE int sk_width() {
@@ -204,28 +254,12 @@ EMSCRIPTEN_KEEPALIVE int sk_height() {
 // box's Yes).
 EMSCRIPTEN_KEEPALIVE int sk_closed() {
     if (page.watcher) return page.viewHost.closed ? 1 : 0;
-    return page.match && page.match->closed() ? 1 : 0;
+    return page.session && page.session->ended() ? 1 : 0;
 }
 
-// Writes the recording's end line; the file /match.txt is then whole.
+// The page is left or a new match begins: the match ends here, its recording whole and kept.
 EMSCRIPTEN_KEEPALIVE void sk_finish() {
-    if (page.match && page.recorder && page.recorder->isOpen()) page.recorder->finish(*page.match);
-}
-
-EMSCRIPTEN_KEEPALIVE int sk_has_main_building() {
-    return page.match && hasMainBuilding(page.match->world()) ? 1 : 0;
-}
-
-// What Home says when it finds no town hall, in the match's language.
-EMSCRIPTEN_KEEPALIVE const char* sk_no_main_building_text() {
-    const World* w = shown();
-    page.said = noMainBuildingText(w ? w->language : 0);
-    return page.said.c_str();
-}
-
-// The watcher's controls: 0 pause, 1 slower, 2 faster, 3 ten seconds ahead.
-EMSCRIPTEN_KEEPALIVE void sk_watch_control(int k) {
-    if (page.watcher) page.watcher->control(static_cast<WatchKey>(k));
+    if (page.session) page.session->finish();
 }
 
 // Once the recording has been watched to its end: the replay's line, and its status (0 it

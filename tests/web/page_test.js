@@ -89,6 +89,9 @@ async function main() {
       await page.mouse.click(215 + 32, 720 - 128 + 40);   // barracks
       await page.mouse.click(900, 300);                   // placed: the worker goes to build it
       await until(page, "the barracks", (s) => field(s, "buildings") === "4");
+      await sleep(100);
+      const clicks = await page.evaluate(() => window.skirmish.heard.katt);
+      expect(clicks === 2, `two icons clicked, ${clicks} click sounds`);
     });
 
     await check("scrolling and the language", async () => {
@@ -130,6 +133,18 @@ async function main() {
       const out = execFileSync(path.resolve(args.sim), ["--replay", file], { cwd: path.resolve(args.assets) }).toString();
       expect(out.includes("replay matches the recording"), `native replay: ${out}`);
       process.stdout.write(`    ${out.trim().split("\n").pop()}\n`);
+    });
+
+    await check("each match is kept once: ended, played again and left", async () => {
+      await sleep(300);
+      expect(await page.evaluate(() => window.skirmish.storedMatches()) === 1, "the ended match is not kept once");
+      const said = await page.evaluate(() => document.getElementById("said").textContent);
+      expect(said === "The match is over.", `the end box says ${said}`);
+      await page.click("#again");
+      await until(page, "a new match", (s) => field(s, "closed") === "0" && Number(field(s, "tick")) > 20);
+      await page.evaluate(() => window.skirmish.newMatch());  // played again before it ended
+      await sleep(300);
+      expect(await page.evaluate(() => window.skirmish.storedMatches()) === 2, "a match left for a new one is not kept once");
     });
 
     await check("a native recording watched in the page ends on its hash", async () => {

@@ -1,0 +1,136 @@
+// A match as a person plays it.
+#include "match/session.h"
+
+#include <algorithm>
+
+#include "match/help.h"
+#include "ui/camera.h"
+#include "ui/keyboard.h"
+#include "ui/screen.h"
+#include "ui/widgets.h"
+
+namespace skirmish {
+
+Session::Session(Match match, Recorder* recorder, SessionOptions options)
+    : match_(std::move(match)),
+      recorder_(recorder),
+      clock_(options.speedPercent),
+      speed_(options.speedPercent),
+      muted_(options.muted) {}
+
+void Session::input(const Input& in) {
+    if (finished_ || match_.closed()) return;
+    redraw_ = true;  // while paused no tick would draw the change
+    // The help screen holds the game: Esc closes it, nothing else reaches the match.
+    if (helpOpen_) {
+        if (in.kind == Input::key && in.code == kKeyEsc) helpOpen_ = false;
+        return;
+    }
+    Input given = in;
+    if (in.kind == Input::keepGroup || in.kind == Input::selectGroup) {
+        // The same digit again soon after: to the group.
+        if (in.kind == Input::selectGroup && in.code == lastDigit_ &&
+            now_ - lastDigitAt_ < kDoublePressMs)
+            given.kind = Input::showGroup;
+        lastDigit_ = in.kind == Input::keepGroup ? 0 : in.code;
+        lastDigitAt_ = now_;
+    }
+    World& w = match_.world();
+    if (given.kind == Input::press && given.button == MouseButton::left && !w.view.exitPrompt &&
+        widgetAt(w, {given.x, given.y}) == Widget::none)
+        for (uint8_t k = 0; k < w.buttonCount; ++k)
+            if (iconUnder(w, w.buttons[k], given.x, given.y)) {
+                cues_.push_back(Cue::click);
+                break;
+            }
+    // While paused every input works as while running; only the ticks stop.
+    if (recorder_) recorder_->input(w.tick, given);
+    match_.input(given);
+    if (given.kind == Input::key && given.code == kKeyHome && !w.view.exitPrompt &&
+        !hasMainBuilding(w))
+        notice(noMainBuildingText(w.language));
+    if (match_.closed()) finish();
+}
+
+void Session::key(PlayerKey k) {
+    redraw_ = true;
+    switch (k) {
+        case PlayerKey::help:
+            helpOpen_ = !helpOpen_;
+            break;
+        case PlayerKey::pause:
+            if (!helpOpen_) paused_ = !paused_;
+            break;
+        case PlayerKey::slower:
+            speed_ = std::max(kSlowest, speed_ - kSpeedStep);
+            clock_.setSpeed(speed_);
+            break;
+        case PlayerKey::faster:
+            speed_ = std::min(kFastest, speed_ + kSpeedStep);
+            clock_.setSpeed(speed_);
+            break;
+        case PlayerKey::mute:
+            muted_ = !muted_;
+            break;
+    }
+}
+
+int Session::advance(double elapsedMs) {
+    now_ += std::max(0.0, elapsedMs);
+    const int due = clock_.due(elapsedMs);
+    if (!notice_.empty() && now_ >= noticeUntil_) {
+        notice_.clear();
+        redraw_ = true;
+    }
+    if (recorder_ && recorder_->failed() && !lostShown_) lostShown_ = redraw_ = true;  // at once
+    // The pause and the help stop the ticks, and with them the computer's timer.
+    if (finished_ || match_.closed() || paused_ || helpOpen_) return 0;
+    World& w = match_.world();
+    for (int k = 0; k < due; ++k) {
+        const CueWatch before = listening_ ? cueWatch(w) : CueWatch{};
+        match_.step();
+        if (listening_)
+            for (Cue c : cuesOf(before, w))
+                cues_.push_back(c);
+    }
+    return due;
+}
+
+FrameOptions Session::frame(bool allBars) const {
+    const World& w = match_.world();
+    FrameOptions f;
+    f.paused = paused_;
+    f.allBars = allBars;
+    f.speedPercent = speed_;
+    f.notice = recorder_ && recorder_->failed() ? recordingLostText(w.language, recorder_->path())
+                                                : notice_;
+    if (helpOpen_) f.help = helpLines(w);
+    return f;
+}
+
+bool Session::takeRedraw() {
+    const bool r = redraw_;
+    redraw_ = false;
+    return r;
+}
+
+std::vector<Cue> Session::takeCues() {
+    std::vector<Cue> out;
+    out.swap(cues_);
+    if (muted_) out.clear();
+    return out;
+}
+
+void Session::notice(const std::string& text) {
+    notice_ = text;
+    noticeUntil_ = now_ + kNoticeMs;
+}
+
+void Session::finish() {
+    if (finished_) return;
+    finished_ = true;
+    if (recorder_ && recorder_->isOpen()) recorder_->finish(match_);
+    if (onEnd_) onEnd_(*this);
+}
+
+}  // namespace skirmish

@@ -1,0 +1,99 @@
+// A match as a person plays it, for the window and the page alike: the match and its recording,
+// the clock (a fixed step, the catch-up clamp, the speed, the pause, the help that holds the
+// game), the player's own keys, the double press that shows a group, the notices, every sound
+// cue (the click on an icon included), the outcome, and the one moment the match ends. A
+// platform only translates its events into `input` and `key`, hands over the time that passed,
+// draws `frame()` and plays `takeCues()`.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "match/clock.h"
+#include "match/cues.h"
+#include "match/match.h"
+#include "match/recording.h"
+#include "sim/outcome.h"
+#include "ui/render.h"
+
+namespace skirmish {
+
+// The player's own keys: they reach no match and no recording.
+enum class PlayerKey : uint8_t { pause, slower, faster, mute, help };
+
+// The game's speed in percent: - and + step it by 25 within these bounds.
+inline constexpr int kSlowest = 25, kFastest = 200, kSpeedStep = 25;
+// The same digit pressed again within this time shows its group.
+inline constexpr double kDoublePressMs = 400;
+// How long a notice (Home without a town hall) stays.
+inline constexpr double kNoticeMs = 2000;
+
+struct SessionOptions {
+    int speedPercent = 100;
+    bool muted = false;
+};
+
+class Session {
+  public:
+    // `recorder`: where the match is written as it goes (opened, its header written), or null.
+    Session(Match match, Recorder* recorder, SessionOptions options = {});
+
+    // Told once, when the match ends: closed by the exit box's Yes or the end button, or left
+    // (`finish`). The recording has its end line by then.
+    void onEnd(std::function<void(const Session&)> listener) { onEnd_ = std::move(listener); }
+    // Cues are gathered only while someone listens (a platform without sound saves the work).
+    void listen(bool on) { listening_ = on; }
+
+    // ---- events in
+    // The match's input: the mouse, the game's keys, the group keys.
+    void input(const Input& in);
+    void key(PlayerKey k);
+    // ---- time in: runs the ticks the wall time gives; returns how many ran.
+    int advance(double elapsedMs);
+    double msToNextTick() const { return clock_.msToNext(); }
+
+    // ---- what to show and play
+    const World& world() const { return match_.world(); }
+    Point pointer() const { return match_.host().pointer(); }
+    FrameOptions frame(bool allBars) const;
+    // A frame was drawn: the beams on it are dropped.
+    void shown() { match_.world().beams.clear(); }
+    // Whether anything besides ticks changed what is drawn since the last call.
+    bool takeRedraw();
+    std::vector<Cue> takeCues();
+    bool muted() const { return muted_; }
+    int speed() const { return speed_; }
+    bool paused() const { return paused_; }
+    bool helpOpen() const { return helpOpen_; }
+
+    // ---- the end
+    bool ended() const { return match_.closed(); }
+    Outcome outcome() const { return outcomeOf(match_.world()); }
+    // Writes the recording's end line and tells the listener, once; nothing reaches the match
+    // after it.
+    void finish();
+    bool finished() const { return finished_; }
+    const Match& match() const { return match_; }
+    const Recorder* recorder() const { return recorder_; }
+
+  private:
+    void notice(const std::string& text);
+
+    Match match_;
+    Recorder* recorder_;
+    GameClock clock_;
+    double now_ = 0;  // wall time given so far
+    int speed_;
+    bool muted_, paused_ = false, helpOpen_ = false, redraw_ = true, listening_ = true;
+    bool finished_ = false, lostShown_ = false;
+    int lastDigit_ = 0;
+    double lastDigitAt_ = -1e9;
+    std::string notice_;
+    double noticeUntil_ = 0;
+    std::vector<Cue> cues_;
+    std::function<void(const Session&)> onEnd_;
+};
+
+}  // namespace skirmish

@@ -1,0 +1,201 @@
+// The session: the window and the page drive the same session code, so one trace of a person's
+// input, delivered once as the window's SDL events and once as the browser's events, must give
+// the same recording, the same cues (the click on an icon included) and the same end. And the
+// session's own rules: the clock, the pause and the help that hold the game, the double press.
+#include <SDL.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "fixture.h"
+#include "match/hash.h"
+#include "match/session.h"
+#include "platform/game_loop.h"
+#include "web/page_input.h"
+
+namespace skirmish::test {
+namespace {
+
+// One thing a person does: a key (by SDL's and the browser's names), a mouse event, or a wait.
+struct Step {
+    enum Kind { key, mouse, wait } kind;
+    SDL_Keycode sym = 0;
+    const char* domKey = "";
+    const char* domCode = "";
+    bool ctrl = false;
+    int mouseKind = 0;  // 0 move, 1 down, 2 up
+    int domButton = 0;  // 0 left, 2 right
+    int x = 0, y = 0;
+    double ms = 0;
+};
+
+Step key(SDL_Keycode sym, const char* domKey, const char* domCode = "", bool ctrl = false) {
+    return {Step::key, sym, domKey, domCode, ctrl};
+}
+Step waitMs(double ms) {
+    Step s{Step::wait};
+    s.ms = ms;
+    return s;
+}
+std::vector<Step> click(int x, int y, int domButton = 0) {
+    std::vector<Step> out;
+    for (int kind : {0, 1, 2}) {
+        Step s{Step::mouse};
+        s.mouseKind = kind;
+        s.domButton = domButton;
+        s.x = x, s.y = y;
+        out.push_back(s);
+    }
+    return out;
+}
+
+SDL_Event sdlEvent(const Step& s) {
+    SDL_Event e{};
+    if (s.kind == Step::key) {
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = s.sym;
+        e.key.keysym.mod = s.ctrl ? KMOD_LCTRL : KMOD_NONE;
+    } else if (s.mouseKind == 0) {
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = s.x, e.motion.y = s.y;
+    } else {
+        e.type = s.mouseKind == 1 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.button = s.domButton == 0 ? SDL_BUTTON_LEFT : SDL_BUTTON_RIGHT;
+        e.button.x = s.x, e.button.y = s.y;
+    }
+    return e;
+}
+
+struct Played {
+    std::string recording;
+    std::vector<Cue> cues;
+    bool ended = false;
+    int endings = 0;
+    uint64_t tick = 0, hash = 0;
+};
+
+// Plays the trace on a fresh session, as the window (`asWindow`) or as the page delivers it.
+Played play(const std::vector<Step>& trace, bool asWindow) {
+    const std::string path =
+        testing::TempDir() + (asWindow ? "session_window.txt" : "session_page.txt");
+    Match match({7, {1280, 720}, std::nullopt}, fixtureSizes());
+    Recorder recorder;
+    std::string error;
+    EXPECT_TRUE(recorder.open(path, match.start(), match.world().language, error)) << error;
+    Session session(std::move(match), &recorder);
+    Played out;
+    session.onEnd([&](const Session&) { ++out.endings; });
+    for (const Step& s : trace) {
+        if (s.kind == Step::wait) {
+            // Frames of 16 ms, as a display gives them.
+            for (double left = s.ms; left > 0; left -= 16) {
+                session.advance(std::min(16.0, left));
+                for (Cue c : session.takeCues())
+                    out.cues.push_back(c);
+            }
+        } else if (asWindow) {
+            sendToSession(session, sdlEvent(s));
+        } else if (s.kind == Step::key) {
+            pageKeyDown(session, s.domKey, s.domCode, s.ctrl, false);
+        } else {
+            pageMouse(session, s.mouseKind, s.domButton, s.x, s.y);
+        }
+        for (Cue c : session.takeCues())
+            out.cues.push_back(c);
+    }
+    session.finish();  // the window closes, or the page is left: a no-op once ended
+    out.ended = session.ended();
+    out.tick = session.world().tick;
+    out.hash = stateHash(session.world());
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    out.recording = text.str();
+    return out;
+}
+
+TEST(Session, TheWindowAndThePageGiveTheSameMatch) {
+    // Where the first worker stands on the screen of the match the trace plays.
+    const Match probe({7, {1280, 720}, std::nullopt}, fixtureSizes());
+    const Tpuffancsok& worker = probe.world().units[0];
+    const int wx = worker.x + probe.world().view.camX, wy = worker.y + probe.world().view.camY;
+
+    std::vector<Step> trace{waitMs(300)};
+    auto add = [&](std::vector<Step> more) { trace.insert(trace.end(), more.begin(), more.end()); };
+    add(click(wx, wy));                    // the worker: its menu
+    add(click(79 + 32, 720 - 128 + 40));   // build
+    add(click(215 + 32, 720 - 128 + 40));  // the barracks
+    add(click(900, 300));                  // placed
+    add({key(SDLK_1, "1", "Digit1", true),
+         waitMs(100),
+         key(SDLK_1, "1", "Digit1"),
+         key(SDLK_1, "1", "Digit1"),  // twice soon: the view goes to the group
+         waitMs(500),
+         key(SDLK_1, "1", "Digit1"),
+         key(SDLK_p, "p"),
+         waitMs(400),
+         key(SDLK_p, "P"),
+         key(SDLK_MINUS, "-"),
+         waitMs(300),
+         key(SDLK_EQUALS, "="),
+         key(SDLK_HOME, "Home"),
+         key(SDLK_SPACE, " "),
+         key(SDLK_RIGHT, "ArrowRight"),
+         key(SDLK_RIGHT, "ArrowRight"),
+         key(SDLK_l, "l"),
+         key(SDLK_F1, "F1"),
+         key(SDLK_RIGHT, "ArrowRight"),
+         waitMs(200),
+         key(SDLK_ESCAPE, "Escape"),
+         key(SDLK_m, "m"),
+         waitMs(200),
+         key(SDLK_m, "M"),
+         waitMs(4000)});
+    add(click(600, 500, 2));  // a right click: nothing selected
+    add({key(SDLK_ESCAPE, "Escape"), key(SDLK_y, "y"), waitMs(100)});
+
+    const Played window = play(trace, true), page = play(trace, false);
+    EXPECT_EQ(window.recording, page.recording);
+    EXPECT_NE(window.recording.find(" group show 1\n"), std::string::npos) << window.recording;
+    EXPECT_NE(window.recording.find(" group keep 1\n"), std::string::npos);
+    EXPECT_EQ(window.cues, page.cues);
+    EXPECT_EQ(std::count(window.cues.begin(), window.cues.end(), Cue::click), 2);  // two icons
+    EXPECT_TRUE(window.ended && page.ended);
+    EXPECT_EQ(window.endings, 1);
+    EXPECT_EQ(page.endings, 1);
+    EXPECT_EQ(window.tick, page.tick);
+    EXPECT_EQ(window.hash, page.hash);
+    EXPECT_NE(window.recording.rfind("\nend "), std::string::npos);
+}
+
+// The clock runs 100 ticks a second at full speed, at most 100 ms caught up after a stall; the
+// pause and the help hold the ticks; Esc closes the help and nothing else reaches the match.
+TEST(Session, ClockPauseAndHelp) {
+    Session s(Match({3, {800, 600}, std::nullopt}, fixtureSizes()), nullptr);
+    EXPECT_EQ(s.advance(25), 2);
+    EXPECT_EQ(s.advance(5), 1);      // 30 ms: three ticks in all
+    EXPECT_EQ(s.advance(5000), 10);  // a stall: a tenth of a second, no more
+    s.key(PlayerKey::slower);        // 75%: a tick every 13.3 ms
+    EXPECT_EQ(s.speed(), 75);
+    EXPECT_EQ(s.advance(40), 3);
+    for (int k = 0; k < 10; ++k)
+        s.key(PlayerKey::faster);
+    EXPECT_EQ(s.speed(), kFastest);
+    s.key(PlayerKey::pause);
+    EXPECT_EQ(s.advance(100), 0);
+    s.key(PlayerKey::help);
+    s.key(PlayerKey::pause);  // the help holds the pause key too
+    EXPECT_TRUE(s.paused());
+    const uint64_t tick = s.world().tick;
+    s.input({Input::key, MouseButton::left, 0, 0, 39});  // swallowed by the help
+    EXPECT_EQ(s.world().view.camX, 0);
+    s.input({Input::key, MouseButton::left, 0, 0, 27});  // Esc closes the help, not the match
+    EXPECT_FALSE(s.helpOpen());
+    EXPECT_FALSE(s.world().view.exitPrompt);
+    s.key(PlayerKey::pause);
+    EXPECT_GT(s.advance(50), 0);
+    EXPECT_GT(s.world().tick, tick);
+}
+
+}  // namespace
+}  // namespace skirmish::test
