@@ -11,7 +11,7 @@
 namespace skirmish::test {
 
 // Picture sizes used by most tests: 20 x 20 workers, 30 x 30 privates, the buildings of the
-// worked examples (main building and barracks 100 x 80, tower 50 x 60, house 100 x 80), 64 x 64
+// sizes the tests reason with (main building and barracks 100 x 80, tower 50 x 60, house 100 x 80), 64 x 64
 // icons.
 LoadedSizes fixtureSizes();
 

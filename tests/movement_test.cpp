@@ -221,7 +221,7 @@ TEST_F(DetourCase, RuleAOpenOnBothSidesTurnsOrEnds) {
     z.units[0].detourDir = kDirDown;
     z.units[0].detourTurns = 255;
     addBuilding(z, BuildingKind::lakohaz, 1080, 1000, 150, 1);  // right side blocked, left open
-    moveUnit(z, host, 0);  // rule b: one side open and turns > 0 ends it and clears the counter
+    moveUnit(z, host, 0);  // one side open and turns > 0 ends it and clears the counter
     EXPECT_EQ(z.units[0].detourDir, 0);
     EXPECT_EQ(z.units[0].detourTurns, 0);
 }
@@ -229,7 +229,7 @@ TEST_F(DetourCase, RuleAOpenOnBothSidesTurnsOrEnds) {
 TEST_F(DetourCase, TurnCounterWrapsFrom255To0) {
     u().detourDir = kDirRight;
     u().detourTurns = 255;
-    wall(1000, 940);  // both sides blocked: rule c, whose re-check counts on
+    wall(1000, 940);  // both sides blocked: the re-check counts on
     wall(1000, 1060);
     moveUnit(w, host, 0);
     EXPECT_EQ(u().detourTurns, 0);

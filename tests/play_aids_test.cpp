@@ -336,7 +336,7 @@ TEST(Help, SaysTheGoalAndTheNumbersFromTheTablesInBothLanguages) {
         EXPECT_NE(en.find(s), std::string::npos) << s;
 }
 
-TEST(StatusLine, SaysThePauseAndTheSpeedOnlyWhenTheyAreNotTheOriginals) {
+TEST(StatusLine, SaysThePauseAndTheSpeedOnlyWhenTheyAreNotTheUsual) {
     EXPECT_EQ(statusText(0, false, 100), "");
     EXPECT_EQ(statusText(0, true, 100), "Szünet");
     EXPECT_EQ(statusText(1, true, 50), "Paused   Speed: 50%");

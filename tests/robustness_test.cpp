@@ -20,6 +20,25 @@ TEST(Robustness, RandomPlayKeepsEveryInvariant) {
     }
 }
 
+// The soak's run is a script: played again as one, it reaches the same world.
+TEST(Robustness, ASoakReplaysAsAScript) {
+    int resumed = 0;
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        const SoakResult r = soak(seed, 4000, 640, 480, fixtureSizes(), true);
+        ASSERT_TRUE(r.ok) << r.report;
+        resumed += r.script.find(" resume\n") != std::string::npos;  // closed and played on
+        Script script;
+        std::string error;
+        ASSERT_TRUE(scriptFromText(r.script, false, script, error)) << error;
+        Match m({seed, {640, 480}, std::nullopt}, fixtureSizes(), std::move(script));
+        const RunResult run = m.run(4000);
+        ASSERT_TRUE(run.ok) << run.error;
+        EXPECT_EQ(m.world().tick, 4000u) << "seed " << seed;
+        EXPECT_EQ(stateHash(m.world()), r.hash) << "seed " << seed;
+    }
+    EXPECT_GT(resumed, 0);
+}
+
 TEST(Robustness, TheInvariantsCatchWhatTheyGuard) {
     World w = emptyWorld(640, 480);
     addUnit(w, UnitKind::puffancs, 100, 100, 0);

@@ -68,7 +68,7 @@ TEST(StartUp, BuildsTheStartingWorld) {
     EXPECT_EQ(main.hp, 1);
     EXPECT_EQ(main.maxHp, 255);
     EXPECT_FALSE(main.complete);
-    // The worked example: 1920 x 1080, barracks 100 x 80, tower 50 x 60.
+    // A typical start: 1920 x 1080, barracks 100 x 80, tower 50 x 60.
     EXPECT_EQ(w.mapSize(), (Size{5760, 4320}));
     EXPECT_EQ(w.size(Pic::panel), (Size{1920, 128}));
     EXPECT_EQ(w.buildings[1].kind, BuildingKind::elllaktanya);

@@ -76,7 +76,20 @@ int main(int argc, char** argv) {
             soak(static_cast<uint32_t>(o.firstSeed + k), o.ticks, o.screen.w, o.screen.h, sizes);
         std::printf("%s\n", r.report.c_str());
         std::fflush(stdout);
-        if (!r.ok) return 1;
+        if (!r.ok) {
+            // The whole run, to replay: skirmish-sim --script FILE --ticks N.
+            const std::string path = "soak-seed-" + std::to_string(o.firstSeed + k) + ".txt";
+            std::string error;
+            std::FILE* f = openOutput(path, error);
+            if (f && emptyOutput(f, path, error) &&
+                std::fwrite(r.script.data(), 1, r.script.size(), f) == r.script.size() &&
+                closeOutput(f, path, error))
+                std::printf("the whole run is in %s: skirmish-sim --script %s --ticks %llu\n",
+                            path.c_str(), path.c_str(), static_cast<unsigned long long>(o.ticks));
+            else
+                std::fprintf(stderr, "skirmish-soak: %s\n", error.c_str());
+            return 1;
+        }
     }
     std::printf("%llu seeds x %llu ticks: every invariant held after every tick\n",
                 static_cast<unsigned long long>(o.seeds), static_cast<unsigned long long>(o.ticks));

@@ -138,37 +138,45 @@ std::string brokenInvariant(const World& w) {
 }
 
 SoakResult soak(uint32_t seed, uint64_t ticks, int32_t screenW, int32_t screenH,
-                const LoadedSizes& sizes) {
+                const LoadedSizes& sizes, bool keepScript) {
     constexpr int32_t kMostUnits = 150, kMostBuildings = 40;
     constexpr std::size_t kRecent = 20;
     SoakResult out;
     Match match({seed, {screenW, screenH}, std::nullopt}, sizes);
-    World& w = match.world();
+    const World& w = match.world();
     Rng r(seed ^ 0x5EEDu);
     std::deque<std::string> recent;  // what led to a failure
+    // Everything goes to the match as script lines, so the whole run is a script that replays.
+    std::string script = "seed " + num(seed) + "\nscreen " + num(screenW) + "x" + num(screenH) +
+                         "\nlanguage " + num(w.language) + "\n";
+    auto give = [&](std::vector<std::string> words) {
+        std::string line = num(static_cast<int64_t>(w.tick));
+        for (const std::string& word : words)
+            line += " " + word;
+        script += line + "\n";
+        recent.push_back(line);
+        if (recent.size() > kRecent) recent.pop_front();
+        std::string error;
+        match.apply({w.tick, 0, std::move(words), std::nullopt},
+                    error);  // a vanished index is refused
+    };
     for (uint64_t t = 0; t < ticks; ++t) {
         if (r.below(8) == 0) {
-            const std::vector<std::string> words = randomEvent(r, w);
+            std::vector<std::string> words = randomEvent(r, w);
             if (!words.empty()) {
-                std::string line = num(static_cast<int64_t>(w.tick));
-                for (const std::string& word : words)
-                    line += " " + word;
-                recent.push_back(line);
-                if (recent.size() > kRecent) recent.pop_front();
-                std::string error;
-                match.apply({w.tick, 0, words, std::nullopt},
-                            error);  // a vanished index is refused
+                give(std::move(words));
                 ++out.events;
-                if (match.closed())
-                    match.host() = MatchHost(seed + static_cast<uint32_t>(t));  // play on
+                if (match.closed()) give({"resume"});  // play on after a close
             }
         }
-        if (w.unitCount > kMostUnits) w.units[0].alive = false;
-        if (w.buildingCount > kMostBuildings) w.buildings[0].alive = false;
+        // The crowd is kept small by the rules' own removal: the first entry dies.
+        if (w.unitCount > kMostUnits) give({"set", "unit", "0", "alive", "0"});
+        if (w.buildingCount > kMostBuildings) give({"set", "building", "0", "alive", "0"});
         match.step();
         out.mostUnits = std::max(out.mostUnits, w.unitCount);
         if (const std::string broken = brokenInvariant(w); !broken.empty()) {
             out.ok = false;
+            out.script = script;
             out.report = "seed " + num(seed) + ", tick " + num(static_cast<int64_t>(w.tick)) +
                          ": " + broken + "\nthe last events:\n";
             for (const std::string& line : recent)
@@ -177,6 +185,7 @@ SoakResult soak(uint32_t seed, uint64_t ticks, int32_t screenW, int32_t screenH,
         }
     }
     out.hash = stateHash(w);
+    if (keepScript) out.script = std::move(script);
     out.report = "seed " + num(seed) + ": " + num(static_cast<int64_t>(w.tick)) + " ticks, " +
                  num(static_cast<int64_t>(out.events)) + " events, up to " + num(out.mostUnits) +
                  " units, hash " + hex16(out.hash);

@@ -25,12 +25,16 @@ struct SoakResult {
     uint64_t events = 0;
     int32_t mostUnits = 0;
     uint64_t hash = 0;
+    // On a failure, the whole run as a script (header included) that replays it to the failure.
+    std::string script;
 };
 
 // Plays `ticks` ticks of random input on a W x H screen from `seed`, checking the invariants
-// after every tick. The battlefield is kept to a size a soak can afford: when it holds more
-// than 150 units or 40 buildings the oldest one is marked dead.
+// after every tick. Everything reaches the match as script lines (a close is followed by a
+// resume), so a failed run replays. The battlefield is kept to a size a soak can afford: when
+// it holds more than 150 units or 40 buildings the oldest one is set dead.
+// With `keepScript`, the script is kept on success too.
 SoakResult soak(uint32_t seed, uint64_t ticks, int32_t screenW, int32_t screenH,
-                const LoadedSizes& sizes);
+                const LoadedSizes& sizes, bool keepScript = false);
 
 }  // namespace skirmish

@@ -1,5 +1,5 @@
 // palyafrissites: buildings in list order (removal, tower, production), then units in list order
-// (removal or their order), then the frame shows the result.
+// (removal or their order). The frame drawn after it shows the result.
 #include "sim/tick.h"
 
 #include "sim/actions.h"

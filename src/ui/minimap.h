@@ -1,6 +1,6 @@
-// The player's aids in the command panel and on the keyboard: the minimap at the panel's right
-// end (the whole battlefield scaled down, the view as a rectangle, alerts flashing), moving the
-// view by pressing or dragging on it, and the Home key. None of them changes a rule of the game.
+// The minimap at the panel's right end: the whole battlefield scaled down, the view as a
+// rectangle, alerts flashing; pressing or dragging on it moves the view (by the camera's rule in
+// ui/camera.h, which Home follows too). It changes no rule of the game.
 #pragma once
 
 #include <optional>

@@ -20,7 +20,7 @@ struct FrameOptions {
     // A warning along the top of the view (a recording that can no longer be written, Home
     // without a main building).
     std::string notice;
-    // The game's speed in percent of the original's, shown at the top when it is not 100.
+    // The game's speed in percent of full speed, shown at the top when it is not 100.
     int speedPercent = 100;
     // The help screen's lines, drawn over the view while it is open.
     std::vector<std::string> help;
@@ -33,7 +33,7 @@ std::string recordingLostText(uint8_t language, const std::string& file);
 // The word shown when Home finds no main building of the player's.
 std::string noMainBuildingText(uint8_t language);
 // The status line at the top of the view: the pause and the speed, when they are not the
-// original's ("Szünet  Sebesség: 50%"); empty when there is nothing to say.
+// usual ("Szünet  Sebesség: 50%"); empty when there is nothing to say.
 std::string statusText(uint8_t language, bool paused, int speedPercent);
 
 // What the window shows while long work runs without drawing the match: how far it has come

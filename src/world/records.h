@@ -1,5 +1,6 @@
 // The records of the match: units, buildings, panel buttons and the placement ghost,
-// with the vocabularies of kinds, orders and commands as enums named by the game's own words.
+// with the vocabularies of kinds, orders and commands as enums named by the game's own words
+// (docs/architecture.md has a glossary of them).
 #pragma once
 
 #include <cstdint>

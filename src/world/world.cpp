@@ -1,4 +1,5 @@
-// The generator, rounding, enum names and the two removal functions that keep references honest.
+// The generator's mapping to [0, n), which list an order's target names, and the functions that
+// keep stored positions honest when entries are removed or the battlefield is emptied.
 #include "world/world.h"
 
 #include <limits>

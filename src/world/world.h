@@ -141,7 +141,7 @@ struct World {
 
     // What the person at the screen sees and holds: where the view is, the rectangle being
     // dragged, the control a press went down on, the exit box. The camera, the drag and the
-    // box are in the state hash (the original game keeps them with everything else), but one
+    // box are in the state hash (the rules keep them with everything else), but one
     // piece so that a watcher of a replay can keep a view of their own.
     View view;
 
