@@ -27,10 +27,14 @@ World playRecorded(const std::string& path, uint32_t seed, uint64_t ticks, bool 
     while (m.world().tick < ticks && !m.closed()) {
         for (uint32_t n = r.below(4); n > 0 && !m.closed(); --n) {
             Input in;
-            in.kind = static_cast<Input::Kind>(r.below(4));
+            // Every kind of input the window gives, the control groups included.
+            in.kind = static_cast<Input::Kind>(r.below(Input::showGroup + 1));
             in.button = static_cast<MouseButton>(r.below(3));
             in.x = static_cast<int32_t>(r.below(800)), in.y = static_cast<int32_t>(r.below(600));
-            in.code = keys[r.below(in.kind == Input::key && m.world().tick < ticks / 2 ? 6 : 8)];
+            in.code =
+                in.kind >= Input::keepGroup
+                    ? static_cast<int32_t>(1 + r.below(9))
+                    : keys[r.below(in.kind == Input::key && m.world().tick < ticks / 2 ? 6 : 8)];
             rec.input(m.world().tick, in);
             m.input(in);
         }

@@ -4,9 +4,11 @@
 #include "fixture.h"
 #include "match/hash.h"
 #include "match/match.h"
+#include "match/verbs.h"
 #include "runner/random_play.h"
 #include "world/create.h"
 
+#include <fstream>
 #include <sstream>
 
 namespace skirmish::test {
@@ -75,41 +77,20 @@ TEST(Robustness, TheInvariantsCatchWhatTheyGuard) {
 
 TEST(Robustness, ScriptParserTakesAnyTextWithoutHarm) {
     // Words the parser knows mixed with numbers at and beyond every bound, and plain noise.
-    const char* words[] = {"move",
-                           "down",
-                           "up",
-                           "left",
-                           "right",
-                           "key",
-                           "confirm",
-                           "yes",
-                           "unit",
-                           "building",
-                           "set",
-                           "world",
-                           "clear",
-                           "hp",
-                           "order",
-                           "camX",
-                           "heading",
-                           "puffancs",
-                           "laktanya",
-                           "uldoz",
-                           "-1",
-                           "0",
-                           "255",
-                           "256",
-                           "1000000",
-                           "1000001",
-                           "-1000001",
-                           "4294967296",
-                           "99999999999999999999",
-                           "1e9",
-                           "nan",
-                           "#",
-                           "\t",
-                           "x",
-                           ""};
+    // Every word of the script language's table, field names, and numbers at and beyond every
+    // bound, and plain noise.
+    std::vector<std::string> words = scriptWords();
+    for (const char* more : {"hp",         "order",
+                             "camX",       "heading",
+                             "uldoz",      "-1",
+                             "0",          "255",
+                             "256",        "1000000",
+                             "1000001",    "-1000001",
+                             "4294967296", "99999999999999999999",
+                             "1e9",        "nan",
+                             "#",          "\t",
+                             "x",          ""})
+        words.emplace_back(more);
     Match m({1, {640, 480}, std::nullopt}, fixtureSizes());
     const World& w = m.world();
     Rng r(99);
@@ -117,7 +98,7 @@ TEST(Robustness, ScriptParserTakesAnyTextWithoutHarm) {
     for (int line = 0; line < 20000; ++line) {
         std::string text = std::to_string(w.tick);
         for (uint32_t k = r.below(6); k > 0; --k)
-            text += std::string(" ") + words[r.below(std::size(words))];
+            text += " " + words[r.below(static_cast<uint32_t>(words.size()))];
         std::istringstream in(text);
         std::vector<ScriptEvent> events;
         std::string error;
@@ -145,6 +126,16 @@ TEST(Robustness, ScriptParserTakesAnyTextWithoutHarm) {
 // Emptying the battlefield empties the control groups with it: a group kept before a `clear` once
 // selected positions past the end of the unit list. The same lines as a script and as a
 // recording (whose end line this build wrote), every invariant checked after every event.
+// The fuzzer's dictionary holds every word of the script language's table.
+TEST(Robustness, TheFuzzDictionaryHasEveryWordOfTheLanguage) {
+    std::ifstream in(std::string(SKIRMISH_TEST_DATA) + "/../fuzz/script.dict");
+    std::stringstream dict;
+    dict << in.rdbuf();
+    ASSERT_FALSE(dict.str().empty());
+    for (const std::string& w : scriptWords())
+        EXPECT_NE(dict.str().find("\"" + w + "\""), std::string::npos) << w;
+}
+
 TEST(Robustness, ClearForgetsTheGroups) {
     const std::string events =
         "1 unit puffancs 300 300 0\n"

@@ -8,43 +8,12 @@
 
 #include "match/hash.h"
 #include "match/output_file.h"
+#include "match/verbs.h"
 
 namespace skirmish {
-namespace {
-
-const char* buttonName(MouseButton b) {
-    switch (b) {
-        case MouseButton::left:
-            return "left";
-        case MouseButton::right:
-            return "right";
-        default:
-            return "middle";
-    }
-}
-
-}  // namespace
 
 std::string scriptLine(uint64_t tick, const Input& in) {
-    std::string line = std::to_string(tick);
-    const std::string at = " " + std::to_string(in.x) + " " + std::to_string(in.y);
-    switch (in.kind) {
-        case Input::move:
-            return line + " move" + at;
-        case Input::press:
-            return line + " press " + buttonName(in.button) + at;
-        case Input::release:
-            return line + " release " + buttonName(in.button) + at;
-        case Input::key:
-            return line + " key " + std::to_string(in.code);
-        case Input::keepGroup:
-            return line + " group keep " + std::to_string(in.code);
-        case Input::selectGroup:
-            return line + " group select " + std::to_string(in.code);
-        case Input::showGroup:
-            return line + " group show " + std::to_string(in.code);
-    }
-    return line;
+    return std::to_string(tick) + " " + inputWords(in);
 }
 
 Recorder::~Recorder() {

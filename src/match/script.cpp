@@ -9,6 +9,7 @@
 
 #include "match/fields.h"
 #include "match/match.h"
+#include "match/verbs.h"
 #include "ui/input.h"
 #include "ui/keyboard.h"
 #include "world/create.h"
@@ -33,67 +34,6 @@ std::optional<MouseButton> buttonFrom(const std::string& s) {
     if (s == "right") return MouseButton::right;
     if (s == "middle") return MouseButton::middle;
     return std::nullopt;
-}
-
-// Checks one event's words; the message says what is wrong.
-bool checkEvent(const std::vector<std::string>& w, std::string& error) {
-    auto count = [&](std::size_t n) {
-        if (w.size() != n)
-            return error = "\"" + w[0] + "\" takes " + std::to_string(n - 1) + " values", false;
-        return true;
-    };
-    auto number = [&](std::size_t k, int64_t lo, int64_t hi) {
-        int64_t v;
-        if (!toInt(w[k], lo, hi, v))
-            return error = "\"" + w[k] + "\" is not a whole number from " + std::to_string(lo) +
-                           " to " + std::to_string(hi),
-                   false;
-        return true;
-    };
-    auto coords = [&](std::size_t k) {
-        return number(k, -kScriptLimit, kScriptLimit) && number(k + 1, -kScriptLimit, kScriptLimit);
-    };
-    const std::string& verb = w[0];
-    if (verb == "move") return count(3) && coords(1);
-    if (verb == "down" || verb == "up" || verb == "press" || verb == "release") {
-        if (!count(4) || !coords(2)) return false;
-        if (!buttonFrom(w[1])) return error = "button must be left, right or middle", false;
-        return true;
-    }
-    if (verb == "key") return count(2) && number(1, 0, 255);
-    if (verb == "confirm") {
-        if (!count(2)) return false;
-        if (w[1] != "yes" && w[1] != "no") return error = "answer must be yes or no", false;
-        return true;
-    }
-    if (verb == "unit") {
-        if (!count(5) || !coords(2) || !number(4, 0, 255)) return false;
-        if (!unitKindFrom(w[1])) return error = "unknown unit kind \"" + w[1] + "\"", false;
-        return true;
-    }
-    if (verb == "building") {
-        if (!count(6) || !coords(2) || !number(4, 0, 255) || !number(5, 0, 255)) return false;
-        if (!buildingKindFrom(w[1])) return error = "unknown building kind \"" + w[1] + "\"", false;
-        return true;
-    }
-    if (verb == "set") {
-        if (w.size() >= 2 && w[1] == "world")
-            return count(4) && checkField(FieldOwner::world, w[2], w[3], error);
-        if (!count(5)) return false;
-        if (w[1] != "unit" && w[1] != "building")
-            return error = "set takes unit, building or world", false;
-        return number(2, 0, INT32_MAX) &&
-               checkField(w[1] == "unit" ? FieldOwner::unit : FieldOwner::building, w[3], w[4],
-                          error);
-    }
-    if (verb == "group") {
-        if (!count(3) || !number(2, 1, 9)) return false;
-        if (w[1] != "keep" && w[1] != "select" && w[1] != "show")
-            return error = "a group is kept, selected or shown", false;
-        return true;
-    }
-    if (verb == "clear" || verb == "resume") return count(1);
-    return error = "unknown event \"" + verb + "\"", false;
 }
 
 std::string at(int line, const std::string& what) {
@@ -261,7 +201,8 @@ bool ScriptReader::parseLine(std::vector<std::string>& words, ScriptEvent& e, bo
     if (words.size() == 1) return error = at(line_, "no event after the tick number"), false;
     words.erase(words.begin());
     std::string what;
-    if (!checkEvent(words, what)) return error = at(line_, what), false;
+    Verb verb{};
+    if (!checkVerb(words, verb, what)) return error = at(line_, what), false;
     if (eventsSeen_ && static_cast<uint64_t>(t) < lastTick_)
         return error = at(line_, "tick " + std::to_string(t) + " comes before the line above"),
                false;
@@ -318,35 +259,39 @@ bool parseScript(std::istream& in, std::vector<ScriptEvent>& out, std::string& e
 
 bool applyEvent(World& w, MatchHost& host, const ScriptEvent& e, std::string& error) {
     const auto& a = e.words;
-    const std::string& verb = a[0];
-    if (verb == "move") {
+    Verb verb{};
+    std::string what;
+    if (a.empty() || !checkVerb(a, verb, what))  // a line read was checked; a given one is now
+        return error = "line " + std::to_string(e.line) + ": " + (a.empty() ? "no event" : what),
+               false;
+    if (verb == Verb::move) {
         host.movePointer({i32(a[1]), i32(a[2])});
         onMouseMove(w, i32(a[1]), i32(a[2]));
-    } else if (verb == "press" || verb == "release") {
+    } else if (verb == Verb::press || verb == Verb::release) {
         // Exactly what the window delivers: the pointer where the button went, then the button.
         host.movePointer({i32(a[2]), i32(a[3])});
         deliver(w, host,
-                {verb == "press" ? Input::press : Input::release, *buttonFrom(a[1]), i32(a[2]),
+                {verb == Verb::press ? Input::press : Input::release, *buttonFrom(a[1]), i32(a[2]),
                  i32(a[3]), 0});
-    } else if (verb == "down" || verb == "up") {
+    } else if (verb == Verb::down || verb == Verb::up) {
         const MouseButton b = *buttonFrom(a[1]);
         const int32_t x = i32(a[2]), y = i32(a[3]);
         host.movePointer({x, y});
         onMouseMove(w, x, y);
-        if (verb == "down")
+        if (verb == Verb::down)
             onMouseDown(w, host, b, x, y);
         else
             onMouseUp(w, host, b, x, y);
-    } else if (verb == "key") {
+    } else if (verb == Verb::key) {
         onKeyDown(w, host, i32(a[1]));
-    } else if (verb == "confirm") {
+    } else if (verb == Verb::confirm) {
         answerExit(w, host, a[1] == "yes");
-    } else if (verb == "unit") {
+    } else if (verb == Verb::unit) {
         addUnit(w, *unitKindFrom(a[1]), i32(a[2]), i32(a[3]), static_cast<uint8_t>(i32(a[4])));
-    } else if (verb == "building") {
+    } else if (verb == Verb::building) {
         addBuilding(w, *buildingKindFrom(a[1]), i32(a[2]), i32(a[3]),
                     static_cast<uint8_t>(i32(a[4])), static_cast<uint8_t>(i32(a[5])));
-    } else if (verb == "set") {
+    } else if (verb == Verb::set) {
         if (a[1] == "world") {
             setField(w, FieldOwner::world, 0, a[2], a[3]);
             return true;
@@ -358,14 +303,14 @@ bool applyEvent(World& w, MatchHost& host, const ScriptEvent& e, std::string& er
             return false;
         }
         setField(w, unit ? FieldOwner::unit : FieldOwner::building, index, a[3], a[4]);
-    } else if (verb == "clear") {
+    } else if (verb == Verb::clear) {
         clearBattlefield(w);
-    } else if (verb == "group") {
+    } else if (verb == Verb::group) {
         const Input::Kind kind = a[1] == "keep"     ? Input::keepGroup
                                  : a[1] == "select" ? Input::selectGroup
                                                     : Input::showGroup;
         deliver(w, host, {kind, MouseButton::left, 0, 0, i32(a[2])});
-    } else if (verb == "resume") {
+    } else if (verb == Verb::resume) {
         host.reopen();  // a match picked up again after it was closed
     }
     return true;

@@ -7,6 +7,7 @@
 #include "match/fields.h"
 #include "match/hash.h"
 #include "match/match.h"
+#include "match/verbs.h"
 #include "sim/tick.h"
 #include "ui/minimap.h"
 
@@ -21,48 +22,84 @@ std::string num(int64_t v) {
 
 std::vector<std::string> randomEvent(Rng& r, const World& w) {
     auto below = [&](int64_t n) { return static_cast<int64_t>(r.below(static_cast<uint32_t>(n))); };
-    const std::string x = num(below(w.screenW + 40) - 20), y = num(below(w.screenH + 40) - 20);
+    // How often each verb comes, out of the sum: mostly the mouse and keys; `clear` and `resume`
+    // now and then. Every verb of the table is sent.
+    struct Weight {
+        Verb verb;
+        int weight;
+    };
+    static constexpr Weight kWeights[] = {
+        {Verb::move, 48},     {Verb::press, 72}, {Verb::release, 40}, {Verb::down, 36},
+        {Verb::up, 36},       {Verb::key, 48},   {Verb::confirm, 36}, {Verb::unit, 64},
+        {Verb::building, 32}, {Verb::set, 36},   {Verb::group, 48},   {Verb::clear, 1},
+        {Verb::resume, 8},
+    };
+    int total = 0;
+    for (const Weight& k : kWeights)
+        total += k.weight;
+    int pick = static_cast<int>(below(total));
+    Verb verb = Verb::move;
+    for (const Weight& k : kWeights)
+        if ((pick -= k.weight) < 0) {
+            verb = k.verb;
+            break;
+        }
+    // Of two rows of a verb (set), either.
+    std::vector<const VerbSpec*> rows;
+    for (const VerbSpec& v : scriptVerbs())
+        if (v.verb == verb) rows.push_back(&v);
+    const VerbSpec& spec =
+        *rows[static_cast<std::size_t>(below(static_cast<int64_t>(rows.size())))];
+    // Keys that do something, and now and then any code; a Yes only now and then, so that most
+    // matches run on.
+    static const int32_t keys[] = {37, 38, 39, 40, 76, 32, 27, 13, 78, 36};
+    const bool onBattlefield = verb == Verb::unit || verb == Verb::building;
     const Size map = w.mapSize();
-    const std::string mx = num(below(map.w + 200) - 100), my = num(below(map.h + 200) - 100);
-    static const char* units[] = {"puffancs", "kozkatona", "ellpuffancs", "ellkozkatona"};
-    static const char* buildings[] = {"foepulet",    "lakohaz",    "laktanya",    "lezertorony",
-                                      "ellfoepulet", "elllakohaz", "elllaktanya", "elllezertorony"};
-    static const char* keys[] = {"37", "38", "39", "40", "76", "32", "27", "13", "78", "36", "89"};
-    static const char* groupVerbs[] = {"keep", "select", "show"};
-    static const char* buttons[] = {"left", "left", "right", "middle"};
-    switch (r.below(14)) {
-        case 0:
-            return {"move", x, y};
-        case 1:
-        case 2:
-            return {"press", buttons[r.below(4)], x, y};
-        case 3:
-            return {"release", buttons[r.below(4)], x, y};
-        case 4:
-            return {"down", r.below(3) ? "left" : "right", x, y};
-        case 5:
-            // Yes only now and then: most matches should run on.
-            return {"key", keys[r.below(r.below(50) == 0 ? 11 : 10)]};
-        case 6:
-        case 7:
-            return {"unit", units[r.below(4)], mx, my, num(r.below(2))};
-        case 8:
-            return {"building", buildings[r.below(8)], mx, my, num(r.below(256)), num(r.below(2))};
-        case 9:
-            if (w.unitCount == 0) return {};
-            return {"set", "unit", num(below(w.unitCount)), "alive", "0"};
-        case 10:
-            if (w.unitCount == 0) return {};
-            return {"up", "left", x, y};
-        case 11:
-            return {"group", groupVerbs[r.below(3)], num(1 + below(9))};
-        case 12:
-            // The whole battlefield emptied, now and then.
-            if (r.below(20) == 0) return {"clear"};
-            return {"group", "keep", num(1 + below(9))};
-        default:
-            return {"confirm", "no"};
+    std::vector<std::string> words{std::string(spec.name)};
+    for (std::size_t k = 0; k < spec.args.size(); ++k) {
+        const ArgSpec& a = spec.args[k];
+        switch (a.kind) {
+            case ArgSpec::x:
+                words.push_back(
+                    num(onBattlefield ? below(map.w + 200) - 100 : below(w.screenW + 40) - 20));
+                break;
+            case ArgSpec::y:
+                words.push_back(
+                    num(onBattlefield ? below(map.h + 200) - 100 : below(w.screenH + 40) - 20));
+                break;
+            case ArgSpec::number:
+                if (verb == Verb::key)
+                    words.push_back(num(below(50) == 0 ? below(256) : keys[below(10)]));
+                else if (verb == Verb::set) {
+                    const int32_t count = words[1] == "unit" ? w.unitCount : w.buildingCount;
+                    if (count == 0) return {};
+                    words.push_back(num(below(count)));
+                } else if (a.hi == 255 && k + 1 == spec.args.size())  // a side
+                    words.push_back(num(below(2)));
+                else
+                    words.push_back(num(a.lo + below(a.hi - a.lo + 1)));
+                break;
+            case ArgSpec::word:
+                if (verb == Verb::confirm)
+                    words.push_back(below(20) == 0 ? "yes" : "no");
+                else
+                    words.emplace_back(a.words[static_cast<std::size_t>(
+                        below(static_cast<int64_t>(a.words.size())))]);
+                break;
+            case ArgSpec::field:
+                // A unit killed, a building damaged, the language switched.
+                words.push_back(words[1] == "unit"       ? "alive"
+                                : words[1] == "building" ? "hp"
+                                                         : "language");
+                break;
+            case ArgSpec::value:
+                words.push_back(words[1] == "unit"       ? "0"
+                                : words[1] == "building" ? num(1 + below(255))
+                                                         : num(below(2)));
+                break;
+        }
     }
+    return words;
 }
 
 namespace {

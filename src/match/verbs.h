@@ -1,0 +1,65 @@
+// The script language's verbs in one table: each verb's name and its arguments, with the range
+// of each number and the words each word may be. The parser checks every line against it, the
+// recording writes the window's input with its names, the random players make their lines from
+// it, and the robustness test and the fuzz dictionary take their words from it.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/input.h"
+
+namespace skirmish {
+
+enum class Verb : uint8_t {
+    move,
+    down,
+    up,
+    press,
+    release,
+    key,
+    confirm,
+    unit,
+    building,
+    set,
+    group,
+    clear,
+    resume
+};
+
+struct ArgSpec {
+    enum Kind : uint8_t {
+        x,  // a coordinate: the screen's or the battlefield's
+        y,
+        number,  // a whole number from lo to hi
+        word,    // one of `words`
+        field,   // a field's name, then its value (checked together by the field descriptions)
+        value,
+    } kind;
+    int64_t lo = 0, hi = 0;
+    std::vector<std::string_view> words{};
+};
+
+struct VerbSpec {
+    Verb verb;
+    std::string_view name;
+    std::vector<ArgSpec> args;
+    // A verb the window's input gives (the rest set up scenes, or mark a resumed match).
+    bool fromInput = false;
+};
+
+// Every verb; `set` has two rows (unit or building with an index, and the world).
+std::span<const VerbSpec> scriptVerbs();
+const VerbSpec& verbSpec(Verb v);
+// The name of each verb and every word an argument may be, once each.
+std::vector<std::string> scriptWords();
+// Checks one event's words against the table (fields against their descriptions); the message
+// says what is wrong. On success `verb` says which.
+bool checkVerb(const std::vector<std::string>& words, Verb& verb, std::string& error);
+// The words of an input as a script line writes them, after the tick: "press left 400 300".
+std::string inputWords(const Input& in);
+
+}  // namespace skirmish
