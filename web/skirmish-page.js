@@ -13,8 +13,18 @@ const $ = (id) => document.getElementById(id);
 const params = new URLSearchParams(location.search);
 const state = {
   mod: null, ctx: null, canvas: $("game"), image: null,
-  mode: "none", alt: false, last: 0, audio: null, sounds: [], summary: "",
+  mode: "none", alt: false, last: 0, audio: null, sounds: [], summary: "", language: -1,
 };
+
+// The page's words, from the module's table of texts, in the game's language (L switches it).
+function t(name) { return state.mod ? state.mod.UTF8ToString(state.mod.ccall("sk_text", "number", ["string"], [name])) : ""; }
+function relabel() {
+  const language = state.mod._sk_language();
+  if (language === state.language) return;
+  state.language = language;
+  document.documentElement.lang = language === 0 ? "hu" : "en";
+  for (const el of document.querySelectorAll("[data-text]")) el.textContent = t(el.dataset.text);
+}
 
 // ---- text: the browser's font, painted into the module's pixel buffer in drawing order ------
 const textCanvas = document.createElement("canvas");
@@ -158,7 +168,7 @@ function watch(text) {
   const ok = state.mod.ccall("sk_watch", "number", ["string"], ["/watched.txt"]);
   if (!ok) {
     state.summary = state.mod.UTF8ToString(state.mod._sk_error());
-    return showEnd(`This recording cannot be watched: ${state.summary}`);
+    return showEnd(t("pageCannotWatch") + state.summary);
   }
   setCanvas(state.mod._sk_width(), state.mod._sk_height());
   Object.assign(state, { mode: "watch", summary: "", last: performance.now() });
@@ -174,8 +184,8 @@ async function showEnd(said) {
   for (const r of all.reverse()) {
     const li = document.createElement("li");
     li.textContent = r.when.replace("T", " ").slice(0, 19);
-    const w = document.createElement("a"); w.textContent = "watch"; w.onclick = () => watch(r.text);
-    const d = document.createElement("a"); d.textContent = "download"; d.download = `skirmish-${r.id}.txt`;
+    const w = document.createElement("a"); w.textContent = t("pageWatch"); w.onclick = () => watch(r.text);
+    const d = document.createElement("a"); d.textContent = t("pageDownload"); d.download = `skirmish-${r.id}.txt`;
     downloadLink(d, r.text);
     li.append(w, d);
     list.append(li);
@@ -189,7 +199,7 @@ async function matchEnded(text, outcome) {
   downloadLink($("download-end"), text);
   try { await keepRecording(text); } catch (e) { /* no storage: the download stays */ }
   if (state.mode === "play" && state.mod._sk_closed())
-    showEnd(["The match is over.", "Victory!", "You lost."][outcome] || "The match is over.");
+    showEnd(t(["pageMatchOver", "pageVictory", "pageLost"][outcome] || "pageMatchOver"));
 }
 
 function fail(message) {
@@ -206,6 +216,7 @@ function frame(now) {
   mod._sk_advance(now - state.last);
   state.last = now;
   if (!mod._sk_muted()) play(mod._sk_cues()); else mod._sk_cues();
+  relabel();
   const ptr = mod._sk_frame(state.alt ? 1 : 0);
   if (ptr) {
     state.image.data.set(new Uint8Array(mod.HEAPU8.buffer, ptr, state.image.data.length));
@@ -215,7 +226,7 @@ function frame(now) {
   if (state.mode === "watch") {
     const status = mod._sk_watch_status();
     if (status >= 0 && !state.summary) state.summary = mod.UTF8ToString(mod._sk_watch_summary());
-    if (mod._sk_closed()) showEnd(state.summary || "You stopped watching.");
+    if (mod._sk_closed()) showEnd(state.summary || t("pageStoppedWatching"));
   }
 }
 
@@ -277,6 +288,7 @@ async function start() {
     if (!ok) fail(mod.UTF8ToString(mod._sk_error()));
   }));
   $("loading").style.display = "none";
+  relabel();
   const c = state.canvas;
   c.addEventListener("mousedown", mouse(1));
   c.addEventListener("mouseup", mouse(2));
@@ -288,7 +300,7 @@ async function start() {
   // Leaving the page ends the match there: its recording is kept like any other.
   window.addEventListener("pagehide", () => { if (state.mode === "play") state.mod._sk_finish(); });
   $("download").onclick = () => downloadLink($("download"), recordingText());
-  $("saved").onclick = () => showEnd("Matches kept in this browser:");
+  $("saved").onclick = () => showEnd(t("pageKeptMatches"));
   $("open").onchange = async (e) => { const f = e.target.files[0]; if (f) watch(await f.text()); e.target.value = ""; };
   newMatch();
   requestAnimationFrame(frame);

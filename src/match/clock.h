@@ -1,13 +1,14 @@
-// Game time: 100 ticks a second at full speed, and the clock every way of playing in real time
+// The clock (kTicksPerSecond ticks a second at full speed) every way of playing in real time
 // runs on (the window, the page, the watcher): a fixed step, at most a tenth of a second caught
 // up at once after a stall (the game slows down rather than racing), and a speed in percent.
 #pragma once
 
 #include <algorithm>
 
+#include "world/world.h"
+
 namespace skirmish {
 
-inline constexpr int kTicksPerSecond = 100;
 inline constexpr double kTickMs = 1000.0 / kTicksPerSecond;
 
 class GameClock {

@@ -36,9 +36,9 @@ struct ScriptEvent {
 
 inline constexpr int32_t kMinScreenW = 64, kMinScreenH = 160, kMaxScreen = 16384;
 inline constexpr std::size_t kMaxLineLength = 4096;
-// The longest match a script or recording may describe: thirty days of play at 100 ticks a
-// second. A later tick is refused as malformed, so no file can keep a replay running for ever.
-inline constexpr uint64_t kMaxTick = 30ull * 24 * 60 * 60 * 100;
+// The longest match a script or recording may describe: thirty days of play. A later tick is
+// refused as malformed, so no file can keep a replay running for ever.
+inline constexpr uint64_t kMaxTick = 30ull * 24 * 60 * 60 * kTicksPerSecond;
 
 // What a recording says besides its events: how the match began (seed, screen, language, before
 // the first event) and how it ended (the last tick, the state hash and the generator's draws

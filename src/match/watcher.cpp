@@ -10,7 +10,7 @@ namespace skirmish {
 namespace {
 
 constexpr int kMaxSpeed = 8;
-constexpr uint64_t kAheadTicks = 1000;  // ten seconds
+constexpr uint64_t kAheadTicks = 10 * kTicksPerSecond;
 // Ticks a jump runs before the window looks at its input again: a small part of a second.
 constexpr uint64_t kJumpSlice = 20000;
 

@@ -6,7 +6,7 @@
 
 namespace skirmish {
 
-inline constexpr uint64_t kAiPeriodTicks = 1000;  // the computer timer: 10 s of 10 ms ticks
+inline constexpr uint64_t kAiPeriodTicks = 10 * kTicksPerSecond;  // the computer timer: 10 s
 
 void ellvezerles(World& w);
 void productionOrderRule(World& w, Host& host, int32_t buildingIndex);

@@ -1,6 +1,8 @@
 // checkOutcome. Entries count whatever their `alive` flag: a side is empty only once removed.
 #include "sim/outcome.h"
 
+#include "world/texts.h"
+
 namespace skirmish {
 
 inline constexpr int32_t kEndButtonWidth = 150;
@@ -20,12 +22,11 @@ Outcome outcomeOf(const World& w) {
 void checkOutcome(World& w) {
     const Outcome o = outcomeOf(w);
     if (o == Outcome::undecided) return;
-    const char* caption = o == Outcome::lost ? (w.language == 0 ? "Vesztettél..." : "You lost...")
-                                             : (w.language == 0 ? "Győzelem!" : "Victory!");
+    std::string_view caption = text(o == Outcome::lost ? Text::lost : Text::victory, w.language);
     if (w.language > 1) caption = "";
     // One end button: the newest outcome replaces the one shown before.
     w.endButton = PushButton{roundHalfEven(w.screenW * 0.5), roundHalfEven(w.screenH * 0.5),
-                             kEndButtonWidth, kEndButtonHeight, caption};
+                             kEndButtonWidth, kEndButtonHeight, std::string(caption)};
 }
 
 }  // namespace skirmish

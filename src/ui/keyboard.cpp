@@ -2,6 +2,7 @@
 #include "ui/keyboard.h"
 
 #include "ui/camera.h"
+#include "world/texts.h"
 
 namespace skirmish {
 
@@ -12,10 +13,8 @@ void FormKeyDown(World& w, int32_t key) {
 }
 
 void kilepgombkatt(World& w) {
-    if (w.language == 0)
-        w.view.exitPrompt = ExitPrompt{"Megerősítés", "Biztosan ki akarsz lépni?"};
-    else
-        w.view.exitPrompt = ExitPrompt{"Confirmation", "Are you sure you want to exit?"};
+    w.view.exitPrompt = ExitPrompt{std::string(text(Text::confirmCaption, w.language)),
+                                   std::string(text(Text::confirmQuestion, w.language))};
 }
 
 void jatvegegombkatt(Host& host) {

@@ -1,6 +1,8 @@
 // FormPaint: one complete frame, each item painted over the ones before it.
 #include "ui/render.h"
 
+#include "world/texts.h"
+
 #include <algorithm>
 #include <string>
 
@@ -137,34 +139,27 @@ void drawNotice(const World& w, Canvas& c, const std::string& text, int32_t top)
 }  // namespace
 
 std::string noMainBuildingText(uint8_t language) {
-    return language == 0 ? "Nincs városházád" : "You have no town hall";
+    return std::string(text(Text::noTownHall, language));
 }
 
 std::string statusText(uint8_t language, bool paused, int speedPercent) {
     std::string t;
-    if (paused) t = language == 0 ? "Szünet" : "Paused";
+    if (paused) t = text(Text::paused, language);
     if (speedPercent != 100) {
         if (!t.empty()) t += "   ";
-        t += (language == 0 ? "Sebesség: " : "Speed: ") + std::to_string(speedPercent) + "%";
+        t += std::string(text(Text::speed, language)) + std::to_string(speedPercent) + "%";
     }
     return t;
 }
 
 std::string recordingLostText(uint8_t language, const std::string& file) {
-    return (language == 0 ? "A felvétel nem írható, a meccs nem kerül bele: "
-                          : "The recording cannot be written; the match is not being saved: ") +
-           file;
+    return std::string(text(Text::recordingLost, language)) + file;
 }
 
 void drawProgress(Canvas& c, Size screen, uint8_t language, LongWork work, double fraction) {
-    static constexpr const char* kTitles[][2] = {
-        {"A felvétel visszajátszása, hogy folytathasd",
-         "Replaying the recording to pick the match up"},
-        {"A felvétel beolvasása", "Reading the recording"},
-        {"Előreugrás a visszajátszásban", "Running the replay ahead"},
-    };
-    const std::string title = kTitles[static_cast<int>(work)][language == 0 ? 0 : 1];
-    const std::string hint = language == 0 ? "Esc: mégse" : "Esc: cancel";
+    static constexpr Text kTitles[] = {Text::resuming, Text::reading, Text::jumping};
+    const std::string title(text(kTitles[static_cast<int>(work)], language));
+    const std::string hint(text(Text::escCancel, language));
     c.fillRect(0, 0, screen.w, screen.h, kBlack);
     const int32_t barW = std::max(40, screen.w / 2), barH = 16;
     const int32_t x = (screen.w - barW) / 2, y = screen.h / 2;

@@ -1,13 +1,14 @@
 // The replay's strip: text on the left, the timeline filling the rest.
 #include "ui/replay_bar.h"
 
+#include "world/texts.h"
+
 #include <algorithm>
 
 namespace skirmish {
 namespace {
 
 constexpr int32_t kTextWidth = 300;  // room for the longest status text
-constexpr int32_t kTicksPerSecond = 100;
 constexpr Color kTimelineBack = 0x404040, kTimelineDone = 0x00C0FF;
 
 std::string clock(uint64_t tick) {
@@ -19,14 +20,14 @@ std::string clock(uint64_t tick) {
 }  // namespace
 
 std::string replayStatusText(uint8_t language, const ReplayStatus& s) {
-    std::string t = language == 0 ? "Visszajátszás " : "Replay ";
+    std::string t(text(Text::replay, language));
     t += clock(s.tick);
     if (s.lastTick > 0) t += " / " + clock(s.lastTick);
     t += " (" + std::to_string(s.tick) + ")  " + std::to_string(s.speed) + "x";
     if (s.ended)
-        t += language == 0 ? "  vége" : "  ended";
+        t += text(Text::replayEnded, language);
     else if (s.paused)
-        t += language == 0 ? "  szünet" : "  paused";
+        t += text(Text::replayPaused, language);
     return t;
 }
 

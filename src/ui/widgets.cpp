@@ -1,6 +1,8 @@
 // Widget geometry. The box sits in the middle of the window.
 #include "ui/widgets.h"
 
+#include "world/texts.h"
+
 namespace skirmish {
 
 inline constexpr int32_t kPromptW = 380, kPromptH = 150;
@@ -32,10 +34,10 @@ Widget widgetAt(const World& w, Point p) {
 }
 
 const char* yesText(const World& w) {
-    return w.language == 0 ? "Igen" : "Yes";
+    return text(Text::yes, w.language).data();
 }
 const char* noText(const World& w) {
-    return w.language == 0 ? "Nem" : "No";
+    return text(Text::no, w.language).data();
 }
 
 }  // namespace skirmish

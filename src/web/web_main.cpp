@@ -23,6 +23,7 @@
 #include "ui/render.h"
 #include "ui/replay_bar.h"
 #include "web/page_input.h"
+#include "world/texts.h"
 #include "web/pixel_canvas.h"
 
 using namespace skirmish;
@@ -74,6 +75,7 @@ struct Page {
     GameClock watchClock;
     ViewHost viewHost;
     uint32_t cues = 0;  // a bit for each cue heard since the page last asked
+    uint8_t language = 0;  // of the last match, for the words shown between matches
     std::string error, said;
 };
 
@@ -145,6 +147,7 @@ EMSCRIPTEN_KEEPALIVE int sk_new_match(uint32_t seed, int w, int h, int language,
     MatchStart start{seed, {w, h}, static_cast<uint8_t>(language)};
     Match match(start, sizes());
     const uint8_t lang = match.world().language;
+    page.language = lang;
     page.canvas = std::make_unique<PixelCanvas>(w, h, page.pictures, page.text);
     page.cues = 0;
     if (!page.recorder->open("/match.txt", start, lang, page.error)) return 0;
@@ -236,6 +239,22 @@ EMSCRIPTEN_KEEPALIVE const uint32_t* sk_frame(int alt) {
         page.session->shown();
     }
     return page.canvas->pixels();
+}
+
+// The language of what is shown (0 Hungarian, 1 English; L switches it), and a text of the page's
+// in it by its name in the texts' table.
+EMSCRIPTEN_KEEPALIVE int sk_language() {
+    const World* w = shown();
+    return w ? w->language : page.language;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* sk_text(const char* name) {
+    for (int k = 0; k < static_cast<int>(Text::count); ++k)
+        if (textName(static_cast<Text>(k)) == name) {
+            page.said = text(static_cast<Text>(k), static_cast<uint8_t>(sk_language()));
+            return page.said.c_str();
+        }
+    return "";
 }
 
 EMSCRIPTEN_KEEPALIVE int sk_muted() {

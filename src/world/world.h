@@ -55,6 +55,9 @@ struct Beam {
     bool operator==(const Beam&) const = default;
 };
 
+// Game time: the tick is 10 ms of play at full speed.
+inline constexpr int32_t kTicksPerSecond = 100;
+
 inline constexpr int32_t kPanelHeight = 128;
 inline constexpr int32_t kButtonWidth = 75;  // the push buttons' default size
 inline constexpr int32_t kButtonHeight = 25;

@@ -97,8 +97,12 @@ async function main() {
     await check("scrolling and the language", async () => {
       for (let k = 0; k < 10; ++k) await page.keyboard.press("ArrowRight");
       await until(page, "the view ten steps right", (s) => field(s, "camX") === "-40");
+      const bar = () => page.evaluate(() => document.getElementById("saved").textContent);
+      expect(await bar() === "saved matches", `the bar in English: ${await bar()}`);
       await page.keyboard.press("l");
       await until(page, "English to Hungarian", (s) => field(s, "language") === "0");
+      await sleep(100);
+      expect(await bar() === "mentett meccsek", `the bar follows L: ${await bar()}`);
       await page.keyboard.press("l");
       await until(page, "and back", (s) => field(s, "language") === "1");
     });

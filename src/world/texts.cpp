@@ -1,0 +1,81 @@
+// The texts' table.
+#include "world/texts.h"
+
+#include <array>
+
+namespace skirmish {
+namespace {
+
+struct Row {
+    Text id;
+    std::string_view name, hu, en;
+};
+
+constexpr Row kTexts[] = {
+    {Text::confirmCaption, "confirmCaption", "Megerősítés", "Confirmation"},
+    {Text::confirmQuestion, "confirmQuestion", "Biztosan ki akarsz lépni?",
+     "Are you sure you want to exit?"},
+    {Text::yes, "yes", "Igen", "Yes"},
+    {Text::no, "no", "Nem", "No"},
+    {Text::victory, "victory", "Győzelem!", "Victory!"},
+    {Text::lost, "lost", "Vesztettél...", "You lost..."},
+    {Text::noTownHall, "noTownHall", "Nincs városházád", "You have no town hall"},
+    {Text::paused, "paused", "Szünet", "Paused"},
+    {Text::speed, "speed", "Sebesség: ", "Speed: "},
+    {Text::recordingLost, "recordingLost", "A felvétel nem írható, a meccs nem kerül bele: ",
+     "The recording cannot be written; the match is not being saved: "},
+    {Text::replay, "replay", "Visszajátszás ", "Replay "},
+    {Text::replayEnded, "replayEnded", "  vége", "  ended"},
+    {Text::replayPaused, "replayPaused", "  szünet", "  paused"},
+    {Text::resuming, "resuming", "A felvétel visszajátszása, hogy folytathasd",
+     "Replaying the recording to pick the match up"},
+    {Text::reading, "reading", "A felvétel beolvasása", "Reading the recording"},
+    {Text::jumping, "jumping", "Előreugrás a visszajátszásban", "Running the replay ahead"},
+    {Text::escCancel, "escCancel", "Esc: mégse", "Esc: cancel"},
+    {Text::pageKeys, "pageKeys", "Nyilak: görgetés · P szünet · − + sebesség · F1 súgó · Esc kilépés",
+     "Arrows scroll · P pause · − + speed · F1 help · Esc quit"},
+    {Text::pageKeysTouch, "pageKeysTouch", "Húzás: görgetés · hosszú érintés: jobb kattintás",
+     "Drag to scroll · long press: right click"},
+    {Text::pageThisRecording, "pageThisRecording", "a meccs felvétele", "this match's recording"},
+    {Text::pageWatchRecording, "pageWatchRecording", "felvétel megnézése", "watch a recording"},
+    {Text::pageSavedMatches, "pageSavedMatches", "mentett meccsek", "saved matches"},
+    {Text::pageMatchOver, "pageMatchOver", "A meccsnek vége.", "The match is over."},
+    {Text::pageVictory, "pageVictory", "Győzelem!", "Victory!"},
+    {Text::pageLost, "pageLost", "Vesztettél.", "You lost."},
+    {Text::pagePlayAgain, "pagePlayAgain", "Új meccs", "Play again"},
+    {Text::pageDownloadRecording, "pageDownloadRecording", "A felvétel letöltése",
+     "Download the recording"},
+    {Text::pageLastMatches, "pageLastMatches", "Az utolsó meccseid (ebben a böngészőben):",
+     "Your last matches (kept in this browser):"},
+    {Text::pageWatch, "pageWatch", "megnézés", "watch"},
+    {Text::pageDownload, "pageDownload", "letöltés", "download"},
+    {Text::pageCannotWatch, "pageCannotWatch", "Ez a felvétel nem nézhető meg: ",
+     "This recording cannot be watched: "},
+    {Text::pageStoppedWatching, "pageStoppedWatching", "Abbahagytad a nézést.",
+     "You stopped watching."},
+    {Text::pageKeptMatches, "pageKeptMatches", "Ebben a böngészőben tárolt meccsek:",
+     "Matches kept in this browser:"},
+    {Text::pageLoading, "pageLoading", "Betöltés…", "Loading…"},
+    {Text::pageClose, "pageClose", "Bezárás", "Close"},
+};
+static_assert(std::size(kTexts) == static_cast<std::size_t>(Text::count));
+
+constexpr bool inOrder() {
+    for (std::size_t k = 0; k < std::size(kTexts); ++k)
+        if (static_cast<std::size_t>(kTexts[k].id) != k) return false;
+    return true;
+}
+static_assert(inOrder(), "the table's rows are in the order of Text");
+
+}  // namespace
+
+std::string_view text(Text t, uint8_t language) {
+    const Row& r = kTexts[static_cast<std::size_t>(t)];
+    return language == 0 ? r.hu : r.en;
+}
+
+std::string_view textName(Text t) {
+    return kTexts[static_cast<std::size_t>(t)].name;
+}
+
+}  // namespace skirmish

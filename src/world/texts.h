@@ -1,0 +1,29 @@
+// Every text the game and the page show, in one table with a column per language (0 Hungarian,
+// 1 English): the game's own (the exit box, the end button, the notices, the replay strip, the
+// progress of long work), and the page's words around the game (its bar, its end box, its
+// messages), which follow L as the game's do. The command icons' captions and the help are made
+// from it too.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace skirmish {
+
+enum class Text : uint8_t {
+    // the game's
+    confirmCaption, confirmQuestion, yes, no, victory, lost, noTownHall, paused, speed,
+    recordingLost, replay, replayEnded, replayPaused, resuming, reading, jumping, escCancel,
+    // the page's
+    pageKeys, pageKeysTouch, pageThisRecording, pageWatchRecording, pageSavedMatches,
+    pageMatchOver, pageVictory, pageLost, pagePlayAgain, pageDownloadRecording, pageLastMatches,
+    pageWatch, pageDownload, pageCannotWatch, pageStoppedWatching, pageKeptMatches, pageLoading,
+    pageClose,
+    count
+};
+
+std::string_view text(Text t, uint8_t language);
+// The name a text has in the page's script ("pageSavedMatches"), and the text by that name.
+std::string_view textName(Text t);
+
+}  // namespace skirmish
