@@ -67,6 +67,13 @@ TEST(Robustness, TheInvariantsCatchWhatTheyGuard) {
              v.view.groups[3] = {0, 1};
          },
          "group 3 names no unit"},
+        {[](World& v) { v.builderIndex = -2; }, "builderIndex names no unit"},
+        {[](World& v) {
+             v.buttons.resize(1);
+             v.buttonCount = 1;
+             v.buttons[0].owner = 1;
+         },
+         "button 0: owner names no building"},
     };
     for (const Row& r : rows) {
         World v = w;

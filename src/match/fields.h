@@ -32,12 +32,28 @@ enum FieldUse : uint8_t { kHashed = 1, kShown = 2, kSettable = 4 };
 inline constexpr uint8_t kEverywhere = kHashed | kShown | kSettable;
 inline constexpr uint8_t kReadOnly = kHashed | kShown;
 
+// A stored reference: a position in a list, or -1 for none. Removals renumber every one of
+// them, and the invariants check that each names an entry of its list.
+enum class Refers : uint8_t {
+    nothing,
+    units,      // a position in the unit list
+    buildings,  // a position in the building list
+    byOrder,    // a unit's target: in the list its order names (units or buildings)
+};
+
 struct FieldSpec {
     uint8_t use = kEverywhere;
     // What the rules keep the field within, whatever the input (checked by the invariants).
     int64_t lo = std::numeric_limits<int64_t>::min();
     int64_t hi = std::numeric_limits<int64_t>::max();
+    Refers refers = Refers::nothing;
 };
+constexpr FieldSpec reference(Refers r, uint8_t use = kEverywhere) {
+    FieldSpec s;
+    s.use = use;
+    s.refers = r;
+    return s;
+}
 
 template <typename U, typename V>
 void describeUnit(U& u, V& v) {
@@ -45,7 +61,7 @@ void describeUnit(U& u, V& v) {
     v("y", u.y, {});
     v("destX", u.destX, {});
     v("destY", u.destY, {});
-    v("target", u.target, {});
+    v("target", u.target, reference(Refers::byOrder));
     v("detourX", u.detourX, {});
     v("detourY", u.detourY, {});
     v("reach", u.reach, {});
@@ -89,7 +105,7 @@ template <typename B, typename V>
 void describeButton(B& b, V& v) {
     v("x", b.x, {kReadOnly});
     v("y", b.y, {kReadOnly});
-    v("owner", b.owner, {kReadOnly});
+    v("owner", b.owner, reference(Refers::buildings, kReadOnly));
     v.sprite("icon", b.icon, static_cast<const UnitKind*>(nullptr));
     v("command", b.command, {kReadOnly});
 }
@@ -140,7 +156,7 @@ void describeWorld(W& w, V& v) {
     v("dragY1", w.view.dragY1, {});
     v("dragX2", w.view.dragX2, {});
     v("dragY2", w.view.dragY2, {});
-    v("builderIndex", w.builderIndex, {});
+    v("builderIndex", w.builderIndex, reference(Refers::units));
     v("language", w.language, {kEverywhere, 0, 1});
     v("aiActive", w.aiActive, {});
     v("mode", w.mode, {});
@@ -157,7 +173,7 @@ void describeWorld(W& w, V& v) {
     v.ignored("pressed");
     v.ignored("alerts");
     v.ignored("minimapHeld");
-    v.ignored("groups");
+    v.ignored("groups");  // positions in the unit list too: the invariants check each member
     v.ignored("index");
     v.ignored("plainScans");
 }

@@ -2,6 +2,7 @@
 #include "runner/random_play.h"
 
 #include <deque>
+#include <optional>
 #include <type_traits>
 
 #include "match/fields.h"
@@ -104,16 +105,26 @@ std::vector<std::string> randomEvent(Rng& r, const World& w) {
 
 namespace {
 
-// The first described field outside the range the rules keep it in.
+// The first described field outside the range the rules keep it in, or a stored reference that
+// names no entry of its list.
 struct RangeCheck {
+    const World& w;
     std::string who;
     std::string broken;
+    std::optional<int64_t> target;  // a unit's, checked once its order is known
     template <typename T>
     void operator()(const char* name, const T& value, FieldSpec spec) {
         if constexpr (std::is_integral_v<T>) {
             const auto v = static_cast<int64_t>(value);
             if (broken.empty() && (v < spec.lo || v > spec.hi))
                 broken = who + name + " out of range";
+            const auto names = [&](int32_t count, const char* what) {
+                if (broken.empty() && (v < -1 || v >= count))
+                    broken = who + name + " names no " + what;
+            };
+            if (spec.refers == Refers::units) names(w.unitCount, "unit");
+            if (spec.refers == Refers::buildings) names(w.buildingCount, "building");
+            if (spec.refers == Refers::byOrder) target = v;
         }
     }
     void sprite(const char*, Pic, const UnitKind*) {}
@@ -127,7 +138,17 @@ struct RangeCheck {
         kind.pop_back();  // "units" -> "unit"
         for (std::size_t k = 0; k < count && broken.empty(); ++k) {
             who = kind + " " + std::to_string(k) + ": ";
+            target.reset();
             describe(records[k], *this);
+            if constexpr (std::is_same_v<R, Tpuffancsok>) {
+                const Tpuffancsok& u = records[k];
+                const TargetList list = targetListOf(u.order);
+                const int32_t n = list == TargetList::units ? w.unitCount : w.buildingCount;
+                if (broken.empty() && target && list != TargetList::none &&
+                    (*target < -1 || *target >= n))
+                    broken = who + "target " + std::to_string(*target) + " names nothing for " +
+                             std::string(toString(u.order));
+            }
         }
         who = outer;
     }
@@ -146,26 +167,16 @@ std::string brokenInvariant(const World& w) {
     if (w.buildingCount != static_cast<int32_t>(w.buildings.size()))
         return "buildingCount is not the list's";
     if (w.buttonCount > w.buttons.size()) return "buttonCount out of range";
-    if (!in(w.builderIndex, -1, w.unitCount - 1)) return "builderIndex names no unit";
-    for (uint8_t k = 0; k < w.buttonCount; ++k)
-        if (!in(w.buttons[k].owner, -1, w.buildingCount - 1))
-            return "button " + num(k) + " names no building";
     for (int32_t i = 0; i < w.unitCount; ++i) {
         const Tpuffancsok& u = w.units[static_cast<std::size_t>(i)];
-        const std::string who = "unit " + num(i) + ": ";
-        const TargetList list = targetListOf(u.order);
-        const int32_t count = list == TargetList::units ? w.unitCount : w.buildingCount;
-        if (list != TargetList::none && !in(u.target, -1, count - 1))
-            return who + "target " + num(u.target) + " names nothing for " +
-                   std::string(toString(u.order));
-        if (u.hp > u.maxHp) return who + "hp above maxHp";
+        if (u.hp > u.maxHp) return "unit " + num(i) + ": hp above maxHp";
     }
     for (std::size_t n = 0; n < w.view.groups.size(); ++n)
         for (int32_t member : w.view.groups[n])
             if (!in(member, 0, w.unitCount - 1))
                 return "group " + num(static_cast<int64_t>(n)) + " names no unit";
-    // Every field within the range its description gives.
-    RangeCheck ranges;
+    // Every field within the range its description gives, every stored reference in its list.
+    RangeCheck ranges{w, {}, {}, std::nullopt};
     describeWorld(w, ranges);
     if (!ranges.broken.empty()) return ranges.broken;
     const Point low = lowestCamera(w);
