@@ -6,7 +6,8 @@
 // once, when the module says it has ended).
 "use strict";
 
-const CUE_SOUNDS = ["lezer", "riasztas", "kikepzes", "felepult", "elveszett", "gyozelem", "vereseg", "katt"];
+// The cues' sound files, bit k of the module's cues being cue k: told by the module at start.
+let CUE_SOUNDS = [];
 const KEEP = 20;
 const $ = (id) => document.getElementById(id);
 
@@ -119,8 +120,8 @@ async function startAudio() {
   if (state.audio) return;
   try {
     state.audio = new AudioContext();
-    state.sounds = await Promise.all(CUE_SOUNDS.map(async (name) => {
-      const r = await fetch(`hangok/${name}.wav`);
+    state.sounds = await Promise.all(CUE_SOUNDS.map(async (file) => {
+      const r = await fetch(file);
       return state.audio.decodeAudioData(await r.arrayBuffer());
     }));
   } catch (e) {
@@ -129,7 +130,11 @@ async function startAudio() {
 }
 
 function play(cues) {
-  for (let k = 0; k < CUE_SOUNDS.length; ++k) if (cues & (1 << k)) window.skirmish.heard[CUE_SOUNDS[k]]++;
+  for (let k = 0; k < CUE_SOUNDS.length; ++k) {
+    if (!(cues & (1 << k))) continue;
+    const name = CUE_SOUNDS[k].replace(/^.*\//, "").replace(/\.wav$/, "");
+    window.skirmish.heard[name] = (window.skirmish.heard[name] || 0) + 1;
+  }
   if (!state.audio || !state.sounds.length) return;
   for (let k = 0; k < CUE_SOUNDS.length; ++k) {
     if (!(cues & (1 << k)) || !state.sounds[k]) continue;
@@ -236,12 +241,16 @@ function point(e) {
   return [Math.round(e.clientX - r.left), Math.round(e.clientY - r.top)];
 }
 
-function mouse(kind) {
+const MOUSE = { down: (e, x, y) => state.mod._sk_mouse_down(e.button, x, y),
+                up: (e, x, y) => state.mod._sk_mouse_up(e.button, x, y),
+                move: (e, x, y) => state.mod._sk_mouse_move(x, y) };
+
+function mouse(what) {
   return (e) => {
     if (state.mode !== "play" && state.mode !== "watch") return;
-    if (kind === 1) startAudio();
+    if (what === "down") startAudio();
     const [x, y] = point(e);
-    state.mod._sk_mouse(kind, e.button, x, y);
+    MOUSE[what](e, x, y);
     e.preventDefault();
   };
 }
@@ -258,7 +267,7 @@ function keydown(e) {
 // ---- start -------------------------------------------------------------------------------------
 window.skirmish = {
   frames: 0,
-  heard: Object.fromEntries(CUE_SOUNDS.map((n) => [n, 0])),  // each cue played, for the tests
+  heard: {},  // how often each cue was played, by its sound's name, for the tests
   storedMatches: async () => (await listRecordings()).length,
   status: () => state.mod ? state.mod.UTF8ToString(state.mod._sk_status()) : "",
   mode: () => state.mode,
@@ -275,6 +284,7 @@ async function start() {
   mod.skText = { size: textSize, paint: textPaint };
   mod.skEnded = matchEnded;
   state.mod = mod;
+  CUE_SOUNDS = [...Array(mod._sk_cue_count()).keys()].map((k) => mod.UTF8ToString(mod._sk_cue_sound(k)));
   const count = mod._sk_picture_count();
   await Promise.all([...Array(count).keys()].map(async (i) => {
     const path = mod.UTF8ToString(mod._sk_picture_path(i));
@@ -290,9 +300,9 @@ async function start() {
   $("loading").style.display = "none";
   relabel();
   const c = state.canvas;
-  c.addEventListener("mousedown", mouse(1));
-  c.addEventListener("mouseup", mouse(2));
-  c.addEventListener("mousemove", mouse(0));
+  c.addEventListener("mousedown", mouse("down"));
+  c.addEventListener("mouseup", mouse("up"));
+  c.addEventListener("mousemove", mouse("move"));
   c.addEventListener("contextmenu", (e) => e.preventDefault());
   window.addEventListener("keydown", keydown);
   window.addEventListener("keyup", (e) => { state.alt = e.altKey; });

@@ -7,6 +7,28 @@
 
 namespace skirmish {
 
+const char* cueSoundFile(Cue cue) {
+    switch (cue) {
+        case Cue::laser:
+            return "hangok/lezer.wav";
+        case Cue::alert:
+            return "hangok/riasztas.wav";
+        case Cue::trained:
+            return "hangok/kikepzes.wav";
+        case Cue::built:
+            return "hangok/felepult.wav";
+        case Cue::lost:
+            return "hangok/elveszett.wav";
+        case Cue::victory:
+            return "hangok/gyozelem.wav";
+        case Cue::defeat:
+            return "hangok/vereseg.wav";
+        case Cue::click:
+            return "hangok/katt.wav";
+    }
+    return "";
+}
+
 CueWatch cueWatch(const World& w) {
     CueWatch c;
     for (const Tpuffancsok& u : w.units)

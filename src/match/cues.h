@@ -13,6 +13,9 @@ namespace skirmish {
 enum class Cue : uint8_t { laser, alert, trained, built, lost, victory, defeat, click };
 inline constexpr int kCueCount = 8;
 
+// Each cue's sound, in the folder of the pictures: "hangok/lezer.wav".
+const char* cueSoundFile(Cue cue);
+
 // What the world held after the last tick, to tell what the next one did.
 struct CueWatch {
     int32_t ownUnits = 0;

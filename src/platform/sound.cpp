@@ -10,28 +10,6 @@
 
 namespace skirmish {
 
-const char* soundFile(Cue cue) {
-    switch (cue) {
-        case Cue::laser:
-            return "hangok/lezer.wav";
-        case Cue::alert:
-            return "hangok/riasztas.wav";
-        case Cue::trained:
-            return "hangok/kikepzes.wav";
-        case Cue::built:
-            return "hangok/felepult.wav";
-        case Cue::lost:
-            return "hangok/elveszett.wav";
-        case Cue::victory:
-            return "hangok/gyozelem.wav";
-        case Cue::defeat:
-            return "hangok/vereseg.wav";
-        case Cue::click:
-            return "hangok/katt.wav";
-    }
-    return "";
-}
-
 Sound::~Sound() {
     if (!open_) return;
     Mix_HaltChannel(-1);
@@ -69,7 +47,7 @@ bool Sound::open(const std::string& folder) {
     open_ = true;
     Mix_AllocateChannels(16);
     for (int k = 0; k < kCueCount; ++k) {
-        const std::string path = folder + "/" + soundFile(static_cast<Cue>(k));
+        const std::string path = folder + "/" + cueSoundFile(static_cast<Cue>(k));
         chunks_[static_cast<std::size_t>(k)] = Mix_LoadWAV(path.c_str());
         if (!chunks_[static_cast<std::size_t>(k)])
             std::fprintf(stderr, "skirmish: %s: cannot load the sound (%s); it stays silent\n",

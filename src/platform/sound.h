@@ -13,9 +13,6 @@ struct Mix_Chunk;
 
 namespace skirmish {
 
-// The cue's file under the pictures' folder.
-const char* soundFile(Cue cue);
-
 class Sound {
   public:
     Sound() = default;

@@ -23,8 +23,8 @@
 #include "ui/render.h"
 #include "ui/replay_bar.h"
 #include "web/page_input.h"
-#include "world/texts.h"
 #include "web/pixel_canvas.h"
+#include "world/texts.h"
 
 using namespace skirmish;
 
@@ -74,7 +74,7 @@ struct Page {
     std::optional<Watcher> watcher;
     GameClock watchClock;
     ViewHost viewHost;
-    uint32_t cues = 0;  // a bit for each cue heard since the page last asked
+    uint32_t cues = 0;     // a bit for each cue heard since the page last asked
     uint8_t language = 0;  // of the last match, for the words shown between matches
     std::string error, said;
 };
@@ -175,9 +175,11 @@ EMSCRIPTEN_KEEPALIVE int sk_watch(const char* path) {
     return 1;
 }
 
+namespace {
+
 // The mouse: `kind` 0 a move, 1 a button down, 2 a button up; `button` as the browser numbers
 // them.
-EMSCRIPTEN_KEEPALIVE void sk_mouse(int kind, int button, int x, int y) {
+void mouse(int kind, int button, int x, int y) {
     const Input in{kind == 0   ? Input::move
                    : kind == 1 ? Input::press
                                : Input::release,
@@ -188,6 +190,20 @@ EMSCRIPTEN_KEEPALIVE void sk_mouse(int kind, int button, int x, int y) {
     } else if (page.session) {
         pageMouse(*page.session, kind, button, x, y);
     }
+}
+
+}  // namespace
+
+EMSCRIPTEN_KEEPALIVE void sk_mouse_move(int x, int y) {
+    mouse(0, 0, x, y);
+}
+
+EMSCRIPTEN_KEEPALIVE void sk_mouse_down(int button, int x, int y) {
+    mouse(1, button, x, y);
+}
+
+EMSCRIPTEN_KEEPALIVE void sk_mouse_up(int button, int x, int y) {
+    mouse(2, button, x, y);
 }
 
 // A key by the browser's names (e.key, e.code); 1 when the game took it.
@@ -215,6 +231,15 @@ EMSCRIPTEN_KEEPALIVE int sk_advance(double ms) {
     for (Cue c : page.session->takeCues())
         page.cues |= 1u << static_cast<unsigned>(c);
     return ran;
+}
+
+// The cues: how many there are, and the sound file of each (bit k of sk_cues is cue k).
+EMSCRIPTEN_KEEPALIVE int sk_cue_count() {
+    return kCueCount;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* sk_cue_sound(int k) {
+    return k >= 0 && k < kCueCount ? cueSoundFile(static_cast<Cue>(k)) : "";
 }
 
 EMSCRIPTEN_KEEPALIVE uint32_t sk_cues() {

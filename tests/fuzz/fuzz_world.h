@@ -2,8 +2,12 @@
 // that every run starts from the same place whatever the working directory holds.
 #pragma once
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "match/hash.h"
 #include "match/match.h"
+#include "runner/random_play.h"
 #include "world/startup.h"
 
 namespace skirmish::fuzz {
@@ -29,5 +33,14 @@ inline LoadedSizes sizes() {
 // Ticks run past the last event, and the most a run may take: enough for fights and removals,
 // few enough for thousands of runs a second.
 inline constexpr uint64_t kMaxTicks = 400;
+
+// After every tick every invariant must hold: a broken one is a finding.
+inline void checkInvariants(const World& w) {
+    if (const std::string broken = brokenInvariant(w); !broken.empty()) {
+        std::fprintf(stderr, "tick %llu: %s\n", static_cast<unsigned long long>(w.tick),
+                     broken.c_str());
+        std::abort();
+    }
+}
 
 }  // namespace skirmish::fuzz

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MatchStart start = recordedStart(script.header());
     start.screen = {std::min(start.screen.w, 2048), std::min(start.screen.h, 2048)};
     Match m(start, fuzz::sizes(), std::move(script));
-    m.run(fuzz::kMaxTicks);
+    m.run(fuzz::kMaxTicks, fuzz::checkInvariants);
     m.drain();
     checkReplay(m.script().header(), m).summary();
     return 0;

@@ -1,5 +1,6 @@
 // The script language: any bytes, read line by line; whatever parses is delivered to a world
-// and ticked, with and without the spatial grid, and the two worlds must agree.
+// and ticked, with and without the spatial grid; every invariant must hold after every tick, and
+// the two worlds must agree.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint32_t seed = script.header().seed.value_or(1);
         Match m({seed, {640, 480}, std::nullopt}, fuzz::sizes(), std::move(script));
         m.world().plainScans = plain == 1;
-        m.run(fuzz::kMaxTicks);
+        m.run(fuzz::kMaxTicks, fuzz::checkInvariants);
         hashes[plain] = stateHash(m.world());
     }
     if (hashes[0] != hashes[1]) std::abort();  // the grid must answer as the plain scans do

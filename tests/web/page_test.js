@@ -90,7 +90,7 @@ async function main() {
       await page.mouse.click(900, 300);                   // placed: the worker goes to build it
       await until(page, "the barracks", (s) => field(s, "buildings") === "4");
       await sleep(100);
-      const clicks = await page.evaluate(() => window.skirmish.heard.katt);
+      const clicks = await page.evaluate(() => window.skirmish.heard.katt || 0);
       expect(clicks === 2, `two icons clicked, ${clicks} click sounds`);
     });
 
