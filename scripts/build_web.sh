@@ -12,3 +12,6 @@ export NODE_PATH=/usr/share/nodejs
 emcmake cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSKIRMISH_TESTS=OFF \
   -DSKIRMISH_BENCH=OFF -DSKIRMISH_WEB_ASSETS="$assets" >/dev/null
 cmake --build "$out"
+# The page's icon: the game's own, drawn by the desktop build beside its assets.
+icon="$assets/../icons/32x32/apps/skirmish.png"
+if [ -f "$icon" ]; then cp "$icon" "$out/site/skirmish.png"; fi

@@ -168,20 +168,43 @@ function newMatch() {
   $("overlay").style.display = "none";
 }
 
-function watch(text) {
-  state.mod.FS.writeFile("/watched.txt", text);
-  const ok = state.mod.ccall("sk_watch", "number", ["string"], ["/watched.txt"]);
+// Watches a recording's text; `name` is the file the person chose, which every message names.
+function watch(text, name) {
+  const file = "/" + (String(name || "recording.txt").replace(/[\/\x00-\x1f]/g, "_") || "recording.txt");
+  state.mod.FS.writeFile(file, text);
+  const ok = state.mod.ccall("sk_watch", "number", ["string"], [file]);
   if (!ok) {
-    state.summary = state.mod.UTF8ToString(state.mod._sk_error());
+    state.summary = state.mod.UTF8ToString(state.mod._sk_error()).replace(/^\//, "");
     return showEnd(t("pageCannotWatch") + state.summary);
   }
   setCanvas(state.mod._sk_width(), state.mod._sk_height());
-  Object.assign(state, { mode: "watch", summary: "", last: performance.now() });
+  Object.assign(state, { mode: "watch", summary: "", last: performance.now(), watching: file.slice(1) });
   $("overlay").style.display = "none";
+}
+
+// The saved matches over a match that waits, paused, and goes on when the box closes.
+async function openSaved() {
+  if (state.mode === "saved") return;
+  state.before = state.mode;
+  state.pausedForBox = state.mode === "play" && !state.mod._sk_paused();
+  if (state.pausedForBox) state.mod._sk_pause_key();
+  await showEnd(t("pageKeptMatches"));
+  state.mode = "saved";
+  $("close").style.display = state.before === "play" || state.before === "watch" ? "" : "none";
+}
+
+function closeSaved() {
+  if (state.mode !== "saved") return;
+  $("overlay").style.display = "none";
+  state.mode = state.before;
+  if (state.pausedForBox) state.mod._sk_pause_key();
+  state.pausedForBox = false;
+  state.last = performance.now();
 }
 
 async function showEnd(said) {
   state.mode = "over";
+  $("close").style.display = "none";
   $("said").textContent = said;
   const list = $("list");
   list.textContent = "";
@@ -189,7 +212,7 @@ async function showEnd(said) {
   for (const r of all.reverse()) {
     const li = document.createElement("li");
     li.textContent = r.when.replace("T", " ").slice(0, 19);
-    const w = document.createElement("a"); w.textContent = t("pageWatch"); w.onclick = () => watch(r.text);
+    const w = document.createElement("a"); w.textContent = t("pageWatch"); w.onclick = () => watch(r.text, `skirmish-${r.id}.txt`);
     const d = document.createElement("a"); d.textContent = t("pageDownload"); d.download = `skirmish-${r.id}.txt`;
     downloadLink(d, r.text);
     li.append(w, d);
@@ -230,7 +253,11 @@ function frame(now) {
   }
   if (state.mode === "watch") {
     const status = mod._sk_watch_status();
-    if (status >= 0 && !state.summary) state.summary = mod.UTF8ToString(mod._sk_watch_summary());
+    if (status >= 0 && !state.summary) {
+      state.summary = mod.UTF8ToString(mod._sk_watch_summary());
+      // A malformed recording says what is wrong, and where, at once.
+      if (status === 2) return showEnd(t("pageCannotWatch") + state.watching + ": " + state.summary);
+    }
     if (mod._sk_closed()) showEnd(state.summary || t("pageStoppedWatching"));
   }
 }
@@ -256,6 +283,7 @@ function mouse(what) {
 }
 
 function keydown(e) {
+  if (state.mode === "saved" && e.key === "Escape") { closeSaved(); e.preventDefault(); return; }
   if (state.mode !== "play" && state.mode !== "watch") return;
   startAudio();
   state.alt = e.altKey;
@@ -273,7 +301,8 @@ window.skirmish = {
   mode: () => state.mode,
   summary: () => state.summary,
   recording: () => recordingText(),
-  watch: (text) => watch(text),
+  watch: (text, name) => watch(text, name),
+  openSaved: () => openSaved(),
   newMatch: () => newMatch(),
   get mod() { return state.mod; },
   unitOnScreen: (i) => { const v = state.mod._sk_unit_on_screen(i); return v < 0 ? null : [v >> 16, v & 0xFFFF]; },
@@ -310,8 +339,13 @@ async function start() {
   // Leaving the page ends the match there: its recording is kept like any other.
   window.addEventListener("pagehide", () => { if (state.mode === "play") state.mod._sk_finish(); });
   $("download").onclick = () => downloadLink($("download"), recordingText());
-  $("saved").onclick = () => showEnd(t("pageKeptMatches"));
-  $("open").onchange = async (e) => { const f = e.target.files[0]; if (f) watch(await f.text()); e.target.value = ""; };
+  $("saved").onclick = () => openSaved();
+  $("close").onclick = () => closeSaved();
+  // A hidden tab stops the clock; back, the match shows as paused until the person resumes it.
+  document.addEventListener("visibilitychange", () => {
+    if (document.hidden && state.mode === "play" && !state.mod._sk_paused()) state.mod._sk_pause_key();
+  });
+  $("open").onchange = async (e) => { const f = e.target.files[0]; if (f) watch(await f.text(), f.name); e.target.value = ""; };
   newMatch();
   requestAnimationFrame(frame);
 }

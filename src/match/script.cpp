@@ -217,7 +217,9 @@ bool ScriptReader::parseLine(std::vector<std::string>& words, ScriptEvent& e, bo
 }
 
 bool ScriptReader::readHeader(std::string& error) {
-    // Header lines come first; the first event is kept for the first call of `take`.
+    // Header lines come first; the first event is kept for the first call of `take`. What the
+    // caller's string held before says nothing of this file.
+    error.clear();
     havePending_ = nextEvent(pending_, error);
     return error.empty();
 }

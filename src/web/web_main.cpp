@@ -282,6 +282,15 @@ EMSCRIPTEN_KEEPALIVE const char* sk_text(const char* name) {
     return "";
 }
 
+// The player's pause: whether the match is paused, and a press of the pause key.
+EMSCRIPTEN_KEEPALIVE int sk_paused() {
+    return page.session && page.session->paused() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void sk_pause_key() {
+    if (page.session) page.session->key(PlayerKey::pause);
+}
+
 EMSCRIPTEN_KEEPALIVE int sk_muted() {
     return page.session && page.session->muted() ? 1 : 0;
 }

@@ -342,7 +342,9 @@ def check_minimap(s):
 
 
 def check_pause(s):
-    shot = started(s)
+    # Seed 7: both workers start, and walk, above the middle of the view, where the pause text
+    # must not be (a worker there would be taken for it).
+    shot = started(s, ["--seed", "7"])
     for wx, wy, _ in find_workers(shot):
         s.click(wx, wy)
     s.click(1200, 100)  # the workers walk
@@ -453,6 +455,16 @@ def check_replay_statuses(s):
     err = s.proc.stderr.read().decode()
     check(status == 2 and f"line {broken_line}: unknown event" in err,
           f"a malformed replay quit early: {status} {err!r}")
+
+
+def check_corpus_recordings(s):
+    """The fuzz corpus's recordings, shown in the window, replay to their hashes: among them a
+    control group kept before the battlefield is emptied and then selected."""
+    corpus = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fuzz", "corpus", "recording")
+    for name in sorted(os.listdir(corpus)):
+        status, said = watch_until_said(s, os.path.join(corpus, name), ["plus", "plus", "plus"], 30.0)
+        check(status == 0 and "replay matches the recording" in said, f"{name} in the window: {status} {said!r}")
+        print(f"    {name}: {said}")
 
 
 def quit_by_box(s):
@@ -794,7 +806,8 @@ CHECKS = [("start-up", check_startup), ("typical order", check_typical_order), (
           ("minimap and home", check_minimap), ("pause", check_pause), ("window option", check_window_option),
           ("huge screens", check_huge_screens), ("recording failures", check_recording_failures),
           ("replay statuses", check_replay_statuses), ("speed and paused orders", check_speed_and_paused_orders),
-          ("help", check_help), ("end button", check_end_button)]
+          ("help", check_help), ("end button", check_end_button),
+          ("corpus recordings in the window", check_corpus_recordings)]
 
 
 def main():

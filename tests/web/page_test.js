@@ -119,6 +119,39 @@ async function main() {
       expect(t2 - t1 > 10, `the ticks did not run again: ${t1} -> ${t2}`);
     });
 
+    await check("saved matches open over the paused match and close back into it", async () => {
+      const overlay = () => page.evaluate(() => document.getElementById("overlay").style.display);
+      await page.click("#saved");
+      await page.waitForFunction(() => document.getElementById("overlay").style.display === "flex", { timeout: 5000 });
+      const t1 = Number(field(await status(page), "tick"));
+      await sleep(300);
+      expect(Number(field(await status(page), "tick")) === t1, "the match ran behind the box");
+      await page.click("#close");
+      expect(await overlay() === "none", "the close button left the box open");
+      await sleep(300);
+      expect(Number(field(await status(page), "tick")) > t1, "the match did not go on after the box");
+      await page.click("#saved");
+      await page.waitForFunction(() => document.getElementById("overlay").style.display === "flex", { timeout: 5000 });
+      await page.keyboard.press("Escape");
+      expect(await overlay() === "none", "Esc left the box open");
+      expect(field(await status(page), "prompt") === "0", "Esc reached the match too");
+      expect(await page.evaluate(() => window.skirmish.mode()) === "play", "not back in the match");
+    });
+
+    await check("a hidden tab comes back paused", async () => {
+      await page.evaluate(() => {
+        Object.defineProperty(document, "hidden", { value: true, configurable: true });
+        document.dispatchEvent(new Event("visibilitychange"));
+        Object.defineProperty(document, "hidden", { value: false, configurable: true });
+      });
+      const t1 = Number(field(await status(page), "tick"));
+      await sleep(300);
+      expect(Number(field(await status(page), "tick")) === t1, "the match ran on after the tab was hidden");
+      await page.keyboard.press("p");
+      await sleep(200);
+      expect(Number(field(await status(page), "tick")) > t1, "P did not resume it");
+    });
+
     let recorded = "";
     await check("the exit box, and the match recorded in the page replays natively", async () => {
       await page.keyboard.press("Escape");
@@ -149,6 +182,20 @@ async function main() {
       await page.evaluate(() => window.skirmish.newMatch());  // played again before it ended
       await sleep(300);
       expect(await page.evaluate(() => window.skirmish.storedMatches()) === 2, "a match left for a new one is not kept once");
+    });
+
+    await check("opening recordings: a bad file, then a bad line 5, then a good one", async () => {
+      const said = () => page.evaluate(() => document.getElementById("said").textContent);
+      await page.evaluate(() => window.skirmish.watch("this is not a recording\n", "notes.txt"));
+      let s = await said();
+      expect(s.includes("notes.txt: line 1:") && !s.includes("/"), `a bad file: ${s}`);
+      const good = fs.readFileSync(path.resolve(args.recording), "utf8").split("\n");
+      const firstEvent = good.findIndex((l) => /^\d+ /.test(l));
+      const broken = good.slice(0, firstEvent + 1).concat(["10 dance"], good.slice(firstEvent + 1)).join("\n");
+      await page.evaluate((t) => window.skirmish.watch(t, "broken.txt"), broken);
+      await page.waitForFunction(() => window.skirmish.mode() === "over", { timeout: 5000 });
+      s = await said();
+      expect(s.includes(`broken.txt: line ${firstEvent + 2}: unknown event`), `a bad line: ${s}`);
     });
 
     await check("a native recording watched in the page ends on its hash", async () => {
