@@ -8,7 +8,6 @@
 //   node tests/web/page_test.js --site build/web/site --sim build/test/skirmish-sim \
 //        --assets build/test/assets --recording tests/fuzz/corpus/recording/window.txt
 "use strict";
-const http = require("http");
 const fs = require("fs");
 const path = require("path");
 const os = require("os");
@@ -19,21 +18,21 @@ const args = {};
 for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, "")] = process.argv[i + 1];
 const site = path.resolve(args.site || "build/web/site");
 
-const TYPES = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".wasm": "application/wasm",
-                ".bmp": "image/bmp", ".wav": "audio/wav", ".txt": "text/plain" };
-
-// A static server on the loopback address, as any static web server would serve the folder.
+// The page served as `./play --web` serves it (scripts/serve_web.py: gzip, ETags, no-cache), on a
+// free port of the loopback address.
 function serve() {
-  const server = http.createServer((req, res) => {
-    const url = decodeURIComponent(new URL(req.url, "http://x").pathname);
-    const file = path.join(site, url === "/" ? "index.html" : url);
-    if (!file.startsWith(site) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
-      res.writeHead(404); res.end(); return;
-    }
-    res.writeHead(200, { "Content-Type": TYPES[path.extname(file)] || "application/octet-stream" });
-    fs.createReadStream(file).pipe(res);
+  const { spawn } = require("child_process");
+  const script = path.join(__dirname, "..", "..", "scripts", "serve_web.py");
+  const proc = spawn("python3", [script, "--port", "0", "--directory", site], { stdio: ["ignore", "pipe", "ignore"] });
+  return new Promise((resolve, reject) => {
+    let out = "";
+    proc.stdout.on("data", (d) => {
+      out += d;
+      const m = /http:\/\/127\.0\.0\.1:(\d+)\//.exec(out);
+      if (m) resolve({ port: Number(m[1]), close: () => proc.kill() });
+    });
+    proc.on("exit", (code) => reject(new Error(`the server stopped (${code}): ${out}`)));
   });
-  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
 }
 
 let passed = 0, failed = 0;
@@ -59,7 +58,7 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 async function main() {
   const server = await serve();
-  const base = `http://127.0.0.1:${server.address().port}/`;
+  const base = `http://127.0.0.1:${server.port}/`;
   const browser = await puppeteer.launch({
     executablePath: process.env.CHROMIUM || "/usr/bin/chromium", headless: true,
     args: ["--no-sandbox", "--disable-gpu", "--autoplay-policy=no-user-gesture-required"],
@@ -67,8 +66,9 @@ async function main() {
   try {
     const page = await browser.newPage();
     await page.setViewport({ width: 1280, height: 720 });
-    const errors = [];
+    const errors = [], encodings = {};
     page.on("pageerror", (e) => errors.push(e.message));
+    page.on("response", (r) => { encodings[new URL(r.url()).pathname] = r.headers()["content-encoding"] || ""; });
 
     await check("first frame", async () => {
       await page.goto(`${base}?seed=7&lang=en`);
@@ -77,6 +77,8 @@ async function main() {
       process.stdout.write(`    first frame ${ms.toFixed(0)} ms after navigation\n`);
       const s = await status(page);
       expect(field(s, "units") === "2" && field(s, "buildings") === "3", `a new match is not what it shows: ${s}`);
+      for (const f of ["/skirmish.wasm", "/skirmish.js", "/skirmish-page.js"])
+        expect(encodings[f] === "gzip", `${f} came ${encodings[f] || "uncompressed"}`);
       expect(errors.length === 0, `page errors: ${errors}`);
     });
 
