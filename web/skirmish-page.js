@@ -146,14 +146,35 @@ function play(cues) {
 }
 
 // ---- matches -----------------------------------------------------------------------------------
+// The room for the game: the window below the bar.
+function room() {
+  return { w: window.innerWidth, h: Math.max(1, window.innerHeight - $("bar").offsetHeight) };
+}
+
+// A new match's screen: the room, at least the smallest screen the game takes.
 function size() {
-  return { w: Math.max(320, window.innerWidth), h: Math.max(240, window.innerHeight) };
+  const r = room();
+  return { w: Math.max(320, r.w), h: Math.max(240, r.h) };
 }
 
 function setCanvas(w, h) {
   state.canvas.width = w; state.canvas.height = h;
   state.ctx = state.canvas.getContext("2d");
   state.image = state.ctx.createImageData(w, h);
+  fit();
+}
+
+// The match keeps its screen; the canvas shows it scaled to the room, whole and in proportion:
+// by a whole factor where the room allows (crisp), otherwise by what fits.
+function fit() {
+  const c = state.canvas, r = room();
+  if (!c.width || !c.height) return;
+  let scale = Math.min(r.w / c.width, r.h / c.height);
+  if (scale >= 1) scale = Math.floor(scale);
+  c.classList.toggle("crisp", scale > 1);
+  const w = Math.round(c.width * scale), h = Math.round(c.height * scale);
+  Object.assign(c.style, { width: `${w}px`, height: `${h}px`,
+                           left: `${Math.floor((r.w - w) / 2)}px`, top: `${$("bar").offsetHeight + Math.floor((r.h - h) / 2)}px` });
 }
 
 function newMatch() {
@@ -189,6 +210,7 @@ async function openSaved() {
   state.pausedForBox = state.mode === "play" && !state.mod._sk_paused();
   if (state.pausedForBox) state.mod._sk_pause_key();
   await showEnd(t("pageKeptMatches"));
+  if (state.before === "play") downloadLink($("download-end"), recordingText());  // so far
   state.mode = "saved";
   $("close").style.display = state.before === "play" || state.before === "watch" ? "" : "none";
 }
@@ -263,9 +285,10 @@ function frame(now) {
 }
 
 // ---- input: by the browser's names; the module knows what each means -------------------------
+// Where the pointer is on the game's screen, whatever the canvas's scale.
 function point(e) {
-  const r = state.canvas.getBoundingClientRect();
-  return [Math.round(e.clientX - r.left), Math.round(e.clientY - r.top)];
+  const c = state.canvas, r = c.getBoundingClientRect();
+  return [Math.floor((e.clientX - r.left) * c.width / r.width), Math.floor((e.clientY - r.top) * c.height / r.height)];
 }
 
 const MOUSE = { down: (e, x, y) => state.mod._sk_mouse_down(e.button, x, y),
@@ -305,6 +328,12 @@ window.skirmish = {
   openSaved: () => openSaved(),
   newMatch: () => newMatch(),
   get mod() { return state.mod; },
+  screen: () => [state.canvas.width, state.canvas.height],
+  // Where a point of the game's screen is in the window, as the canvas is scaled now.
+  toPage: (x, y) => {
+    const c = state.canvas, r = c.getBoundingClientRect();
+    return [r.left + (x + 0.5) * r.width / c.width, r.top + (y + 0.5) * r.height / c.height];
+  },
   unitOnScreen: (i) => { const v = state.mod._sk_unit_on_screen(i); return v < 0 ? null : [v >> 16, v & 0xFFFF]; },
 };
 
@@ -334,6 +363,7 @@ async function start() {
   c.addEventListener("mousemove", mouse("move"));
   c.addEventListener("contextmenu", (e) => e.preventDefault());
   window.addEventListener("keydown", keydown);
+  window.addEventListener("resize", fit);
   window.addEventListener("keyup", (e) => { state.alt = e.altKey; });
   $("again").onclick = () => newMatch();
   // Leaving the page ends the match there: its recording is kept like any other.

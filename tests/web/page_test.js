@@ -55,6 +55,12 @@ async function until(page, what, test, ms = 5000) {
   }
 }
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+// A click at a point of the game's screen, wherever the canvas is and however it is scaled.
+async function gclick(page, x, y) {
+  const [px, py] = await page.evaluate((gx, gy) => window.skirmish.toPage(gx, gy), x, y);
+  await page.mouse.click(px, py);
+}
+const screenH = (page) => page.evaluate(() => window.skirmish.screen()[1]);
 
 async function main() {
   const server = await serve();
@@ -84,12 +90,13 @@ async function main() {
 
     await check("a worker clicked, a barracks ordered", async () => {
       const [x, y] = await page.evaluate(() => window.skirmish.unitOnScreen(0));
-      await page.mouse.click(x, y);
+      await gclick(page, x, y);
       await until(page, "the worker's menu", (s) => field(s, "selected") === "1" && field(s, "buttons") === "2");
-      await page.mouse.click(79 + 32, 720 - 128 + 40);    // build
+      const H = await screenH(page);
+      await gclick(page, 79 + 32, H - 128 + 40);            // build
       await until(page, "the build menu", (s) => Number(field(s, "buttons")) > 2);
-      await page.mouse.click(215 + 32, 720 - 128 + 40);   // barracks
-      await page.mouse.click(900, 300);                   // placed: the worker goes to build it
+      await gclick(page, 215 + 32, H - 128 + 40);           // barracks
+      await gclick(page, 900, 300);                         // placed: the worker goes to build it
       await until(page, "the barracks", (s) => field(s, "buildings") === "4");
       await sleep(100);
       const clicks = await page.evaluate(() => window.skirmish.heard.katt || 0);
@@ -152,6 +159,27 @@ async function main() {
       await page.keyboard.press("p");
       await sleep(200);
       expect(Number(field(await status(page), "tick")) > t1, "P did not resume it");
+    });
+
+    await check("the canvas fits every window, and the game is played at its scaled places", async () => {
+      const [W, H] = await page.evaluate(() => window.skirmish.screen());
+      for (const [vw, vh] of [[800, 600], [1920, 1080], [390, 844], [1280, 720]]) {
+        await page.setViewport({ width: vw, height: vh });
+        await sleep(150);
+        const r = await page.evaluate(() => {
+          const b = document.getElementById("game").getBoundingClientRect(), bar = document.getElementById("bar").getBoundingClientRect();
+          return { left: b.left, top: b.top, right: b.right, bottom: b.bottom, barBottom: bar.bottom };
+        });
+        expect(r.left >= 0 && r.right <= vw + 0.5 && r.bottom <= vh + 0.5 && r.top >= r.barBottom - 0.5,
+               `${vw} x ${vh}: the canvas ${JSON.stringify(r)} is cut or under the bar`);
+        expect(Math.abs((r.right - r.left) / (r.bottom - r.top) - W / H) < 0.01, `${vw} x ${vh}: out of proportion`);
+        // The exit button, at its scaled place, opens the exit box; N closes it.
+        await gclick(page, 1 + 37, H - 127 + 12);
+        await until(page, `${vw} x ${vh}: the exit box from its button`, (s) => field(s, "prompt") === "1");
+        await page.keyboard.press("n");
+        await until(page, "the box closed", (s) => field(s, "prompt") === "0");
+      }
+      expect(errors.length === 0, `page errors: ${errors}`);
     });
 
     let recorded = "";
