@@ -23,8 +23,9 @@ set(SKIRMISH_WEB_OUT ${CMAKE_BINARY_DIR}/site)
 add_custom_target(site ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${SKIRMISH_WEB_OUT}
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/skirmish-page.js
+          ${CMAKE_SOURCE_DIR}/web/sw.js ${CMAKE_SOURCE_DIR}/web/skirmish.webmanifest
           $<TARGET_FILE_DIR:skirmish-web>/skirmish.js $<TARGET_FILE_DIR:skirmish-web>/skirmish.wasm
           ${SKIRMISH_WEB_OUT}
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${SKIRMISH_WEB_ASSETS} ${SKIRMISH_WEB_OUT}
-  DEPENDS skirmish-web web/index.html web/skirmish-page.js
+  DEPENDS skirmish-web web/index.html web/skirmish-page.js web/sw.js web/skirmish.webmanifest
   COMMENT "Putting the page together in ${SKIRMISH_WEB_OUT}")

@@ -12,6 +12,11 @@ export NODE_PATH=/usr/share/nodejs
 emcmake cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSKIRMISH_TESTS=OFF \
   -DSKIRMISH_BENCH=OFF -DSKIRMISH_WEB_ASSETS="$assets" >/dev/null
 cmake --build "$out"
-# The page's icon: the game's own, drawn by the desktop build beside its assets.
-icon="$assets/../icons/32x32/apps/skirmish.png"
-if [ -f "$icon" ]; then cp "$icon" "$out/site/skirmish.png"; fi
+# The page's icons: the game's own, drawn by the desktop build beside its assets.
+icons="$assets/../icons"
+if [ -f "$icons/32x32/apps/skirmish.png" ]; then
+  cp "$icons/32x32/apps/skirmish.png" "$out/site/skirmish.png"
+  cp "$icons/256x256/apps/skirmish.png" "$out/site/skirmish-256.png"
+fi
+# What the service worker keeps for offline play: every file of the site.
+(cd "$out/site" && find . -type f ! -name files.txt ! -name sw.js | sed 's|^\./||' | sort > files.txt)

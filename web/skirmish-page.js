@@ -338,12 +338,19 @@ window.skirmish = {
 };
 
 async function start() {
+  // Plain words for what cannot work at all.
+  if (location.protocol === "file:")
+    fail("Skirmish must be opened from a web server: ./play --web serves it.");
+  if (typeof WebAssembly !== "object") fail("This browser cannot run Skirmish: it has no WebAssembly.");
+  if ("serviceWorker" in navigator) navigator.serviceWorker.register("sw.js").catch(() => { /* online only */ });
   const mod = await createSkirmish({ skText: { size: textSize, paint: textPaint }, skEnded: matchEnded });
   mod.skText = { size: textSize, paint: textPaint };
   mod.skEnded = matchEnded;
   state.mod = mod;
   CUE_SOUNDS = [...Array(mod._sk_cue_count()).keys()].map((k) => mod.UTF8ToString(mod._sk_cue_sound(k)));
   const count = mod._sk_picture_count();
+  let loaded = 0;
+  $("loading").textContent = `${t("pageLoading")} 0%`;
   await Promise.all([...Array(count).keys()].map(async (i) => {
     const path = mod.UTF8ToString(mod._sk_picture_path(i));
     const r = await fetch(path);
@@ -354,6 +361,7 @@ async function start() {
     const ok = mod._sk_picture(i, at, bytes.length);
     mod._free(at);
     if (!ok) fail(mod.UTF8ToString(mod._sk_error()));
+    $("loading").textContent = `${t("pageLoading")} ${Math.round(++loaded * 100 / count)}%`;
   }));
   $("loading").style.display = "none";
   relabel();
@@ -371,6 +379,11 @@ async function start() {
   $("download").onclick = () => downloadLink($("download"), recordingText());
   $("saved").onclick = () => openSaved();
   $("close").onclick = () => closeSaved();
+  $("fullscreen").onclick = () => {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else document.documentElement.requestFullscreen().catch(() => { /* refused: stays as it is */ });
+  };
+  if (!document.fullscreenEnabled) $("fullscreen").style.display = "none";
   // A hidden tab stops the clock; back, the match shows as paused until the person resumes it.
   document.addEventListener("visibilitychange", () => {
     if (document.hidden && state.mode === "play" && !state.mod._sk_paused()) state.mod._sk_pause_key();
@@ -380,4 +393,9 @@ async function start() {
   requestAnimationFrame(frame);
 }
 
-start();
+start().catch((e) => {
+  // Whatever stopped the start is said on the page, not only in the console.
+  const loading = $("loading");
+  loading.style.display = "flex";
+  if (loading.textContent !== e.message) loading.textContent = `Skirmish could not start: ${e.message}`;
+});

@@ -57,6 +57,7 @@ constexpr Row kTexts[] = {
      "Matches kept in this browser:"},
     {Text::pageLoading, "pageLoading", "Betöltés…", "Loading…"},
     {Text::pageClose, "pageClose", "Bezárás", "Close"},
+    {Text::pageFullScreen, "pageFullScreen", "teljes képernyő", "full screen"},
 };
 static_assert(std::size(kTexts) == static_cast<std::size_t>(Text::count));
 

@@ -18,7 +18,7 @@ enum class Text : uint8_t {
     pageKeys, pageKeysTouch, pageThisRecording, pageWatchRecording, pageSavedMatches,
     pageMatchOver, pageVictory, pageLost, pagePlayAgain, pageDownloadRecording, pageLastMatches,
     pageWatch, pageDownload, pageCannotWatch, pageStoppedWatching, pageKeptMatches, pageLoading,
-    pageClose,
+    pageClose, pageFullScreen,
     count
 };
 

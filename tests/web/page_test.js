@@ -228,6 +228,21 @@ async function main() {
       expect(s.includes(`broken.txt: line ${firstEvent + 2}: unknown event`), `a bad line: ${s}`);
     });
 
+    await check("after one visit the page reloads and plays with the network off", async () => {
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      await page.setOfflineMode(true);
+      try {
+        await page.reload();
+        await page.waitForFunction(() => window.skirmish && window.skirmish.frames > 0, { timeout: 10000 });
+        const s = await status(page);
+        expect(field(s, "units") === "2", `offline: ${s}`);
+        await sleep(300);
+        expect(Number(field(await status(page), "tick")) > 10, "offline, the match does not run");
+      } finally {
+        await page.setOfflineMode(false);
+      }
+    });
+
     await check("a native recording watched in the page ends on its hash", async () => {
       const text = fs.readFileSync(path.resolve(args.recording), "utf8");
       await page.evaluate((t) => window.skirmish.watch(t), text);
