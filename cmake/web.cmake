@@ -26,6 +26,9 @@ add_custom_target(site ALL
           ${CMAKE_SOURCE_DIR}/web/sw.js ${CMAKE_SOURCE_DIR}/web/skirmish.webmanifest
           $<TARGET_FILE_DIR:skirmish-web>/skirmish.js $<TARGET_FILE_DIR:skirmish-web>/skirmish.wasm
           ${SKIRMISH_WEB_OUT}
-  COMMAND ${CMAKE_COMMAND} -E copy_directory ${SKIRMISH_WEB_ASSETS} ${SKIRMISH_WEB_OUT}
+  # The pictures only: the module makes the sounds itself.
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${SKIRMISH_WEB_ASSETS}/egysegek ${SKIRMISH_WEB_OUT}/egysegek
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${SKIRMISH_WEB_ASSETS}/epuletek ${SKIRMISH_WEB_OUT}/epuletek
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${SKIRMISH_WEB_ASSETS}/ikonok ${SKIRMISH_WEB_OUT}/ikonok
   DEPENDS skirmish-web web/index.html web/skirmish-page.js web/sw.js web/skirmish.webmanifest
   COMMENT "Putting the page together in ${SKIRMISH_WEB_OUT}")

@@ -1,87 +1,28 @@
-// Draws the game's sound effects as short WAV files (22,050 Hz, 16-bit, mono) from simple
-// synthesis: tones, sweeps, chords and envelopes. No recorded sound comes from anywhere else.
+// Writes the game's sound effects as short WAV files (22,050 Hz, 16-bit, mono), synthesised by
+// match/cue_sounds.h, for the window to play.
 //
 //   gen_sounds OUTDIR    OUTDIR/hangok/*.wav
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <string>
 #include <vector>
+
+#include "match/cue_sounds.h"
 
 namespace {
 
-constexpr int kRate = 22050;
-constexpr double kPi = 3.14159265358979323846;
+using namespace skirmish;
 
-using Samples = std::vector<double>;  // -1 .. 1
-
-// A tone from `f0` to `f1` Hz over `seconds`, with a short attack and an exponential decay;
-// `square` adds odd harmonics for a harder edge.
-Samples tone(double f0, double f1, double seconds, double decay, double square = 0) {
-    const int n = static_cast<int>(seconds * kRate);
-    Samples s(static_cast<size_t>(n));
-    double phase = 0;
-    for (int i = 0; i < n; ++i) {
-        const double t = static_cast<double>(i) / n;
-        const double f = f0 + (f1 - f0) * t;
-        phase += 2 * kPi * f / kRate;
-        double v = std::sin(phase);
-        if (square > 0) v += square * (std::sin(3 * phase) / 3 + std::sin(5 * phase) / 5);
-        const double attack = std::min(1.0, i / (0.004 * kRate));
-        s[static_cast<size_t>(i)] = v * attack * std::exp(-decay * t);
-    }
-    return s;
-}
-
-Samples mix(const std::vector<Samples>& parts) {
-    size_t n = 0;
-    for (const Samples& p : parts)
-        n = std::max(n, p.size());
-    Samples out(n, 0.0);
-    for (const Samples& p : parts)
-        for (size_t i = 0; i < p.size(); ++i)
-            out[i] += p[i] / static_cast<double>(parts.size());
-    return out;
-}
-
-Samples then(Samples a, const Samples& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-Samples notes(const std::vector<double>& freqs, double each, double last) {
-    Samples out;
-    for (size_t k = 0; k < freqs.size(); ++k)
-        out = then(out, tone(freqs[k], freqs[k], k + 1 == freqs.size() ? last : each, 3, 0.3));
-    return out;
-}
-
-// A low rumble: a falling tone under deterministic noise.
-Samples rumble() {
-    Samples s = tone(220, 60, 0.6, 4, 0.6);
-    uint32_t x = 12345;
-    for (size_t i = 0; i < s.size(); ++i) {
-        x = x * 1103515245u + 12345u;
-        const double noise = ((x >> 16) & 0x7FFF) / 16384.0 - 1.0;
-        s[i] = 0.6 * s[i] + 0.4 * noise * std::exp(-4.0 * static_cast<double>(i) / s.size());
-    }
-    return s;
-}
-
-bool writeWav(const Samples& s, const std::filesystem::path& path, double volume) {
-    std::vector<int16_t> pcm(s.size());
-    for (size_t i = 0; i < s.size(); ++i)
-        pcm[i] = static_cast<int16_t>(std::lround(std::clamp(s[i] * volume, -1.0, 1.0) * 32000));
+bool writeWav(const std::vector<int16_t>& pcm, const std::filesystem::path& path) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);
     auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
     auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
     const auto bytes = static_cast<uint32_t>(pcm.size() * 2);
     out.write("RIFF", 4), u32(36 + bytes), out.write("WAVE", 4);
-    out.write("fmt ", 4), u32(16), u16(1), u16(1), u32(kRate), u32(kRate * 2), u16(2), u16(16);
+    out.write("fmt ", 4), u32(16), u16(1), u16(1), u32(kCueSoundRate), u32(kCueSoundRate * 2),
+        u16(2), u16(16);
     out.write("data", 4), u32(bytes);
     out.write(reinterpret_cast<const char*>(pcm.data()), static_cast<std::streamsize>(bytes));
     return static_cast<bool>(out);
@@ -94,28 +35,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: gen_sounds OUTDIR\n");
         return 2;
     }
-    const std::filesystem::path dir = std::filesystem::path(argv[1]) / "hangok";
-    struct Sound {
-        const char* file;
-        Samples samples;
-        double volume;
-    };
-    const Sound sounds[] = {
-        {"lezer.wav", tone(1900, 350, 0.16, 5, 0.8), 0.5},  // a laser shot
-        {"riasztas.wav", then(tone(880, 880, 0.11, 2), tone(660, 660, 0.16, 3)), 0.6},  // alert
-        {"kikepzes.wav", notes({523, 659, 784}, 0.07, 0.16), 0.5},                      // trained
-        {"felepult.wav",
-         mix({tone(523, 523, 0.45, 4), tone(659, 659, 0.45, 4), tone(784, 784, 0.45, 4)}),
-         0.7},                                                           // built
-        {"elveszett.wav", rumble(), 0.8},                                // lost
-        {"gyozelem.wav", notes({523, 659, 784, 1047}, 0.13, 0.6), 0.6},  // victory
-        {"vereseg.wav", notes({392, 349, 311, 262}, 0.22, 0.7), 0.6},    // defeat
-        {"katt.wav", tone(2200, 1800, 0.025, 6), 0.4},                   // a click
-    };
-    for (const Sound& s : sounds)
-        if (!writeWav(s.samples, dir / s.file, s.volume)) {
-            std::fprintf(stderr, "gen_sounds: cannot write %s\n", (dir / s.file).c_str());
+    for (int k = 0; k < kCueCount; ++k) {
+        const Cue cue = static_cast<Cue>(k);
+        const std::filesystem::path path = std::filesystem::path(argv[1]) / cueSoundFile(cue);
+        if (!writeWav(cueSound(cue), path)) {
+            std::fprintf(stderr, "gen_sounds: cannot write %s\n", path.c_str());
             return 1;
         }
+    }
     return 0;
 }

@@ -6,8 +6,9 @@
 // once, when the module says it has ended).
 "use strict";
 
-// The cues' sound files, bit k of the module's cues being cue k: told by the module at start.
-let CUE_SOUNDS = [];
+// The cues' sounds, bit k of the module's cues being cue k: made by the module at the first
+// gesture (a browser lets sound start only then), nothing to fetch.
+let CUE_COUNT = 0;
 const KEEP = 20;
 const $ = (id) => document.getElementById(id);
 
@@ -116,27 +117,33 @@ function recordingText() {
 }
 
 // ---- sound -------------------------------------------------------------------------------------
-async function startAudio() {
+function startAudio() {
   if (state.audio) return;
   try {
     state.audio = new AudioContext();
-    state.sounds = await Promise.all(CUE_SOUNDS.map(async (file) => {
-      const r = await fetch(file);
-      return state.audio.decodeAudioData(await r.arrayBuffer());
-    }));
+    const mod = state.mod, rate = mod._sk_cue_rate(), at = mod._malloc(4);
+    state.sounds = [...Array(CUE_COUNT).keys()].map((k) => {
+      const ptr = mod._sk_cue_samples(k, at), n = mod.HEAP32[at >> 2];
+      const samples = new Int16Array(mod.HEAP16.buffer, ptr, n);
+      const buffer = state.audio.createBuffer(1, Math.max(1, n), rate);
+      const data = buffer.getChannelData(0);
+      for (let i = 0; i < n; ++i) data[i] = samples[i] / 32768;
+      return buffer;
+    });
+    mod._free(at);
   } catch (e) {
     state.sounds = [];  // no audio: the game plays silently
   }
 }
 
 function play(cues) {
-  for (let k = 0; k < CUE_SOUNDS.length; ++k) {
+  for (let k = 0; k < CUE_COUNT; ++k) {
     if (!(cues & (1 << k))) continue;
-    const name = CUE_SOUNDS[k].replace(/^.*\//, "").replace(/\.wav$/, "");
+    const name = state.mod.UTF8ToString(state.mod._sk_cue_sound(k)).replace(/^.*\//, "").replace(/\.wav$/, "");
     window.skirmish.heard[name] = (window.skirmish.heard[name] || 0) + 1;
   }
   if (!state.audio || !state.sounds.length) return;
-  for (let k = 0; k < CUE_SOUNDS.length; ++k) {
+  for (let k = 0; k < CUE_COUNT; ++k) {
     if (!(cues & (1 << k)) || !state.sounds[k]) continue;
     const src = state.audio.createBufferSource();
     src.buffer = state.sounds[k];
@@ -329,6 +336,7 @@ window.skirmish = {
   newMatch: () => newMatch(),
   get mod() { return state.mod; },
   screen: () => [state.canvas.width, state.canvas.height],
+  soundLengths: () => state.sounds.map((b) => b.duration),  // seconds of each cue's sound
   // Where a point of the game's screen is in the window, as the canvas is scaled now.
   toPage: (x, y) => {
     const c = state.canvas, r = c.getBoundingClientRect();
@@ -347,7 +355,7 @@ async function start() {
   mod.skText = { size: textSize, paint: textPaint };
   mod.skEnded = matchEnded;
   state.mod = mod;
-  CUE_SOUNDS = [...Array(mod._sk_cue_count()).keys()].map((k) => mod.UTF8ToString(mod._sk_cue_sound(k)));
+  CUE_COUNT = mod._sk_cue_count();
   const count = mod._sk_picture_count();
   let loaded = 0;
   $("loading").textContent = `${t("pageLoading")} 0%`;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "match/cue_sounds.h"
 #include "match/cues.h"
 #include "match/hash.h"
 #include "match/help.h"
@@ -233,13 +234,28 @@ EMSCRIPTEN_KEEPALIVE int sk_advance(double ms) {
     return ran;
 }
 
-// The cues: how many there are, and the sound file of each (bit k of sk_cues is cue k).
+// The cues: how many there are (bit k of sk_cues is cue k), and each one's sound, synthesised
+// here as the build synthesises the window's: 16-bit samples at sk_cue_rate.
 EMSCRIPTEN_KEEPALIVE int sk_cue_count() {
     return kCueCount;
 }
 
+// A cue's name: its sound's file in the window's folder ("hangok/lezer.wav").
 EMSCRIPTEN_KEEPALIVE const char* sk_cue_sound(int k) {
     return k >= 0 && k < kCueCount ? cueSoundFile(static_cast<Cue>(k)) : "";
+}
+
+EMSCRIPTEN_KEEPALIVE int sk_cue_rate() {
+    return kCueSoundRate;
+}
+
+EMSCRIPTEN_KEEPALIVE const int16_t* sk_cue_samples(int k, int* count) {
+    static std::array<std::vector<int16_t>, kCueCount> made;
+    if (k < 0 || k >= kCueCount) return *count = 0, nullptr;
+    std::vector<int16_t>& s = made[static_cast<std::size_t>(k)];
+    if (s.empty()) s = cueSound(static_cast<Cue>(k));
+    *count = static_cast<int>(s.size());
+    return s.data();
 }
 
 EMSCRIPTEN_KEEPALIVE uint32_t sk_cues() {

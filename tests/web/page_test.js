@@ -101,6 +101,10 @@ async function main() {
       await sleep(100);
       const clicks = await page.evaluate(() => window.skirmish.heard.katt || 0);
       expect(clicks === 2, `two icons clicked, ${clicks} click sounds`);
+      // The sounds were made by the module at the first click, none fetched.
+      const lengths = await page.evaluate(() => window.skirmish.soundLengths());
+      expect(lengths.length === 8 && lengths.every((s) => s > 0.02 && s < 2), `the sounds: ${lengths}`);
+      expect(!Object.keys(encodings).some((f) => f.endsWith(".wav")), "a sound was fetched");
     });
 
     await check("scrolling and the language", async () => {
