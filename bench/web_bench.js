@@ -3,7 +3,10 @@
 //   node bench/web_bench.js [--site build/web/site] [--native build/bench/skirmish-sim]
 //                           [--node-sim build/web/skirmish-sim.js] [--assets build/test/assets]
 // - the page's size, gzipped (module, scripts, page, pictures, sounds);
-// - the time from navigation to the first frame in headless chromium (median of 7 loads);
+// - the time from navigation to the first frame in headless chromium: warm (one browser, median
+//   of 7 loads) and cold (a new browser with a new profile for each of 5 loads, the page served
+//   by scripts/serve_web.py as ./play --web serves it), with the bytes that crossed the wire
+//   before the first frame;
 // - a tick of a 2,000-unit battle (two blocks of 1,000 privates) in the browser, under node
 //   and natively: the same script, seed and screen, 20 ticks to warm up and 200 timed.
 "use strict";
@@ -60,6 +63,53 @@ function perTick(cmd, argv) {
   return median(runs);
 }
 
+// The page served as ./play --web serves it; resolves with its port and a way to stop it.
+function realServer() {
+  const { spawn } = require("child_process");
+  const proc = spawn("python3", [path.resolve(__dirname, "../scripts/serve_web.py"), "--port", "0", "--directory", site],
+                     { stdio: ["ignore", "pipe", "ignore"] });
+  return new Promise((resolve, reject) => {
+    let out = "";
+    proc.stdout.on("data", (d) => {
+      out += d;
+      const m = /127\.0\.0\.1:(\d+)\//.exec(out);
+      if (m) resolve({ port: Number(m[1]), close: () => proc.kill() });
+    });
+    proc.on("exit", () => reject(new Error("the server stopped")));
+  });
+}
+
+// Five loads, each in a new browser with an empty profile: ms to the first frame and bytes over
+// the wire by then.
+async function coldLoads() {
+  const server = await realServer();
+  const loads = [];
+  try {
+    for (let k = 0; k < 5; ++k) {
+      const profile = fs.mkdtempSync(path.join(require("os").tmpdir(), "skirmish-cold-"));
+      const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
+                                               headless: true, userDataDir: profile, args: ["--no-sandbox", "--disable-gpu"] });
+      try {
+        const page = await browser.newPage();
+        const cdp = await page.target().createCDPSession();
+        await cdp.send("Network.enable");
+        let bytes = 0;
+        cdp.on("Network.loadingFinished", (e) => { bytes += e.encodedDataLength; });
+        await page.setViewport({ width: 1280, height: 720 });
+        await page.goto(`http://127.0.0.1:${server.port}/?seed=7`);
+        await page.waitForFunction(() => window.skirmish && window.skirmish.frames > 0, { timeout: 20000 });
+        loads.push({ ms: await page.evaluate(() => window.skirmish.firstFrameAt), bytes });
+      } finally {
+        await browser.close();
+        fs.rmSync(profile, { recursive: true, force: true });
+      }
+    }
+  } finally {
+    server.close();
+  }
+  return loads;
+}
+
 async function main() {
   const script = path.join(require("os").tmpdir(), "skirmish-battle-2000.txt");
   fs.writeFileSync(script, battle());
@@ -97,6 +147,7 @@ async function main() {
     await browser.close();
     server.close();
   }
+  const cold = await coldLoads();
   const simArgs = ["--seed", "8", "--screen", "1920x1080", "--script", script, "--assets", assets];
   const nativeTick = perTick(native, simArgs);
   const nodeTick = perTick("node", [nodeSim, ...simArgs]);
@@ -105,6 +156,7 @@ async function main() {
   for (const r of rows) console.log(`| ${r.group} | ${(r.gz / 1024).toFixed(1)} KB |`);
   console.log(`| the whole page | ${(total / 1024).toFixed(1)} KB |`);
   console.log(`\nfirst frame after navigation, headless chromium: median ${median(first).toFixed(0)} ms (${first.map((v) => v.toFixed(0)).join(", ")})`);
+  console.log(`first frame of a cold load (new profile, ./play --web's server): median ${median(cold.map((c) => c.ms)).toFixed(0)} ms (${cold.map((c) => c.ms.toFixed(0)).join(", ")}); ${(median(cold.map((c) => c.bytes)) / 1024).toFixed(1)} KB over the wire by then`);
   const b = median(browserTick);
   console.log(`\n| a tick of the 2,000-unit battle | ms |\n|---|---|`);
   console.log(`| native (${path.relative(process.cwd(), native)}) | ${nativeTick.toFixed(3)} |`);

@@ -13,7 +13,7 @@ import http.server
 import os
 import sys
 
-COMPRESSED = {".html", ".js", ".wasm", ".bmp", ".wav", ".txt", ".json", ".css", ".svg", ".webmanifest"}
+COMPRESSED = {".html", ".js", ".wasm", ".bmp", ".bin", ".png", ".wav", ".txt", ".json", ".css", ".svg", ".webmanifest"}
 TYPES = {".wasm": "application/wasm", ".js": "text/javascript", ".webmanifest": "application/manifest+json"}
 
 

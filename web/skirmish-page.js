@@ -345,12 +345,33 @@ window.skirmish = {
   unitOnScreen: (i) => { const v = state.mod._sk_unit_on_screen(i); return v < 0 ? null : [v >> 16, v & 0xFFFF]; },
 };
 
+// Every picture from one request: pictures.bin holds them whole, one after another, in the
+// order pictures.txt lists them; a BMP's header says how long it is. An empty map if the site
+// has no sheet.
+async function pictureSheet() {
+  const sheet = new Map();
+  try {
+    const [list, bin] = await Promise.all([fetch("pictures.txt"), fetch("pictures.bin")]);
+    if (!list.ok || !bin.ok) return sheet;
+    const names = (await list.text()).split("\n").filter((n) => n);
+    const bytes = new Uint8Array(await bin.arrayBuffer());
+    let at = 0;
+    for (const name of names) {
+      if (at + 6 > bytes.length) break;
+      const length = new DataView(bytes.buffer, at + 2, 4).getUint32(0, true);
+      if (length < 6 || at + length > bytes.length) break;
+      sheet.set(name, bytes.subarray(at, at + length));
+      at += length;
+    }
+  } catch (e) { /* the pictures one by one */ }
+  return sheet;
+}
+
 async function start() {
   // Plain words for what cannot work at all.
   if (location.protocol === "file:")
     fail("Skirmish must be opened from a web server: ./play --web serves it.");
   if (typeof WebAssembly !== "object") fail("This browser cannot run Skirmish: it has no WebAssembly.");
-  if ("serviceWorker" in navigator) navigator.serviceWorker.register("sw.js").catch(() => { /* online only */ });
   const mod = await createSkirmish({ skText: { size: textSize, paint: textPaint }, skEnded: matchEnded });
   mod.skText = { size: textSize, paint: textPaint };
   mod.skEnded = matchEnded;
@@ -359,11 +380,15 @@ async function start() {
   const count = mod._sk_picture_count();
   let loaded = 0;
   $("loading").textContent = `${t("pageLoading")} 0%`;
+  const sheet = await pictureSheet();
   await Promise.all([...Array(count).keys()].map(async (i) => {
     const path = mod.UTF8ToString(mod._sk_picture_path(i));
-    const r = await fetch(path);
-    if (!r.ok) fail(`${path}: cannot load the picture (${r.status})`);
-    const bytes = new Uint8Array(await r.arrayBuffer());
+    let bytes = sheet.get(path);
+    if (!bytes) {  // not in the sheet: on its own
+      const r = await fetch(path);
+      if (!r.ok) fail(`${path}: cannot load the picture (${r.status})`);
+      bytes = new Uint8Array(await r.arrayBuffer());
+    }
     const at = mod._malloc(bytes.length);
     mod.HEAPU8.set(bytes, at);
     const ok = mod._sk_picture(i, at, bytes.length);
@@ -399,6 +424,9 @@ async function start() {
   $("open").onchange = async (e) => { const f = e.target.files[0]; if (f) watch(await f.text(), f.name); e.target.value = ""; };
   newMatch();
   requestAnimationFrame(frame);
+  // Kept for offline play once the first frame is up, so that keeping it never slows the start.
+  if ("serviceWorker" in navigator)
+    setTimeout(() => navigator.serviceWorker.register("sw.js").catch(() => { /* online only */ }), 1000);
 }
 
 start().catch((e) => {
