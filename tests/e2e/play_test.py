@@ -519,10 +519,11 @@ def play_minute(s, path):
     return s.proc.wait(timeout=5)
 
 
-def watch_until_said(s, path, keys, timeout):
+def watch_until_said(s, path, keys, timeout, tries=2):
     """Shows a recording in the window, presses the watcher's keys, and waits for what the replay
     says at its end (stdout or stderr); Esc and Yes then close the window. Returns the exit
-    status and what was said."""
+    status and what was said. A game that found the virtual display refusing its connection
+    (seen once in many hundred starts, right after another client quit) is started once more."""
     s.start_game(args=["--replay", path])
     said = []
 
@@ -536,6 +537,10 @@ def watch_until_said(s, path, keys, timeout):
         s.wait_for("the replay's first frame", lambda sh: sh.px(640, 300) == BLUE, 10.0)
     except CheckFailed:
         time.sleep(0.5)
+        if tries > 1 and s.proc.poll() is not None and "no display to open" in " ".join(said):
+            print("    the display refused the game's connection; starting it once more")
+            time.sleep(1.0)
+            return watch_until_said(s, path, keys, timeout, tries - 1)
         raise CheckFailed(f"no first frame of the replay of {path}; it said {' '.join(said)!r}")
     for k in keys:
         s.key(k)
