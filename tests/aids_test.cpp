@@ -8,10 +8,28 @@
 #include "ui/keyboard.h"
 #include "ui/minimap.h"
 #include "ui/render.h"
+#include "ui/screen.h"
 #include "world/create.h"
 
 namespace skirmish::test {
 namespace {
+
+// A recorded screen larger than the display is shown whole in a window of its proportions.
+TEST(Screen, ALargerScreenFitsTheDisplayInProportion) {
+    struct Case {
+        Size screen, display, window;
+    };
+    for (const Case& c : std::vector<Case>{{{1920, 1080}, {1280, 720}, {1280, 720}},
+                                           {{16384, 16384}, {1280, 720}, {720, 720}},
+                                           {{1920, 1200}, {1280, 720}, {1152, 720}},
+                                           {{3000, 500}, {1280, 800}, {1280, 213}},
+                                           {{1280, 720}, {1280, 720}, {1280, 720}},
+                                           {{65535, 1}, {800, 600}, {800, 1}}}) {
+        const Size got = fitInside(c.screen, c.display);
+        EXPECT_EQ(got.w, c.window.w) << c.screen.w << "x" << c.screen.h;
+        EXPECT_EQ(got.h, c.window.h) << c.screen.w << "x" << c.screen.h;
+    }
+}
 
 // 1280 x 720: map 3840 x 2880, minimap 160 x 120 at (1116, 596); the keys reach camX -2564 and
 // camY -2164.

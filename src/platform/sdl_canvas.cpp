@@ -80,7 +80,8 @@ void SdlCanvas::fillRect(int32_t x, int32_t y, int32_t width, int32_t height, Co
     if (width <= 0 || height <= 0) return;
     // Clip to the output first: the battlefield is far larger than the window.
     int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    SDL_RenderGetLogicalSize(renderer_, &ow, &oh);  // the screen, where it is scaled to the window
+    if (ow == 0) SDL_GetRendererOutputSize(renderer_, &ow, &oh);
     const int64_t x1 = std::max<int64_t>(x, 0), y1 = std::max<int64_t>(y, 0);
     const int64_t x2 = std::min<int64_t>(int64_t{x} + width, ow),
                   y2 = std::min<int64_t>(int64_t{y} + height, oh);

@@ -19,6 +19,7 @@
 #include "platform/renderer_choice.h"
 #include "platform/sdl_canvas.h"
 #include "platform/sound.h"
+#include "ui/screen.h"
 
 namespace skirmish {
 namespace {
@@ -94,35 +95,46 @@ int runGame(const GameOptions& options) {
     sdl.font = TTF_OpenFont(fontFile.c_str(), kFontPixels);
     if (!sdl.font) return fail(fontFile + ": cannot open font: " + TTF_GetError());
 
-    // The game's screen: the whole display, a window of the asked size, or what was recorded
-    // (a watched match runs on its recorded screen; the window shows as much of it as fits).
+    // The game's screen: the whole display, a window of the asked size, or what was recorded.
     int32_t width = mode.w, height = mode.h;
     if (opening) width = opening->start().screen.w, height = opening->start().screen.h;
     if (resumption)
         width = resumption->match().start().screen.w, height = resumption->match().start().screen.h;
     if (options.windowW) width = *options.windowW, height = *options.windowH;
     const bool fullScreen = width == mode.w && height == mode.h && !options.windowW;
-    // Never a window larger than the display: a recorded screen larger than it is played on its
-    // own size and shown through a window that fits, as much of it as fits.
+    // Never a window larger than the display: an asked window is cut to it; a recorded screen
+    // keeps its size (the match's limits and hash follow from it) and is shown whole, scaled
+    // down in proportion to a window that fits.
+    int32_t windowW = width, windowH = height;
     if (width > mode.w || height > mode.h) {
-        const int32_t w = std::min<int32_t>(width, mode.w), h = std::min<int32_t>(height, mode.h);
-        if (options.windowW)
+        if (options.windowW) {
+            const int32_t w = std::min<int32_t>(width, mode.w), h = std::min<int32_t>(height, mode.h);
             std::fprintf(stderr, "skirmish: --window %dx%d is larger than the display: %dx%d\n",
                          static_cast<int>(width), static_cast<int>(height), static_cast<int>(w),
                          static_cast<int>(h));
-        width = w, height = h;
+            width = windowW = w, height = windowH = h;
+        } else {
+            const Size fitted = fitInside({width, height}, {mode.w, mode.h});
+            windowW = fitted.w, windowH = fitted.h;
+        }
     }
 
     chooseRenderer();
     // Borderless over the whole screen at once; the full-screen state is asked for after the
     // first frame is up, since the request waits for the window manager (on X11 up to 0.1 s).
     sdl.window = fullScreen
-                     ? SDL_CreateWindow(kWindowCaption, 0, 0, width, height, SDL_WINDOW_BORDERLESS)
+                     ? SDL_CreateWindow(kWindowCaption, 0, 0, windowW, windowH, SDL_WINDOW_BORDERLESS)
                      : SDL_CreateWindow(kWindowCaption, SDL_WINDOWPOS_CENTERED,
-                                        SDL_WINDOWPOS_CENTERED, width, height, 0);
+                                        SDL_WINDOWPOS_CENTERED, windowW, windowH, 0);
     if (!sdl.window) return fail(std::string("cannot open the window: ") + SDL_GetError());
     sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
     if (!sdl.renderer) return fail(std::string("cannot draw in the window: ") + SDL_GetError());
+    if (windowW != width || windowH != height) {
+        // SDL scales the drawing to the window and the pointer's places back to the screen's.
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        if (SDL_RenderSetLogicalSize(sdl.renderer, width, height) != 0)
+            return fail(std::string("cannot scale the screen to the window: ") + SDL_GetError());
+    }
     SdlCanvas canvas(sdl.renderer, pictures, sdl.font);
     if (!canvas.ok()) return fail(canvas.error());
     // Sound after the window: without an audio device the game plays silently.

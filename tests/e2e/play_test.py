@@ -401,12 +401,34 @@ def check_huge_screens(s):
     with open(path, "w") as f:
         f.write("seed 5\nscreen 16384x16384\nlanguage 1\n10 key 39\nend 300 0000000000000000\n")
     s.start_game(args=["--replay", path])
-    found = window_geometry(s, f"{W}x{H}")
-    check(f"Geometry: {W}x{H}" in found, f"a recorded 16384 x 16384 screen on a {W}x{H} display: {found!r}")
+    side = min(W, H)  # the square screen shown whole, in proportion
+    found = window_geometry(s, f"{side}x{side}")
+    check(f"Geometry: {side}x{side}" in found, f"a recorded 16384 x 16384 screen on a {W}x{H} display: {found!r}")
     time.sleep(1.0)
     mb = peak_memory_mb(s.proc)
     print(f"    peak memory with a 16384 x 16384 screen: {mb:.0f} MB")
     check(mb < 100, f"a recorded 16384 x 16384 screen took {mb:.0f} MB")
+
+
+def check_larger_recorded_screen(s):
+    """A match resumed from a recording made on a larger screen than the display keeps its screen
+    and is shown whole, scaled down in proportion: the panel's exit button works at its scaled
+    place, and the match goes on being recorded."""
+    path = os.path.join(s.out, "larger_screen.txt")
+    with open(path, "w") as f:
+        f.write("seed 5\nscreen 1920x1080\nlanguage 1\n")
+    s.start_game(args=["--resume", path])
+    found = window_geometry(s, f"{W}x{H}")
+    check(f"Geometry: {W}x{H}" in found, f"a 1920 x 1080 recording on a {W}x{H} display: {found!r}")
+    s.wait_for("the panel at the window's foot", lambda sh: sh.px(W // 2, H - 20) == GREEN, 5.0)
+    scale = W / 1920
+    s.click(round((1 + 37) * scale), round((1080 - 127 + 12) * scale))  # "Esc: X", scaled
+    s.wait_for("the exit box from the scaled button", lambda sh: sh.count(BOX_TITLE) > 1000, 3.0)
+    s.key("y")
+    check(s.proc.wait(timeout=5) == 0, "the scaled match did not end with status 0")
+    r = replay(s, path)
+    check(r.returncode == 0 and "replay matches the recording" in r.stdout,
+          f"the scaled match's recording: status {r.returncode}: {r.stdout.strip()} {r.stderr.strip()}")
 
 
 def check_recording_failures(s):
@@ -809,7 +831,8 @@ CHECKS = [("start-up", check_startup), ("typical order", check_typical_order), (
           ("resume", check_resume), ("resume failures", check_resume_failures),
           ("killed recording", check_killed_recording),
           ("minimap and home", check_minimap), ("pause", check_pause), ("window option", check_window_option),
-          ("huge screens", check_huge_screens), ("recording failures", check_recording_failures),
+          ("huge screens", check_huge_screens), ("larger recorded screen", check_larger_recorded_screen),
+          ("recording failures", check_recording_failures),
           ("replay statuses", check_replay_statuses), ("speed and paused orders", check_speed_and_paused_orders),
           ("help", check_help), ("end button", check_end_button),
           ("corpus recordings in the window", check_corpus_recordings)]
