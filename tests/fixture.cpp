@@ -36,4 +36,20 @@ World emptyWorld(int32_t screenW, int32_t screenH) {
     return w;
 }
 
+Replayed replay(const std::string& path) {
+    Script script;
+    std::string error;
+    EXPECT_TRUE(openScript(path, true, script, error)) << error;
+    const MatchStart start = recordedStart(script.header());
+    Match m(start, fixtureSizes(), std::move(script));
+    const RunResult r = m.run(UINT64_MAX / 2);
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(m.drain()) << m.error();
+    Replayed out;
+    out.w = m.world();
+    out.check = checkReplay(m.script().header(), m);
+    out.cut = m.script().reader->cutLine();
+    return out;
+}
+
 }  // namespace skirmish::test

@@ -5,14 +5,16 @@
 
 #include <deque>
 
+#include "match/match.h"
+#include "match/recording.h"
 #include "world/startup.h"
 #include "world/world.h"
 
 namespace skirmish::test {
 
 // Picture sizes used by most tests: 20 x 20 workers, 30 x 30 privates, the buildings of the
-// sizes the tests reason with (main building and barracks 100 x 80, tower 50 x 60, house 100 x 80), 64 x 64
-// icons.
+// sizes the tests reason with (main building and barracks 100 x 80, tower 50 x 60, house 100 x 80),
+// 64 x 64 icons.
 LoadedSizes fixtureSizes();
 
 // A host that hands out scripted random numbers (0 when the script runs dry) and counts draws.
@@ -37,5 +39,14 @@ class FakeHost final : public Host {
 // A started world on a W x H screen with the fixture sizes, then emptied of units and buildings.
 World emptyWorld(int32_t screenW = 1920, int32_t screenH = 1080);
 World startedWorld(FakeHost& host, int32_t screenW = 1920, int32_t screenH = 1080);
+
+// A recording replayed by the runner's rules: the world it ends in, the end line's check, and
+// whether its last line was cut.
+struct Replayed {
+    World w;
+    ReplayCheck check;
+    bool cut = false;
+};
+Replayed replay(const std::string& path);
 
 }  // namespace skirmish::test

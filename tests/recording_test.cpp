@@ -45,28 +45,6 @@ World playRecorded(const std::string& path, uint32_t seed, uint64_t ticks, bool 
     return m.world();
 }
 
-struct Replayed {
-    World w;
-    ReplayCheck check;
-    bool cut = false;
-};
-
-Replayed replay(const std::string& path) {
-    Script script;
-    std::string error;
-    EXPECT_TRUE(openScript(path, true, script, error)) << error;
-    const MatchStart start = recordedStart(script.header());
-    Match m(start, fixtureSizes(), std::move(script));
-    const RunResult r = m.run(UINT64_MAX / 2);
-    EXPECT_TRUE(r.ok) << r.error;
-    EXPECT_TRUE(m.drain()) << m.error();
-    Replayed out;
-    out.w = m.world();
-    out.check = checkReplay(m.script().header(), m);
-    out.cut = m.script().reader->cutLine();
-    return out;
-}
-
 TEST(Recording, RandomMatchesReplayToTheRecordedTickAndHash) {
     for (uint32_t seed = 1; seed <= 8; ++seed) {
         const std::string path = testing::TempDir() + "rec" + std::to_string(seed) + ".txt";

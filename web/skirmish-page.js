@@ -20,12 +20,23 @@ const state = {
 
 // The page's words, from the module's table of texts, in the game's language (L switches it).
 function t(name) { return state.mod ? state.mod.UTF8ToString(state.mod.ccall("sk_text", "number", ["string"], [name])) : ""; }
-function relabel() {
+function relabel(force = false) {
   const language = state.mod._sk_language();
-  if (language === state.language) return;
+  if (language === state.language && !force) return;
   state.language = language;
   document.documentElement.lang = language === 0 ? "hu" : "en";
+  $("keys").dataset.text = state.touch ? "pageKeysTouch" : "pageKeys";
   for (const el of document.querySelectorAll("[data-text]")) el.textContent = t(el.dataset.text);
+  for (const el of document.querySelectorAll("[data-title]")) el.title = el.ariaLabel = t(el.dataset.title);
+}
+
+// A touch screen: buttons for the keys and words for the fingers. Known at start from the
+// pointer, or from the first touch.
+function useTouch(on) {
+  if (state.touch === on) return;
+  state.touch = on;
+  document.body.classList.toggle("touch", on);
+  if (state.mod) { relabel(true); fit(); }
 }
 
 // ---- text: the browser's font, painted into the module's pixel buffer in drawing order ------
@@ -172,16 +183,18 @@ function setCanvas(w, h) {
 }
 
 // The match keeps its screen; the canvas shows it scaled to the room, whole and in proportion:
-// by a whole factor where the room allows (crisp), otherwise by what fits.
+// by a whole factor of the device's pixels where the room allows (crisp: at devicePixelRatio 2 a
+// screen the window's size is drawn at twice its pixels, each exactly 2 x 2), otherwise by what
+// fits, and on the device's pixel grid.
 function fit() {
-  const c = state.canvas, r = room();
+  const c = state.canvas, r = room(), dpr = window.devicePixelRatio || 1;
   if (!c.width || !c.height) return;
-  let scale = Math.min(r.w / c.width, r.h / c.height);
+  let scale = Math.min(r.w * dpr / c.width, r.h * dpr / c.height);
   if (scale >= 1) scale = Math.floor(scale);
-  c.classList.toggle("crisp", scale > 1);
-  const w = Math.round(c.width * scale), h = Math.round(c.height * scale);
-  Object.assign(c.style, { width: `${w}px`, height: `${h}px`,
-                           left: `${Math.floor((r.w - w) / 2)}px`, top: `${$("bar").offsetHeight + Math.floor((r.h - h) / 2)}px` });
+  c.classList.toggle("crisp", scale >= 1);
+  const w = Math.round(c.width * scale), h = Math.round(c.height * scale);  // device pixels
+  const left = Math.floor((r.w * dpr - w) / 2), top = Math.round($("bar").offsetHeight * dpr) + Math.floor((r.h * dpr - h) / 2);
+  Object.assign(c.style, { width: `${w / dpr}px`, height: `${h / dpr}px`, left: `${left / dpr}px`, top: `${top / dpr}px` });
 }
 
 function newMatch() {
@@ -274,6 +287,7 @@ function frame(now) {
   state.last = now;
   if (!mod._sk_muted()) play(mod._sk_cues()); else mod._sk_cues();
   relabel();
+  if (state.touch) $("box").classList.toggle("on", state.mode === "play" && mod._sk_touch_box(0) === 1);
   const ptr = mod._sk_frame(state.alt ? 1 : 0);
   if (ptr) {
     state.image.data.set(new Uint8Array(mod.HEAPU8.buffer, ptr, state.image.data.length));
@@ -322,6 +336,28 @@ function keydown(e) {
   if (taken) e.preventDefault();
 }
 
+// Fingers, by the browser's identifiers: the module makes taps, long presses, drags and two-finger
+// taps into the mouse and the arrow keys, so a touch match is recorded like any other.
+function touch(kind) {
+  return (e) => {
+    useTouch(true);
+    if (state.mode !== "play" && state.mode !== "watch") return;
+    e.preventDefault();  // no mouse events made up from the touch, no scrolling of the page
+    if (kind === 2) startAudio();  // a lifted finger is a gesture that may start sound
+    for (const f of e.changedTouches) {
+      const [x, y] = point(f);
+      state.mod._sk_touch(kind, f.identifier, x, y);
+    }
+  };
+}
+
+// The pad's buttons press the keys they show.
+function padKey(button) {
+  if (state.mode !== "play" && state.mode !== "watch") return;
+  startAudio();
+  state.mod.ccall("sk_keydown", "number", ["string", "string", "number", "number"], [button.dataset.key, button.dataset.code, 0, 0]);
+}
+
 // ---- start -------------------------------------------------------------------------------------
 window.skirmish = {
   frames: 0,
@@ -342,7 +378,12 @@ window.skirmish = {
     const c = state.canvas, r = c.getBoundingClientRect();
     return [r.left + (x + 0.5) * r.width / c.width, r.top + (y + 0.5) * r.height / c.height];
   },
-  unitOnScreen: (i) => { const v = state.mod._sk_unit_on_screen(i); return v < 0 ? null : [v >> 16, v & 0xFFFF]; },
+  // Where a thing is on the game's screen: ("unit", k), the player's building ("own", k), the
+  // panel's ("icon", k), the exit box's ("yes") and ("no"); null when it is not on the screen.
+  where: (what, k = 0) => {
+    const v = state.mod.ccall("sk_where", "number", ["string", "number"], [what, k]);
+    return v < 0 ? null : [v >> 16, v & 0xFFFF];
+  },
 };
 
 // Every picture from one request: pictures.bin holds them whole, one after another, in the
@@ -397,14 +438,23 @@ async function start() {
     $("loading").textContent = `${t("pageLoading")} ${Math.round(++loaded * 100 / count)}%`;
   }));
   $("loading").style.display = "none";
-  relabel();
+  useTouch(matchMedia("(pointer: coarse)").matches || navigator.maxTouchPoints > 0);
+  relabel(true);
   const c = state.canvas;
+  c.addEventListener("touchstart", touch(0), { passive: false });
+  c.addEventListener("touchmove", touch(1), { passive: false });
+  c.addEventListener("touchend", touch(2), { passive: false });
+  c.addEventListener("touchcancel", touch(3), { passive: false });
+  for (const b of document.querySelectorAll("#pad button[data-key]")) b.onclick = () => padKey(b);
+  $("box").onclick = () => { if (state.mode === "play") $("box").classList.toggle("on", state.mod._sk_touch_box(1) === 1); };
+  $("deselect").onclick = () => { if (state.mode === "play") state.mod._sk_touch_deselect(); };
   c.addEventListener("mousedown", mouse("down"));
   c.addEventListener("mouseup", mouse("up"));
   c.addEventListener("mousemove", mouse("move"));
   c.addEventListener("contextmenu", (e) => e.preventDefault());
   window.addEventListener("keydown", keydown);
   window.addEventListener("resize", fit);
+  matchMedia("(pointer: coarse)").addEventListener("change", (e) => { if (e.matches) useTouch(true); });
   window.addEventListener("keyup", (e) => { state.alt = e.altKey; });
   $("again").onclick = () => newMatch();
   // Leaving the page ends the match there: its recording is kept like any other.
@@ -412,16 +462,20 @@ async function start() {
   $("download").onclick = () => downloadLink($("download"), recordingText());
   $("saved").onclick = () => openSaved();
   $("close").onclick = () => closeSaved();
-  $("fullscreen").onclick = () => {
+  $("fullscreen").onclick = $("fullscreen-box").onclick = () => {
     if (document.fullscreenElement) document.exitFullscreen();
     else document.documentElement.requestFullscreen().catch(() => { /* refused: stays as it is */ });
   };
-  if (!document.fullscreenEnabled) $("fullscreen").style.display = "none";
+  if (!document.fullscreenEnabled) $("fullscreen").style.display = $("fullscreen-box").style.display = "none";
   // A hidden tab stops the clock; back, the match shows as paused until the person resumes it.
   document.addEventListener("visibilitychange", () => {
     if (document.hidden && state.mode === "play" && !state.mod._sk_paused()) state.mod._sk_pause_key();
   });
-  $("open").onchange = async (e) => { const f = e.target.files[0]; if (f) watch(await f.text(), f.name); e.target.value = ""; };
+  $("open").onchange = $("open-box").onchange = async (e) => {
+    const f = e.target.files[0];
+    if (f) watch(await f.text(), f.name);
+    e.target.value = "";
+  };
   newMatch();
   requestAnimationFrame(frame);
   // Kept for offline play once the first frame is up, so that keeping it never slows the start.

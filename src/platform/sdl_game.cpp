@@ -108,7 +108,8 @@ int runGame(const GameOptions& options) {
     int32_t windowW = width, windowH = height;
     if (width > mode.w || height > mode.h) {
         if (options.windowW) {
-            const int32_t w = std::min<int32_t>(width, mode.w), h = std::min<int32_t>(height, mode.h);
+            const int32_t w = std::min<int32_t>(width, mode.w),
+                          h = std::min<int32_t>(height, mode.h);
             std::fprintf(stderr, "skirmish: --window %dx%d is larger than the display: %dx%d\n",
                          static_cast<int>(width), static_cast<int>(height), static_cast<int>(w),
                          static_cast<int>(h));
@@ -122,10 +123,10 @@ int runGame(const GameOptions& options) {
     chooseRenderer();
     // Borderless over the whole screen at once; the full-screen state is asked for after the
     // first frame is up, since the request waits for the window manager (on X11 up to 0.1 s).
-    sdl.window = fullScreen
-                     ? SDL_CreateWindow(kWindowCaption, 0, 0, windowW, windowH, SDL_WINDOW_BORDERLESS)
-                     : SDL_CreateWindow(kWindowCaption, SDL_WINDOWPOS_CENTERED,
-                                        SDL_WINDOWPOS_CENTERED, windowW, windowH, 0);
+    sdl.window =
+        fullScreen ? SDL_CreateWindow(kWindowCaption, 0, 0, windowW, windowH, SDL_WINDOW_BORDERLESS)
+                   : SDL_CreateWindow(kWindowCaption, SDL_WINDOWPOS_CENTERED,
+                                      SDL_WINDOWPOS_CENTERED, windowW, windowH, 0);
     if (!sdl.window) return fail(std::string("cannot open the window: ") + SDL_GetError());
     sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
     if (!sdl.renderer) return fail(std::string("cannot draw in the window: ") + SDL_GetError());

@@ -35,9 +35,12 @@ inline bool iconUnder(const World& w, const Tgombok& b, int32_t x, int32_t y) {
 inline Size fitInside(Size inner, Size room) {
     const int64_t w = inner.w, h = inner.h;
     if (w <= 0 || h <= 0) return {std::max<int32_t>(1, room.w), std::max<int32_t>(1, room.h)};
-    const bool heightBound = w * room.h <= h * room.w;  // the room is as wide as the screen, or wider
-    const int64_t fw = heightBound ? w * room.h / h : room.w, fh = heightBound ? room.h : h * room.w / w;
-    return {static_cast<int32_t>(std::max<int64_t>(1, fw)), static_cast<int32_t>(std::max<int64_t>(1, fh))};
+    const bool heightBound =
+        w * room.h <= h * room.w;  // the room is as wide as the screen, or wider
+    const int64_t fw = heightBound ? w * room.h / h : room.w,
+                  fh = heightBound ? room.h : h * room.w / w;
+    return {static_cast<int32_t>(std::max<int64_t>(1, fw)),
+            static_cast<int32_t>(std::max<int64_t>(1, fh))};
 }
 
 }  // namespace skirmish

@@ -19,10 +19,12 @@
 #include "match/match.h"
 #include "match/recording.h"
 #include "match/session.h"
+#include "match/touch.h"
 #include "match/watcher.h"
 #include "ui/camera.h"
 #include "ui/render.h"
 #include "ui/replay_bar.h"
+#include "ui/widgets.h"
 #include "web/page_input.h"
 #include "web/pixel_canvas.h"
 #include "world/texts.h"
@@ -72,6 +74,7 @@ struct Page {
     std::unique_ptr<PixelCanvas> canvas;
     std::unique_ptr<Recorder> recorder;
     std::optional<Session> session;
+    TouchInput touch;
     std::optional<Watcher> watcher;
     GameClock watchClock;
     ViewHost viewHost;
@@ -154,6 +157,7 @@ EMSCRIPTEN_KEEPALIVE int sk_new_match(uint32_t seed, int w, int h, int language,
     if (!page.recorder->open("/match.txt", start, lang, page.error)) return 0;
     speed = std::clamp((speed + kSpeedStep / 2) / kSpeedStep * kSpeedStep, kSlowest, kFastest);
     page.session.emplace(std::move(match), page.recorder.get(), SessionOptions{speed, muted != 0});
+    page.touch = TouchInput();
     page.session->onEnd([](const Session& s) {
         js_match_ended(fileText("/match.txt").c_str(), static_cast<int>(s.outcome()));
     });
@@ -224,10 +228,47 @@ EMSCRIPTEN_KEEPALIVE int sk_keydown(const char* key, const char* code, int ctrl,
     return pageKeyDown(*page.session, key, code, ctrl != 0, repeat != 0) ? 1 : 0;
 }
 
+// A finger: `kind` 0 down, 1 moved, 2 lifted, 3 taken away by the browser; `id` the browser's
+// identifier of the touch. In a match, the gestures; watching, the first finger is the mouse.
+EMSCRIPTEN_KEEPALIVE void sk_touch(int kind, int id, int x, int y) {
+    if (page.watcher) {
+        if (kind <= 2) mouse(kind == 0 ? 1 : kind == 1 ? 0 : 2, 0, x, y);
+        return;
+    }
+    if (!page.session) return;
+    Session& s = *page.session;
+    switch (kind) {
+        case 0:
+            page.touch.down(s, id, {x, y});
+            break;
+        case 1:
+            page.touch.move(s, id, {x, y});
+            break;
+        case 2:
+            page.touch.up(s, id, {x, y});
+            break;
+        default:
+            page.touch.cancel(s, id);
+            break;
+    }
+}
+
+// The on-screen buttons: the next drag draws a selection box (`toggle` 1 arms or disarms it, 0
+// asks; 1 when armed), and deselect.
+EMSCRIPTEN_KEEPALIVE int sk_touch_box(int toggle) {
+    if (!page.session) return 0;
+    return (toggle ? page.touch.boxNext() : page.touch.boxArmed()) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void sk_touch_deselect() {
+    if (page.session) TouchInput::deselect(*page.session, {0, 0});
+}
+
 // `ms` of wall time since the last call: the ticks it gives run (the watcher: at its speed).
 EMSCRIPTEN_KEEPALIVE int sk_advance(double ms) {
     if (page.watcher) return page.watcher->run(page.watchClock.due(ms));
     if (!page.session) return 0;
+    page.touch.advance(*page.session, ms);
     const int ran = page.session->advance(ms);
     for (Cue c : page.session->takeCues())
         page.cues |= 1u << static_cast<unsigned>(c);
@@ -355,28 +396,58 @@ EMSCRIPTEN_KEEPALIVE double sk_bench(const char* path, int warm, int ticks) {
     return (emscripten_get_now() - t0) / ticks;
 }
 
-// For the page's tests: where unit `i` is on the screen now, as x * 65536 + y (-1: no such unit).
-EMSCRIPTEN_KEEPALIVE int sk_unit_on_screen(int i) {
+// For the page's tests: where a thing is on the screen now, as x * 65536 + y (-1: none, or off
+// the screen): "unit" k, the player's building k ("own" k), the k-th icon of the panel, or the
+// exit box's "yes" and "no".
+EMSCRIPTEN_KEEPALIVE int sk_where(const char* what, int k) {
     const World* w = shown();
-    if (!w || i < 0 || i >= w->unitCount) return -1;
-    const Tpuffancsok& u = w->units[static_cast<std::size_t>(i)];
-    return (u.x + w->view.camX) * 65536 + (u.y + w->view.camY);
+    if (!w || k < 0) return -1;
+    const std::string_view name = what;
+    std::optional<Point> p;
+    if (name == "unit" && k < w->unitCount) {
+        const Tpuffancsok& u = w->units[static_cast<std::size_t>(k)];
+        p = Point{u.x + w->view.camX, u.y + w->view.camY};
+    } else if (name == "own") {
+        for (const Tepuletek& b : w->buildings)
+            if (b.alive && b.side == 0 && k-- == 0) {
+                p = Point{b.x + w->view.camX, b.y + w->view.camY};
+                break;
+            }
+    } else if (name == "icon" && k < w->buttonCount) {
+        const Tgombok& b = w->buttons[static_cast<std::size_t>(k)];
+        const Size s = w->size(b.icon);
+        p = Point{b.x + s.w / 2, b.y + s.h / 2};
+    } else if ((name == "yes" || name == "no") && w->view.exitPrompt) {
+        const PromptLayout l = promptLayout(*w);
+        const Box& b = name == "yes" ? l.yes : l.no;
+        p = Point{b.x + b.w / 2, b.y + b.h / 2};
+    }
+    if (!p || p->x < 0 || p->y < 0 || p->x >= w->screenW || p->y >= w->screenH) return -1;
+    return p->x * 65536 + p->y;
 }
 
 // For the page's tests: what the player would see, in a line.
 EMSCRIPTEN_KEEPALIVE const char* sk_status() {
     const World* w = shown();
     if (!w) return "";
-    int selected = 0;
+    int selected = 0, finished = 0, queued = 0;
     for (const Tpuffancsok& u : w->units)
         selected += u.selected;
-    char buf[256];
+    for (const Tepuletek& b : w->buildings) {
+        if (b.side != 0 || !b.alive) continue;
+        finished += b.complete;
+        queued += b.workerQueue + b.privateQueue;
+    }
+    const Session* s = page.session ? &*page.session : nullptr;
+    char buf[320];
     std::snprintf(buf, sizeof buf,
                   "tick=%llu units=%d buildings=%d selected=%d buttons=%d camX=%d camY=%d "
-                  "language=%d prompt=%d closed=%d hash=%s",
+                  "language=%d prompt=%d closed=%d finished=%d queued=%d paused=%d speed=%d "
+                  "help=%d hash=%s",
                   static_cast<unsigned long long>(w->tick), w->unitCount, w->buildingCount,
                   selected, w->buttonCount, w->view.camX, w->view.camY, w->language,
-                  w->view.exitPrompt ? 1 : 0, sk_closed(),
+                  w->view.exitPrompt ? 1 : 0, sk_closed(), finished, queued,
+                  s && s->paused() ? 1 : 0, s ? s->speed() : 0, s && s->helpOpen() ? 1 : 0,
                   hex16(stateHash(page.watcher ? page.watcher->match().world() : *w)).c_str());
     page.said = buf;
     return page.said.c_str();

@@ -10,6 +10,8 @@
 
 namespace skirmish {
 
+// The names in rows, as the table lists them.
+// clang-format off
 enum class Text : uint8_t {
     // the game's
     confirmCaption, confirmQuestion, yes, no, victory, lost, noTownHall, paused, speed,
@@ -18,9 +20,11 @@ enum class Text : uint8_t {
     pageKeys, pageKeysTouch, pageThisRecording, pageWatchRecording, pageSavedMatches,
     pageMatchOver, pageVictory, pageLost, pagePlayAgain, pageDownloadRecording, pageLastMatches,
     pageWatch, pageDownload, pageCannotWatch, pageStoppedWatching, pageKeptMatches, pageLoading,
-    pageClose, pageFullScreen,
+    pageClose, pageFullScreen, pagePause, pageSlower, pageFaster, pageHelp, pageHome, pageAlert,
+    pageQuit, pageDeselect, pageBoxSelect,
     count
 };
+// clang-format on
 
 std::string_view text(Text t, uint8_t language);
 // The name a text has in the page's script ("pageSavedMatches"), and the text by that name.

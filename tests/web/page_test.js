@@ -89,7 +89,7 @@ async function main() {
     });
 
     await check("a worker clicked, a barracks ordered", async () => {
-      const [x, y] = await page.evaluate(() => window.skirmish.unitOnScreen(0));
+      const [x, y] = await page.evaluate(() => window.skirmish.where("unit", 0));
       await gclick(page, x, y);
       await until(page, "the worker's menu", (s) => field(s, "selected") === "1" && field(s, "buttons") === "2");
       const H = await screenH(page);
@@ -246,6 +246,134 @@ async function main() {
         await page.setOfflineMode(false);
       }
     });
+
+    await check("at devicePixelRatio 2 the screen is drawn on the device's pixels, crisp", async () => {
+      const ctx = await browser.createBrowserContext();
+      try {
+        const p2 = await ctx.newPage();
+        await p2.setViewport({ width: 1280, height: 720, deviceScaleFactor: 2 });
+        await p2.goto(`${base}?seed=7&lang=en`);
+        await p2.waitForFunction(() => window.skirmish && window.skirmish.frames > 0, { timeout: 10000 });
+        const r = await p2.evaluate(() => {
+          const c = document.getElementById("game"), b = c.getBoundingClientRect();
+          return { dpr: devicePixelRatio, w: c.width, h: c.height, cssW: b.width, cssH: b.height, left: b.left, top: b.top,
+                   rendering: getComputedStyle(c).imageRendering };
+        });
+        const scale = r.cssW * r.dpr / r.w;
+        expect(r.dpr === 2 && scale === 2 && r.cssH * r.dpr / r.h === 2, `each game pixel is not 2 x 2 device pixels: ${JSON.stringify(r)}`);
+        expect(r.rendering === "pixelated", `the canvas is smoothed: ${r.rendering}`);
+        expect(Number.isInteger(r.left * r.dpr) && Number.isInteger(r.top * r.dpr), `off the device's pixel grid: ${JSON.stringify(r)}`);
+      } finally {
+        await ctx.close();
+      }
+    });
+
+    // A whole match on a phone, by touch alone: in portrait and in landscape.
+    for (const [vw, vh] of [[390, 844], [844, 390]]) {
+      await check(`by touch at ${vw} x ${vh}: select, deselect, build, train, scroll, speed, pause, help, quit`, async () => {
+        const ctx = await browser.createBrowserContext();
+        try {
+          const tp = await ctx.newPage();
+          const touchErrors = [];
+          tp.on("pageerror", (e) => touchErrors.push(e.message));
+          await tp.setViewport({ width: vw, height: vh, hasTouch: true, isMobile: true, deviceScaleFactor: 2 });
+          await tp.goto(`${base}?seed=7&lang=en`);
+          await tp.waitForFunction(() => window.skirmish && window.skirmish.frames > 0, { timeout: 10000 });
+          const ui = await tp.evaluate(() => {
+            const bar = document.getElementById("bar"), c = document.getElementById("game").getBoundingClientRect();
+            const pad = [...document.querySelectorAll("#pad button")].map((b) => b.getBoundingClientRect());
+            return { touch: document.body.classList.contains("touch"), keys: document.getElementById("keys").textContent,
+                     wrapped: bar.scrollHeight > bar.clientHeight + 1, padRight: Math.max(...pad.map((b) => b.right)),
+                     padHeight: Math.min(...pad.map((b) => b.height)), barBottom: bar.getBoundingClientRect().bottom, canvasTop: c.top,
+                     canvasBottom: c.bottom, canvasRight: c.right };
+          });
+          expect(ui.touch && ui.keys.startsWith("Drag to scroll"), `no touch words: ${JSON.stringify(ui)}`);
+          expect(!ui.wrapped && ui.padRight <= vw && ui.padHeight >= 30, `the bar does not fit: ${JSON.stringify(ui)}`);
+          expect(ui.canvasTop >= ui.barBottom - 0.5 && ui.canvasBottom <= vh + 0.5 && ui.canvasRight <= vw + 0.5,
+                 `the canvas is cut or under the bar: ${JSON.stringify(ui)}`);
+          const where = (what, k = 0) => tp.evaluate((a, b) => window.skirmish.where(a, b), what, k);
+          const toPage = ([x, y]) => tp.evaluate((gx, gy) => window.skirmish.toPage(gx, gy), x, y);
+          const tap = async (at) => { const [px, py] = await toPage(at); await tp.touchscreen.tap(px, py); };
+          const pad = (key) => tp.tap(`#pad button[data-key="${key}"]`);
+          const pressAt = async (from, ms) => {
+            const [px, py] = await toPage(from);
+            await tp.touchscreen.touchStart(px, py);
+            await sleep(ms);
+            await tp.touchscreen.touchEnd();
+          };
+
+          // A worker on the screen as the match starts, clear of the panel.
+          const panelTop = (await tp.evaluate(() => window.skirmish.screen()[1])) - 128;
+          let worker = null;
+          for (const k of [0, 1]) {
+            const at = await where("unit", k);
+            if (at && at[1] < panelTop - 8) { worker = at; break; }
+          }
+          expect(worker, "no worker on the screen at the start");
+          await tap(worker);
+          await until(tp, "a tap selects the worker", (s) => field(s, "selected") === "1" && field(s, "buttons") === "2");
+          await pressAt([Math.round(vw / 2), 40], 800);
+          await until(tp, "a long press deselects", (s) => field(s, "selected") === "0" && field(s, "buttons") === "0");
+          await tap(worker);
+          await until(tp, "selected again", (s) => field(s, "selected") === "1");
+          await tp.tap("#deselect");
+          await until(tp, "the deselect button", (s) => field(s, "selected") === "0");
+
+          for (let k = 0; k < 4; ++k) await pad("+");
+          await until(tp, "the speed buttons", (s) => field(s, "speed") === "200");
+          // A barracks beside the worker: the build icon, the barracks icon, the place.
+          await tap(worker);
+          await until(tp, "the builder's menu", (s) => field(s, "selected") === "1" && field(s, "buttons") === "2");
+          await tap(await where("icon", 0));
+          await until(tp, "the build menu", (s) => Number(field(s, "buttons")) > 2);
+          await tap(await where("icon", 1));
+          const W = (await tp.evaluate(() => window.skirmish.screen()[0]));
+          await tap([Math.min(worker[0] + 150, W - 70), 60]);
+          await until(tp, "the barracks placed", (s) => field(s, "buildings") === "4");
+          await until(tp, "the barracks built", (s) => field(s, "finished") === "1", 20000);
+          await tap(await where("own", 1));
+          await until(tp, "the barracks' menu", (s) => Number(field(s, "buttons")) >= 1);
+          await tap(await where("icon", 0));
+          await until(tp, "a private trained", (s) => Number(field(s, "queued")) > 0 || Number(field(s, "units")) > 2);
+          await pad("Home");
+          await until(tp, "Home: the view on the town hall's foundation", (s) => field(s, "camX") !== "0" || field(s, "camY") !== "0");
+
+          const camX = Number(field(await status(tp), "camX"));
+          const [sx, sy] = await toPage([Math.round(vw * 0.7), 80]);
+          await tp.touchscreen.touchStart(sx, sy);
+          for (let k = 1; k <= 8; ++k) await tp.touchscreen.touchMove(sx - k * 15, sy);
+          await tp.touchscreen.touchEnd();
+          await until(tp, "a drag scrolls", (s) => Number(field(s, "camX")) < camX);
+
+          await pad("p");
+          await until(tp, "the pause button", (s) => field(s, "paused") === "1");
+          const t1 = Number(field(await status(tp), "tick"));
+          await sleep(300);
+          expect(Number(field(await status(tp), "tick")) === t1, "the ticks ran on while paused");
+          await pad("p");
+          await until(tp, "resumed", (s) => field(s, "paused") === "0");
+          await pad("F1");
+          await until(tp, "the help button", (s) => field(s, "help") === "1");
+          await pad("Escape");
+          await until(tp, "the quit button closes the help first", (s) => field(s, "help") === "0" && field(s, "prompt") === "0");
+          await pad("Escape");
+          await until(tp, "the exit box", (s) => field(s, "prompt") === "1");
+          await tap(await where("yes"));
+          await until(tp, "Yes tapped: the match over", (s) => field(s, "closed") === "1");
+
+          const recorded = await tp.evaluate(() => window.skirmish.recording());
+          expect(/\n\d+ key (37|38|39|40)\n/.test(recorded), "the drag's scrolling is not in the recording");
+          const file = path.join(os.tmpdir(), `skirmish-touch-${vw}x${vh}.txt`);
+          fs.writeFileSync(file, recorded);
+          const out = execFileSync(path.resolve(args.sim), ["--replay", file], { cwd: path.resolve(args.assets) }).toString();
+          expect(out.includes("replay matches the recording"), `the touch match replayed natively: ${out}`);
+          process.stdout.write(`    ${out.trim().split("\n").pop()}\n`);
+          expect(touchErrors.length === 0, `page errors: ${touchErrors}`);
+        } finally {
+          await ctx.close();
+        }
+      });
+    }
 
     await check("a native recording watched in the page ends on its hash", async () => {
       const text = fs.readFileSync(path.resolve(args.recording), "utf8");

@@ -1,0 +1,135 @@
+// Touch: taps, long presses, drags, two-finger taps and the panel, as the session receives them,
+// and a touch match recorded and replayed to its hash.
+#include "match/touch.h"
+#include "fixture.h"
+#include "match/hash.h"
+#include "match/session.h"
+#include "ui/camera.h"
+
+namespace skirmish::test {
+namespace {
+
+struct Touched {
+    Session s;
+    TouchInput touch;
+    explicit Touched(Recorder* rec = nullptr)
+        : s(Match({7, {1280, 720}, std::nullopt}, fixtureSizes()), rec) {}
+    Point worker(int i) const {
+        const World& w = s.world();
+        const Tpuffancsok& u = w.units[static_cast<std::size_t>(i)];
+        return {u.x + w.view.camX, u.y + w.view.camY};
+    }
+    void wait(double ms) {
+        for (; ms > 0; ms -= 16) {
+            touch.advance(s, std::min(16.0, ms));
+            s.advance(std::min(16.0, ms));
+        }
+    }
+    void tap(Point p) {
+        touch.down(s, 1, p);
+        wait(100);
+        touch.up(s, 1, p);
+    }
+    void drag(Point from, Point to, int steps = 10) {
+        touch.down(s, 1, from);
+        for (int k = 1; k <= steps; ++k) {
+            touch.move(
+                s, 1, {from.x + (to.x - from.x) * k / steps, from.y + (to.y - from.y) * k / steps});
+            wait(16);
+        }
+        touch.up(s, 1, to);
+    }
+    bool selected(int i) const { return s.world().units[static_cast<std::size_t>(i)].selected; }
+};
+
+TEST(Touch, TapsSelectAndMoveHoldsAndTwoFingersDeselect) {
+    Touched t;
+    t.wait(200);
+    const Point w0 = t.worker(0);
+    t.tap(w0);
+    EXPECT_TRUE(t.selected(0));
+    t.tap({600, 300});  // a tap on the ground: the worker walks there
+    EXPECT_EQ(t.s.world().units[0].order, Order::megy);
+    EXPECT_EQ(t.s.world().units[0].destX, 600 - t.s.world().view.camX);
+
+    // A finger held still is a right click: nothing selected.
+    t.touch.down(t.s, 1, {700, 200});
+    t.wait(kLongPressMs - 50);
+    EXPECT_TRUE(t.selected(0)) << "a right click before the press was long";
+    t.wait(100);
+    EXPECT_FALSE(t.selected(0));
+    t.touch.up(t.s, 1, {700, 200});
+    EXPECT_EQ(t.s.world().units[0].order, Order::megy) << "the long press's lift clicked too";
+
+    // Two fingers tapped together, the first on a unit's icon row: deselected, no icon pressed.
+    t.tap(t.worker(1));
+    ASSERT_TRUE(t.selected(1));
+    t.touch.down(t.s, 1, {300, 200});
+    t.touch.down(t.s, 2, {360, 220});
+    t.wait(80);
+    t.touch.up(t.s, 2, {360, 220});
+    t.touch.up(t.s, 1, {300, 200});
+    EXPECT_FALSE(t.selected(1));
+    EXPECT_EQ(t.s.world().buttonCount, 0);
+}
+
+TEST(Touch, DragsScrollTheViewInStepsAndThePanelIsTheMouse) {
+    Touched t;
+    const World& w = t.s.world();
+    const Point cam0{w.view.camX, w.view.camY};
+    // The battlefield follows the finger: dragged 102 px left and 50 up, the view goes right and
+    // down by whole steps; the remainder waits for the next move.
+    t.drag({700, 400}, {598, 350});
+    EXPECT_EQ(w.view.camX, cam0.x - 100);
+    EXPECT_EQ(w.view.camY, cam0.y - 48);
+    t.drag({598, 350}, {700, 400});  // and back
+    EXPECT_EQ(w.view.camX, cam0.x);
+    EXPECT_EQ(w.view.camY, cam0.y);
+    EXPECT_EQ(w.unitCount, 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_FALSE(t.selected(i)) << "a drag clicked";
+    // Held at the limit, a drag further does nothing, and back again moves at once.
+    t.drag({600, 300}, {700, 300});  // camX 0 is the left limit
+    EXPECT_EQ(w.view.camX, 0);
+    t.drag({700, 300}, {680, 300}, 1);
+    EXPECT_EQ(w.view.camX, -20);
+
+    // In the panel a finger is the mouse: the worker's build icon opens the build menu.
+    t.tap(t.worker(0));
+    ASSERT_EQ(w.buttonCount, 2);
+    t.tap({79 + 32, 720 - 128 + 40});
+    EXPECT_GT(w.buttonCount, 2);
+    t.tap({900, 300});  // a right click would have closed it; a tap on the ground keeps the menu
+}
+
+TEST(Touch, TheBoxSelectsBothWorkersAndATouchMatchReplaysToItsHash) {
+    const std::string path = testing::TempDir() + "touch_match.txt";
+    Recorder rec;
+    std::string error;
+    {
+        Touched probe;
+        ASSERT_TRUE(rec.open(path, probe.s.match().start(), probe.s.world().language, error))
+            << error;
+    }
+    Touched t(&rec);
+    t.wait(100);
+    const Point a = t.worker(0), b = t.worker(1);
+    EXPECT_TRUE(t.touch.boxNext());
+    const Point from{std::min(a.x, b.x) - 30, std::min(a.y, b.y) - 30},
+        to{std::max(a.x, b.x) + 30, std::max(a.y, b.y) + 30};
+    t.drag(from, to);
+    EXPECT_FALSE(t.touch.boxArmed()) << "the box is for one drag";
+    EXPECT_TRUE(t.selected(0) && t.selected(1));
+    t.drag({800, 400}, {640, 300});
+    t.tap({640, 200});
+    t.wait(1000);
+    t.s.finish();
+    const Replayed back = replay(path);
+    EXPECT_TRUE(back.check.ended && back.check.matches);
+    EXPECT_EQ(back.w.tick, t.s.world().tick);
+    EXPECT_EQ(stateHash(back.w), stateHash(t.s.world()));
+    EXPECT_EQ(back.w.view.camX, t.s.world().view.camX);
+}
+
+}  // namespace
+}  // namespace skirmish::test
