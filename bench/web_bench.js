@@ -4,9 +4,9 @@
 //                           [--node-sim build/web/skirmish-sim.js] [--assets build/test/assets]
 // - the page's size, gzipped (module, scripts, page, pictures, sounds);
 // - the time from navigation to the first frame in headless chromium: warm (one browser, median
-//   of 7 loads) and cold (a new browser with a new profile for each of 5 loads, the page served
-//   by scripts/serve_web.py as ./play --web serves it), with the bytes that crossed the wire
-//   before the first frame;
+//   of 7 loads) and cold (5 loads in a new empty profile of a running browser, and 5 in a new
+//   browser process with an empty profile, the page served by scripts/serve_web.py as
+//   ./play --web serves it), with the bytes that crossed the wire before the first frame;
 // - a tick of a 2,000-unit battle (two blocks of 1,000 privates) in the browser, under node
 //   and natively: the same script, seed and screen, 20 ticks to warm up and 200 timed.
 "use strict";
@@ -79,32 +79,45 @@ function realServer() {
   });
 }
 
-// Five loads, each in a new browser with an empty profile: ms to the first frame and bytes over
-// the wire by then.
+// Cold loads: nothing cached, no compiled code kept, no service worker. `fresh` true: each load in
+// a new browser process with an empty profile on disk (the browser's own start competes with the
+// page); false: each load in a new, empty profile (an incognito context) of one running browser.
+// Five of each, interleaved; ms to the first frame and bytes over the wire by then.
 async function coldLoads() {
   const server = await realServer();
-  const loads = [];
+  const loads = { fresh: [], context: [] };
+  const chromium = { executablePath: process.env.CHROMIUM || "/usr/bin/chromium", headless: true, args: ["--no-sandbox", "--disable-gpu"] };
+  const running = await puppeteer.launch(chromium);
+  const load = async (context, into) => {
+    const page = await context.newPage();
+    const cdp = await page.target().createCDPSession();
+    await cdp.send("Network.enable");
+    let bytes = 0;
+    cdp.on("Network.loadingFinished", (e) => { bytes += e.encodedDataLength; });
+    await page.setViewport({ width: 1280, height: 720 });
+    await page.goto(`http://127.0.0.1:${server.port}/?seed=7`);
+    await page.waitForFunction(() => window.skirmish && window.skirmish.frames > 0, { timeout: 20000 });
+    into.push({ ms: await page.evaluate(() => window.skirmish.firstFrameAt), bytes });
+  };
   try {
     for (let k = 0; k < 5; ++k) {
       const profile = fs.mkdtempSync(path.join(require("os").tmpdir(), "skirmish-cold-"));
-      const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
-                                               headless: true, userDataDir: profile, args: ["--no-sandbox", "--disable-gpu"] });
+      const browser = await puppeteer.launch({ ...chromium, userDataDir: profile });
       try {
-        const page = await browser.newPage();
-        const cdp = await page.target().createCDPSession();
-        await cdp.send("Network.enable");
-        let bytes = 0;
-        cdp.on("Network.loadingFinished", (e) => { bytes += e.encodedDataLength; });
-        await page.setViewport({ width: 1280, height: 720 });
-        await page.goto(`http://127.0.0.1:${server.port}/?seed=7`);
-        await page.waitForFunction(() => window.skirmish && window.skirmish.frames > 0, { timeout: 20000 });
-        loads.push({ ms: await page.evaluate(() => window.skirmish.firstFrameAt), bytes });
+        await load(browser.defaultBrowserContext(), loads.fresh);
       } finally {
         await browser.close();
         fs.rmSync(profile, { recursive: true, force: true });
       }
+      const context = await running.createBrowserContext();
+      try {
+        await load(context, loads.context);
+      } finally {
+        await context.close();
+      }
     }
   } finally {
+    await running.close();
     server.close();
   }
   return loads;
@@ -156,7 +169,8 @@ async function main() {
   for (const r of rows) console.log(`| ${r.group} | ${(r.gz / 1024).toFixed(1)} KB |`);
   console.log(`| the whole page | ${(total / 1024).toFixed(1)} KB |`);
   console.log(`\nfirst frame after navigation, headless chromium: median ${median(first).toFixed(0)} ms (${first.map((v) => v.toFixed(0)).join(", ")})`);
-  console.log(`first frame of a cold load (new profile, ./play --web's server): median ${median(cold.map((c) => c.ms)).toFixed(0)} ms (${cold.map((c) => c.ms.toFixed(0)).join(", ")}); ${(median(cold.map((c) => c.bytes)) / 1024).toFixed(1)} KB over the wire by then`);
+  for (const [what, runs] of [["a new empty profile in a running browser", cold.context], ["a new browser process with an empty profile", cold.fresh]])
+    console.log(`first frame of a cold load, ${what} (./play --web's server): median ${median(runs.map((c) => c.ms)).toFixed(0)} ms (${runs.map((c) => c.ms.toFixed(0)).join(", ")}); ${(median(runs.map((c) => c.bytes)) / 1024).toFixed(1)} KB over the wire by then`);
   const b = median(browserTick);
   console.log(`\n| a tick of the 2,000-unit battle | ms |\n|---|---|`);
   console.log(`| native (${path.relative(process.cwd(), native)}) | ${nativeTick.toFixed(3)} |`);

@@ -12,7 +12,9 @@ target_link_options(skirmish-sim PRIVATE ${SKIRMISH_WEB_LINK} -sNODERAWFS=1 -sEX
 add_executable(skirmish-web src/web/web_main.cpp)
 target_link_libraries(skirmish-web PRIVATE skirmish_match skirmish_pixels)
 set_target_properties(skirmish-web PROPERTIES OUTPUT_NAME skirmish)
-target_link_options(skirmish-web PRIVATE -sALLOW_MEMORY_GROWTH=1 -sMODULARIZE=1
+# Room from the start for a large screen's pixels and the pictures: growing the memory on the way
+# to the first frame copies it.
+target_link_options(skirmish-web PRIVATE -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sMODULARIZE=1
   -sEXPORT_NAME=createSkirmish -sENVIRONMENT=web -sFORCE_FILESYSTEM=1
   "-sEXPORTED_RUNTIME_METHODS=['ccall','cwrap','UTF8ToString','FS']"
   "-sEXPORTED_FUNCTIONS=['_malloc','_free']")

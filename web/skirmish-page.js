@@ -14,7 +14,7 @@ const $ = (id) => document.getElementById(id);
 
 const params = new URLSearchParams(location.search);
 const state = {
-  mod: null, ctx: null, canvas: $("game"), image: null,
+  mod: null, ctx: null, canvas: $("game"),
   mode: "none", alt: false, last: 0, audio: null, sounds: [], summary: "", language: -1,
 };
 
@@ -175,10 +175,12 @@ function size() {
   return { w: Math.max(320, r.w), h: Math.max(240, r.h) };
 }
 
+// The canvas at the screen's size; kept as it is when the size is the same (a new size clears
+// it and makes the browser allocate it anew).
 function setCanvas(w, h) {
-  state.canvas.width = w; state.canvas.height = h;
-  state.ctx = state.canvas.getContext("2d");
-  state.image = state.ctx.createImageData(w, h);
+  const c = state.canvas;
+  if (c.width !== w || c.height !== h) { c.width = w; c.height = h; }
+  state.ctx = c.getContext("2d");
   fit();
 }
 
@@ -290,8 +292,9 @@ function frame(now) {
   if (state.touch) $("box").classList.toggle("on", state.mode === "play" && mod._sk_touch_box(0) === 1);
   const ptr = mod._sk_frame(state.alt ? 1 : 0);
   if (ptr) {
-    state.image.data.set(new Uint8Array(mod.HEAPU8.buffer, ptr, state.image.data.length));
-    state.ctx.putImageData(state.image, 0, 0);
+    // The module's pixels as they are, no copy (a view made anew: the memory may have grown).
+    const c = state.canvas;
+    state.ctx.putImageData(new ImageData(new Uint8ClampedArray(mod.HEAPU8.buffer, ptr, c.width * c.height * 4), c.width, c.height), 0, 0);
     if (!window.skirmish.frames++) window.skirmish.firstFrameAt = performance.now();
   }
   if (state.mode === "watch") {
@@ -413,6 +416,10 @@ async function start() {
   if (location.protocol === "file:")
     fail("Skirmish must be opened from a web server: ./play --web serves it.");
   if (typeof WebAssembly !== "object") fail("This browser cannot run Skirmish: it has no WebAssembly.");
+  const sheetComing = pictureSheet();  // beside the module's start
+  // The browser finds and rasterises the font the first time it is used (tens of milliseconds on
+  // a fresh profile): done now, while the module and the pictures are on their way.
+  rendered("Esc: X", 0);
   const mod = await createSkirmish({ skText: { size: textSize, paint: textPaint }, skEnded: matchEnded });
   mod.skText = { size: textSize, paint: textPaint };
   mod.skEnded = matchEnded;
@@ -421,7 +428,7 @@ async function start() {
   const count = mod._sk_picture_count();
   let loaded = 0;
   $("loading").textContent = `${t("pageLoading")} 0%`;
-  const sheet = await pictureSheet();
+  const sheet = await sheetComing;
   await Promise.all([...Array(count).keys()].map(async (i) => {
     const path = mod.UTF8ToString(mod._sk_picture_path(i));
     let bytes = sheet.get(path);
@@ -477,7 +484,11 @@ async function start() {
     e.target.value = "";
   };
   newMatch();
-  requestAnimationFrame(frame);
+  frame(performance.now());  // the first frame now, the next ones at the display's pace
+  // Installable, once the game is up.
+  const manifest = document.createElement("link");
+  Object.assign(manifest, { rel: "manifest", href: "skirmish.webmanifest" });
+  document.head.append(manifest);
   // Kept for offline play once the first frame is up, so that keeping it never slows the start.
   if ("serviceWorker" in navigator)
     setTimeout(() => navigator.serviceWorker.register("sw.js").catch(() => { /* online only */ }), 1000);
