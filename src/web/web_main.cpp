@@ -443,11 +443,12 @@ EMSCRIPTEN_KEEPALIVE const char* sk_status() {
     std::snprintf(buf, sizeof buf,
                   "tick=%llu units=%d buildings=%d selected=%d buttons=%d camX=%d camY=%d "
                   "language=%d prompt=%d closed=%d finished=%d queued=%d paused=%d speed=%d "
-                  "help=%d hash=%s",
+                  "help=%d outcome=%d hash=%s",
                   static_cast<unsigned long long>(w->tick), w->unitCount, w->buildingCount,
                   selected, w->buttonCount, w->view.camX, w->view.camY, w->language,
                   w->view.exitPrompt ? 1 : 0, sk_closed(), finished, queued,
                   s && s->paused() ? 1 : 0, s ? s->speed() : 0, s && s->helpOpen() ? 1 : 0,
+                  s ? static_cast<int>(s->outcome()) : 0,
                   hex16(stateHash(page.watcher ? page.watcher->match().world() : *w)).c_str());
     page.said = buf;
     return page.said.c_str();

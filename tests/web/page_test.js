@@ -72,9 +72,12 @@ async function main() {
   try {
     const page = await browser.newPage();
     await page.setViewport({ width: 1280, height: 720 });
-    const errors = [], encodings = {};
+    const errors = [], encodings = {}, responses = [];
     page.on("pageerror", (e) => errors.push(e.message));
-    page.on("response", (r) => { encodings[new URL(r.url()).pathname] = r.headers()["content-encoding"] || ""; });
+    page.on("response", (r) => {
+      encodings[new URL(r.url()).pathname] = r.headers()["content-encoding"] || "";
+      responses.push({ path: new URL(r.url()).pathname, status: r.status(), headers: r.headers() });
+    });
 
     await check("first frame", async () => {
       await page.goto(`${base}?seed=7&lang=en`);
@@ -83,8 +86,20 @@ async function main() {
       process.stdout.write(`    first frame ${ms.toFixed(0)} ms after navigation\n`);
       const s = await status(page);
       expect(field(s, "units") === "2" && field(s, "buildings") === "3", `a new match is not what it shows: ${s}`);
-      for (const f of ["/skirmish.wasm", "/skirmish.js", "/skirmish-page.js"])
+      for (const f of ["/skirmish.wasm", "/skirmish.js", "/skirmish-page.js", "/pictures.bin"])
         expect(encodings[f] === "gzip", `${f} came ${encodings[f] || "uncompressed"}`);
+      // Every request answered (the favicon too), with a validator and the cache rule; the
+      // pictures in one sheet, the sounds made in the page.
+      await sleep(300);
+      const bad = responses.filter((r) => r.status >= 400 || (r.status === 200 && (!r.headers.etag || r.headers["cache-control"] !== "no-cache")));
+      expect(bad.length === 0, `answered badly: ${JSON.stringify(bad.map((r) => [r.path, r.status]))}`);
+      expect(responses.some((r) => r.path === "/skirmish.png"), "no favicon asked for");
+      expect(!responses.some((r) => /\.(bmp|wav)$/.test(r.path)), "pictures or sounds fetched one by one");
+      const manifest = await page.evaluate(async () => {
+        const link = document.querySelector("link[rel=manifest]");
+        return link ? (await fetch(link.href)).json() : null;
+      });
+      expect(manifest && manifest.icons.length > 0 && manifest.display, `the manifest: ${JSON.stringify(manifest)}`);
       expect(errors.length === 0, `page errors: ${errors}`);
     });
 
@@ -118,6 +133,17 @@ async function main() {
       expect(await bar() === "mentett meccsek", `the bar follows L: ${await bar()}`);
       await page.keyboard.press("l");
       await until(page, "and back", (s) => field(s, "language") === "1");
+    });
+
+    await check("the browser's zoom chords leave the speed alone", async () => {
+      for (const key of ["-", "+", "="]) {
+        await page.keyboard.down("Control");
+        await page.keyboard.press(key);
+        await page.keyboard.up("Control");
+      }
+      await sleep(100);
+      const s = await status(page);
+      expect(field(s, "speed") === "100", `Ctrl and - or + changed the speed: ${s}`);
     });
 
     await check("the pause", async () => {
@@ -230,6 +256,11 @@ async function main() {
       await page.waitForFunction(() => window.skirmish.mode() === "over", { timeout: 5000 });
       s = await said();
       expect(s.includes(`broken.txt: line ${firstEvent + 2}: unknown event`), `a bad line: ${s}`);
+      // After both, the page's own recording of the first match, as the saved-matches box offers it.
+      await page.evaluate((t) => window.skirmish.watch(t, "skirmish-1.txt"), recorded);
+      await page.waitForFunction(() => window.skirmish.mode() === "watch", { timeout: 5000 });
+      await until(page, "the page's own recording, watched", (st) => Number(field(st, "tick")) > 0);
+      expect(await page.evaluate(() => document.getElementById("overlay").style.display) === "none", "the box stayed over it");
     });
 
     await check("after one visit the page reloads and plays with the network off", async () => {
@@ -244,6 +275,25 @@ async function main() {
         expect(Number(field(await status(page), "tick")) > 10, "offline, the match does not run");
       } finally {
         await page.setOfflineMode(false);
+      }
+    });
+
+    await check("a lost match: the end box says so, in the page's language", async () => {
+      const ctx = await browser.createBrowserContext();
+      try {
+        const lp = await ctx.newPage();
+        await lp.setViewport({ width: 320, height: 260 });  // the smallest screen: the raid comes at once
+        await lp.goto(`${base}?seed=7&lang=hu&speed=200`);
+        await lp.waitForFunction(() => window.skirmish && window.skirmish.frames > 0, { timeout: 10000 });
+        await until(lp, "the match lost", (s) => field(s, "outcome") === "2", 30000);
+        await lp.keyboard.press("Escape");
+        await until(lp, "the exit box", (s) => field(s, "prompt") === "1");
+        await lp.keyboard.press("y");
+        await lp.waitForFunction(() => document.getElementById("overlay").style.display === "flex", { timeout: 5000 });
+        const said = await lp.evaluate(() => document.getElementById("said").textContent);
+        expect(said === "Vesztettél.", `the end box of a lost match says ${said}`);
+      } finally {
+        await ctx.close();
       }
     });
 
@@ -384,6 +434,16 @@ async function main() {
       expect(said.includes("replay matches the recording"), `the page said: ${said}`);
       process.stdout.write(`    ${said}\n`);
       expect(errors.length === 0, `page errors: ${errors}`);
+    });
+
+    await check("opened as a file, the page says it needs a web server", async () => {
+      const fp = await browser.newPage();
+      try {
+        await fp.goto(`file://${path.join(site, "index.html")}`);
+        await fp.waitForFunction(() => document.getElementById("loading").textContent.includes("web server"), { timeout: 5000 });
+      } finally {
+        await fp.close();
+      }
     });
   } finally {
     await browser.close();
