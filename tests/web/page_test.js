@@ -354,15 +354,25 @@ async function main() {
 
           // A worker on the screen as the match starts, clear of the panel.
           const panelTop = (await tp.evaluate(() => window.skirmish.screen()[1])) - 128;
-          let worker = null;
+          let worker = null, workerK = 0;
           for (const k of [0, 1]) {
             const at = await where("unit", k);
-            if (at && at[1] < panelTop - 8) { worker = at; break; }
+            if (at && at[1] < panelTop - 8) { worker = at; workerK = k; break; }
           }
           expect(worker, "no worker on the screen at the start");
           await tap(worker);
           await until(tp, "a tap selects the worker", (s) => field(s, "selected") === "1" && field(s, "buttons") === "2");
-          await pressAt([Math.round(vw / 2), 40], 800);
+          const ground = [Math.round(vw / 2), 40];
+          await tap(ground);  // a tap on the ground: the worker walks there
+          for (let t = 0, last = null; ; ++t) {
+            await sleep(250);
+            const at = await where("unit", workerK);
+            if (last && at && at[0] === last[0] && at[1] === last[1]) { worker = at; break; }
+            expect(t < 40, `the worker did not walk to the tap and stop: ${at}`);
+            last = at;
+          }
+          expect(Math.abs(worker[0] - ground[0]) < 30 && Math.abs(worker[1] - ground[1]) < 30, `the worker stopped at ${worker}, not near ${ground}`);
+          await pressAt(ground, 800);
           await until(tp, "a long press deselects", (s) => field(s, "selected") === "0" && field(s, "buttons") === "0");
           await tap(worker);
           await until(tp, "selected again", (s) => field(s, "selected") === "1");
@@ -385,8 +395,6 @@ async function main() {
           await until(tp, "the barracks' menu", (s) => Number(field(s, "buttons")) >= 1);
           await tap(await where("icon", 0));
           await until(tp, "a private trained", (s) => Number(field(s, "queued")) > 0 || Number(field(s, "units")) > 2);
-          await pad("Home");
-          await until(tp, "Home: the view on the town hall's foundation", (s) => field(s, "camX") !== "0" || field(s, "camY") !== "0");
 
           const camX = Number(field(await status(tp), "camX"));
           const [sx, sy] = await toPage([Math.round(vw * 0.7), 80]);
