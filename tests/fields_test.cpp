@@ -164,7 +164,8 @@ World fullWorld() {
 
 TEST(Fields, EveryFieldMovesTheHashAndTheJson) {
     // What the hash leaves out on purpose: where the end button stands, the exit box's words
-    // (only whether it is open counts), and what no rule reads.
+    // (only whether it is open counts), what no rule reads, and the match's rules (fixed from
+    // start-up and named by the recording's header).
     const std::set<std::string> unhashed = {"endButtons.left",
                                             "endButtons.top",
                                             "endButtons.width",
@@ -179,7 +180,8 @@ TEST(Fields, EveryFieldMovesTheHashAndTheJson) {
                                             "minimapHeld",
                                             "groups",
                                             "index",
-                                            "plainScans"};
+                                            "plainScans",
+                                            "rules"};
     const World base = fullWorld();
     const uint64_t hash = stateHash(base);
     const auto json = toJson(base, false).dump();

@@ -516,6 +516,13 @@ TEST(GameOptions, GoodAndBadValues) {
         {{"--window", "800x600", "--window", "640x480"}, "--window is given twice"},
         {{"--resume", "a.txt", "--seed", "3"},
          "--resume goes on with the recording's own seed, screen and language"},
+        {{"--difficulty", "easy", "--full-view"}, ""},
+        {{"--difficulty", "brutal"},
+         "--difficulty takes easy, normal or hard, not \"brutal\""},
+        {{"--replay", "a.txt", "--difficulty", "hard"},
+         "a recording names its own rules: --difficulty and --full-view go with a new match"},
+        {{"--resume", "a.txt", "--full-view"},
+         "a recording names its own rules: --difficulty and --full-view go with a new match"},
     };
     for (const Row& r : rows) {
         std::vector<const char*> argv{"skirmish"};
@@ -534,6 +541,14 @@ TEST(GameOptions, GoodAndBadValues) {
     EXPECT_EQ(*o.windowH, 600);
     EXPECT_EQ(*o.language, 1);
     EXPECT_EQ(*o.seed, 42u);
+    // No rule option: the game as it always was; easy brings the whole battlefield into view.
+    EXPECT_EQ(o.rules, Rules{});
+    const char* easy[] = {"skirmish", "--difficulty", "easy"};
+    ASSERT_TRUE(parseGameOptions(3, easy, o, error));
+    EXPECT_EQ(o.rules, (Rules{Difficulty::easy, true}));
+    const char* hard[] = {"skirmish", "--difficulty", "hard", "--full-view"};
+    ASSERT_TRUE(parseGameOptions(4, hard, o, error));
+    EXPECT_EQ(o.rules, (Rules{Difficulty::hard, true}));
 }
 
 }  // namespace

@@ -27,6 +27,8 @@
 #include "platform/picture_files.h"
 #endif
 #include "runner/json.h"
+#include "runner/reference_player.h"
+#include "sim/outcome.h"
 
 namespace {
 
@@ -46,6 +48,14 @@ constexpr OptionSpec kSimOptions[] = {
     {"--frame", OptionKind::file, "FILE.bmp", "the last frame as a picture"},
     {"--hash-every", OptionKind::number, "N", "print the state hash every N ticks", 1, kMaxTick},
     {"--plain-scans", OptionKind::flag, "", "no spatial grid: every query scans the lists"},
+    {"--player", OptionKind::choice, "reference",
+     "a player plays the match through a person's inputs until it is decided (or --ticks)", 0, 0, 1,
+     0, 0, "reference"},
+    {"--reaction", OptionKind::number, "MS",
+     "how often the player looks and acts, in ms of game time (300 quick, 3000 a newcomer)", 10,
+     60000},
+    {"--record", OptionKind::file, "FILE", "write the match as a recording (with --player)"},
+    SKIRMISH_RULE_OPTIONS,
 };
 
 std::string usage() {
@@ -53,6 +63,9 @@ std::string usage() {
            "FILE]\n"
            "                    [--json FILE|-] [--frame FILE.bmp] [--hash-every N] "
            "[--plain-scans]\n"
+           "       skirmish-sim --player reference [--reaction MS] [--difficulty LEVEL] "
+           "[--full-view]\n"
+           "                    [--seed N] [--screen WxH] [--ticks N] [--record FILE]\n"
            "       skirmish-sim --replay FILE [--ticks N] [--assets DIR] [--json FILE|-]\n"
            "                    [--frame FILE.bmp] [--hash-every N] [--plain-scans]\n"
            "       skirmish-sim --help | --version\n" +
@@ -68,6 +81,11 @@ struct Options {
     std::string assets, script, replay, json, frame;
     uint64_t hashEvery = 0;
     bool plainScans = false;  // every query scans the lists: the reference for the grid
+    bool player = false;      // the reference player plays
+    uint32_t reactionMs = 300;
+    std::string record;
+    Rules rules;
+    bool rulesGiven = false;
     bool version = false, help = false;
 };
 
@@ -94,9 +112,59 @@ bool parseArgs(int argc, char** argv, Options& o, std::string& error) {
 #endif
         o.frame = given.text("--frame");
     }
-    if (!o.replay.empty() && (o.seeded || o.screenGiven || !o.script.empty()))
-        return error = "--replay takes the seed and the screen from the recording", false;
+    o.player = given.has("--player");
+    if (given.has("--reaction")) o.reactionMs = static_cast<uint32_t>(given.number("--reaction"));
+    if (given.has("--record")) o.record = given.text("--record");
+    o.rules = rulesFrom(given);
+    o.rulesGiven = given.has("--difficulty") || given.has("--full-view");
+    if (!o.replay.empty() && (o.seeded || o.screenGiven || !o.script.empty() || o.rulesGiven))
+        return error = "--replay takes the seed, the screen and the rules from the recording",
+               false;
+    if (o.player && (!o.replay.empty() || !o.script.empty()))
+        return error = "--player plays a match of its own: no --script or --replay", false;
+    if ((given.has("--reaction") || !o.record.empty()) && !o.player)
+        return error = "--reaction and --record go with --player", false;
     return true;
+}
+
+// The reference player plays until the match is decided or --ticks runs out; the last line says
+// which, and when.
+int playReference(const Options& o, const MatchStart& start, const LoadedSizes& sizes) {
+    std::string error;
+    Recorder recorder;
+    Match match(start, sizes);
+    match.world().plainScans = o.plainScans;
+    if (!o.record.empty() && !recorder.open(o.record, start, match.world().language, error)) {
+        std::fprintf(stderr, "skirmish-sim: %s\n", error.c_str());
+        return 1;
+    }
+    ReferencePlayer player(o.reactionMs);
+    const uint64_t limit = o.ticksGiven ? o.ticks : kReferenceTickLimit;
+    const World& w = match.world();
+    Outcome outcome = Outcome::undecided;
+    while (w.tick < limit && outcome == Outcome::undecided && !match.closed()) {
+        for (const Input& in : player.act(w)) {
+            if (recorder.isOpen()) recorder.input(w.tick, in);
+            match.input(in);
+        }
+        match.step();
+        if (o.hashEvery > 0 && w.tick % o.hashEvery == 0)
+            std::printf("%llu %s\n", static_cast<unsigned long long>(w.tick),
+                        hex16(stateHash(w)).c_str());
+        outcome = outcomeOf(w);
+    }
+    if (recorder.isOpen()) {
+        recorder.finish(match);
+        if (recorder.failed()) {
+            std::fprintf(stderr, "skirmish-sim: %s\n", recorder.error().c_str());
+            return 1;
+        }
+    }
+    const char* said = outcome == Outcome::won    ? "won"
+                       : outcome == Outcome::lost ? "lost"
+                                                  : "undecided";
+    std::printf("%s at tick %llu\n", said, static_cast<unsigned long long>(w.tick));
+    return 0;
 }
 
 int run(int argc, char** argv) {
@@ -139,7 +207,9 @@ int run(int argc, char** argv) {
         if (header.seed && !o.seeded) o.seed = *header.seed, o.seeded = true;
         if (header.screen && !o.screenGiven) start.screen = *header.screen;
         start.language = header.language;
+        start.rules = recordedStart(header).rules;
     }
+    if (o.rulesGiven) start.rules = o.rules;
     if (!replaying) {
         if (!o.seeded)
             o.seed =
@@ -166,6 +236,7 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "skirmish-sim: %s\n", error.c_str());
         return 1;
     }
+    if (o.player) return playReference(o, start, sizes);
     Match match(start, sizes, std::move(script));
     const World& w = match.world();
     match.world().plainScans = o.plainScans;

@@ -176,6 +176,7 @@ void describeWorld(W& w, V& v) {
     v.ignored("groups");  // positions in the unit list too: the invariants check each member
     v.ignored("index");
     v.ignored("plainScans");
+    v.ignored("rules");  // fixed at start-up and named by the recording's header
 }
 
 enum class FieldOwner { unit, building, world };

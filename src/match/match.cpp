@@ -40,6 +40,8 @@ MatchStart recordedStart(const ScriptHeader& h) {
     s.seed = h.seed.value_or(0);
     s.screen = h.screen.value_or(s.screen);
     s.language = h.language;
+    s.rules.difficulty = h.difficulty.value_or(Difficulty::normal);
+    s.rules.fullView = h.fullView.value_or(false);
     return s;
 }
 
@@ -47,6 +49,7 @@ Match::Match(const MatchStart& start, const LoadedSizes& sizes, Script script)
     : start_(start), host_(start.seed), script_(std::move(script)) {
     FormCreate(world_, start.screen.w, start.screen.h, sizes, host_);
     if (start.language) world_.language = *start.language;
+    world_.rules = start.rules;
     if (script_.reader) {
         havePending_ = script_.reader->take(pending_, error_);
         failed_ = !error_.empty();

@@ -41,6 +41,7 @@ struct MatchStart {
     uint32_t seed = 0;
     Size screen{1920, 1080};
     std::optional<uint8_t> language;  // the game's own (Hungarian) unless given
+    Rules rules{};                    // the difficulty and the view's reach
 };
 
 // A script or recording opened from a file or from text, with its header read.
@@ -62,7 +63,7 @@ struct RunResult {
     bool closed = false;  // the game closed itself at the world's tick
 };
 
-// How a recording began: its header's seed, screen and language.
+// How a recording began: its header's seed, screen, language and rules.
 MatchStart recordedStart(const ScriptHeader& h);
 
 class Match {

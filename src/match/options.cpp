@@ -139,4 +139,12 @@ std::string optionHelp(std::span<const OptionSpec> table) {
     return text;
 }
 
+Rules rulesFrom(const GivenOptions& given) {
+    Rules r;
+    if (given.has("--difficulty"))
+        r.difficulty = difficultyNamed(given.text("--difficulty")).value_or(Difficulty::normal);
+    r.fullView = given.has("--full-view") || r.difficulty == Difficulty::easy;
+    return r;
+}
+
 }  // namespace skirmish

@@ -37,6 +37,10 @@ void Recorder::writeHeader(const MatchStart& start, uint8_t language) {
     write("seed " + std::to_string(start.seed));
     write("screen " + std::to_string(start.screen.w) + "x" + std::to_string(start.screen.h));
     write("language " + std::to_string(language));
+    // The rules only where they are not the game's own, so that such a header reads as before.
+    if (start.rules.difficulty != Difficulty::normal)
+        write("difficulty " + std::string(difficultyName(start.rules.difficulty)));
+    if (start.rules.fullView) write("full-view on");
 }
 
 bool Recorder::open(const std::string& path, const MatchStart& start, uint8_t language,

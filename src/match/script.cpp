@@ -83,12 +83,14 @@ bool headerLine(const std::vector<std::string>& words, int line, std::optional<u
         h.endHash = hash;
         return true;
     }
-    if (verb != "seed" && verb != "screen" && verb != "language")
+    if (verb != "seed" && verb != "screen" && verb != "language" && verb != "difficulty" &&
+        verb != "full-view")
         return error = at(line, "\"" + verb + "\" is not a tick number"), false;
     if (lastTick)
         return error = at(line, "\"" + verb + "\" must come before the first event"), false;
     if ((verb == "seed" && h.seed) || (verb == "screen" && h.screen) ||
-        (verb == "language" && h.language))
+        (verb == "language" && h.language) || (verb == "difficulty" && h.difficulty) ||
+        (verb == "full-view" && h.fullView))
         return error = at(line, "\"" + verb + "\" is given twice"), false;
     int64_t v = 0;
     if (verb == "seed") {
@@ -115,6 +117,20 @@ bool headerLine(const std::vector<std::string>& words, int line, std::optional<u
         if (!toInt(words[1], 0, 1, v))
             return error = at(line, "language must be 0 (Hungarian) or 1 (English)"), false;
         h.language = static_cast<uint8_t>(v);
+        return true;
+    }
+    if (verb == "difficulty") {
+        if (!count(2)) return false;
+        const std::optional<Difficulty> d = difficultyNamed(words[1]);
+        if (!d) return error = at(line, "difficulty must be easy, normal or hard"), false;
+        h.difficulty = *d;
+        return true;
+    }
+    if (verb == "full-view") {
+        if (!count(2)) return false;
+        if (words[1] != "on" && words[1] != "off")
+            return error = at(line, "full-view must be on or off"), false;
+        h.fullView = words[1] == "on";
         return true;
     }
     return error = at(line, "\"" + verb + "\" is not a tick number"), false;

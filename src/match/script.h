@@ -47,6 +47,9 @@ struct ScriptHeader {
     std::optional<uint32_t> seed;
     std::optional<Size> screen;
     std::optional<uint8_t> language;
+    // "difficulty LEVEL" and "full-view on|off": without them, the game as it always was.
+    std::optional<Difficulty> difficulty;
+    std::optional<bool> fullView;
     std::optional<uint64_t> endTick;
     std::optional<uint64_t> endHash;
     std::optional<uint64_t> endDraws;  // absent in recordings made before it was written

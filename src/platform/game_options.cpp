@@ -22,13 +22,14 @@ constexpr OptionSpec kGameOptions[] = {
      "show a recorded match: P pauses, - and + set its speed, Page Down jumps ahead"},
     {"--resume", OptionKind::file, "FILE",
      "replay a recording, then play on from its end, recording into the same file"},
+    SKIRMISH_RULE_OPTIONS,
 };
 
 }  // namespace
 
 std::string gameUsage() {
     return "usage: skirmish [--window WxH] [--lang hu|en] [--seed N] [--record FILE]\n"
-           "                [--speed PERCENT] [--mute]\n"
+           "                [--speed PERCENT] [--mute] [--difficulty LEVEL] [--full-view]\n"
            "       skirmish --replay FILE [--window WxH] [--mute]\n"
            "       skirmish --resume FILE [--speed PERCENT] [--mute]\n"
            "       skirmish --help | --version\n" +
@@ -52,6 +53,13 @@ bool parseGameOptions(int argc, const char* const* argv, GameOptions& o, std::st
     if (given.has("--record")) o.record = given.text("--record");
     if (given.has("--replay")) o.replay = given.text("--replay");
     if (given.has("--resume")) o.resume = given.text("--resume");
+    o.rules = rulesFrom(given);
+    const bool rulesGiven = given.has("--difficulty") || given.has("--full-view");
+    if ((!o.replay.empty() || !o.resume.empty()) && rulesGiven)
+        return error =
+                   "a recording names its own rules: --difficulty and --full-view go with a "
+                   "new match",
+               false;
     if (!o.replay.empty() && (!o.record.empty() || o.seed || o.language || !o.resume.empty()))
         return error = "--replay takes the seed and the language from the recording", false;
     if (!o.replay.empty() && given.has("--speed"))

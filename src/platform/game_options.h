@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "world/world.h"
+
 namespace skirmish {
 
 struct GameOptions {
@@ -17,6 +19,7 @@ struct GameOptions {
     std::string resume;                       // --resume FILE
     int speed = 100;                          // --speed PERCENT
     bool mute = false;                        // --mute
+    Rules rules;                              // --difficulty LEVEL, --full-view
     bool help = false, version = false;
 };
 

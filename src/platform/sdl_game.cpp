@@ -178,6 +178,7 @@ int runGame(const GameOptions& options) {
             std::chrono::steady_clock::now().time_since_epoch().count() & 0xFFFFFFFFu));
         start.screen = {width, height};
         start.language = options.language;
+        start.rules = options.rules;
         match.emplace(start, pictures.sizes());
         if (recorder.isOpen()) recorder.writeHeader(start, match->world().language);
     }

@@ -1,19 +1,44 @@
-// The computer weighs nothing: 1 in 50 per tick it acts, and it takes each enemy in list order
-// with a chance of 1 in 5. The draw comes before the flag is read.
+// The computer weighs nothing: at its chance per tick it acts, and it takes each enemy in list
+// order with a chance of 1 in 5. The draw comes before the flag is read. The difficulty sets
+// its levers; `normal` is the computer as it always was.
 #include "sim/opponent.h"
+#include "sim/tick.h"
 
 namespace skirmish {
 
-inline constexpr uint32_t kActChance = 50;
-inline constexpr uint32_t kPickChance = 5;
+// Measured with the reference player (docs/difficulty.md): on easy the computer waits three
+// minutes before its first raid, acts a quarter as often and trains privates more slowly; on
+// hard it never rests, acts at once and trains them half again as fast.
+OpponentLevers opponentLevers(Difficulty d) {
+    switch (d) {
+        case Difficulty::easy:
+            return {200, 200, 180 * kTicksPerSecond, true, kAiPeriodTicks, 5, 200};
+        case Difficulty::hard:
+            return {2, 2, 0, false, kAiPeriodTicks, 5, 100};
+        case Difficulty::normal:
+            break;
+    }
+    return {50, 50, 0, true, kAiPeriodTicks, 5, kPrivateTraining};
+}
 
 void ellvezerles(World& w) {
     w.aiActive = !w.aiActive;
 }
 
+namespace {
+
+// Whether the computer acts now: its draw first, then its quiet time and its rest.
+bool acts(const World& w, Host& host, bool initiative) {
+    const OpponentLevers l = opponentLevers(w.rules.difficulty);
+    if (host.random(initiative ? l.initiativeChance : l.trainChance) != 0) return false;
+    if (initiative && w.tick < l.quietTicks) return false;
+    return w.aiActive || !l.rests;
+}
+
+}  // namespace
+
 void productionOrderRule(World& w, Host& host, int32_t buildingIndex) {
-    if (host.random(kActChance) != 0) return;
-    if (!w.aiActive) return;
+    if (!acts(w, host, false)) return;
     Tepuletek& b = w.buildings[static_cast<std::size_t>(buildingIndex)];
     if (b.kind == BuildingKind::ellfoepulet)
         b.production = Production::ellpuffancs;
@@ -22,13 +47,13 @@ void productionOrderRule(World& w, Host& host, int32_t buildingIndex) {
 }
 
 void initiativeRule(World& w, Host& host, int32_t unitIndex) {
-    if (host.random(kActChance) != 0) return;
-    if (!w.aiActive) return;
+    if (!acts(w, host, true)) return;
     Tpuffancsok& u = w.units[static_cast<std::size_t>(unitIndex)];
     if (u.kind == UnitKind::ellpuffancs) return;
     for (int32_t j = 0; j < w.unitCount; ++j) {
         const Tpuffancsok& e = w.units[static_cast<std::size_t>(j)];
-        if (e.side == u.side || host.random(kPickChance) != 0) continue;
+        if (e.side == u.side || host.random(opponentLevers(w.rules.difficulty).pickChance) != 0)
+            continue;
         u.destX = e.x;
         u.destY = e.y;
         u.target = j;
@@ -37,7 +62,8 @@ void initiativeRule(World& w, Host& host, int32_t unitIndex) {
     }
     for (int32_t j = 0; j < w.buildingCount; ++j) {
         const Tepuletek& e = w.buildings[static_cast<std::size_t>(j)];
-        if (e.side == u.side || host.random(kPickChance) != 0) continue;
+        if (e.side == u.side || host.random(opponentLevers(w.rules.difficulty).pickChance) != 0)
+            continue;
         u.destX = e.x;
         u.destY = e.y;
         u.target = j;

@@ -102,7 +102,8 @@ void productionStep(World& w, Host& host, int32_t bi) {
             train(w, bi, kWorkerTraining, UnitKind::ellpuffancs, nullptr);
             break;
         case Production::ellkozkatona:
-            train(w, bi, kPrivateTraining, UnitKind::ellkozkatona, nullptr);
+            train(w, bi, opponentLevers(w.rules.difficulty).privateTraining, UnitKind::ellkozkatona,
+                  nullptr);
             break;
     }
 }
@@ -122,7 +123,7 @@ void advance(World& w, Host& host) {
     palyafrissites(w, host);
     ageAlerts(w);
     ++w.tick;
-    if (w.tick % kAiPeriodTicks == 0) ellvezerles(w);
+    if (w.tick % opponentLevers(w.rules.difficulty).periodTicks == 0) ellvezerles(w);
 }
 
 }  // namespace skirmish

@@ -7,12 +7,22 @@
 
 namespace skirmish {
 
+namespace {
+
+// How far down the view reaches: the window's bottom edge, or with the full view the panel's top
+// edge, so that the battlefield's last rows can be seen above the panel.
+int32_t viewBottom(const World& w) {
+    return w.rules.fullView ? w.screenH - kPanelHeight : w.screenH;
+}
+
+}  // namespace
+
 void scrollView(World& w, int32_t key) {
     const Size map = w.mapSize();
     View& v = w.view;
     if (key == kKeyRight && v.camX + map.w + kScrollStep > w.screenW) v.camX -= kScrollStep;
     if (key == kKeyLeft && v.camX < 0) v.camX += kScrollStep;
-    if (key == kKeyDown && v.camY + map.h + kScrollStep > w.screenH) v.camY -= kScrollStep;
+    if (key == kKeyDown && v.camY + map.h + kScrollStep > viewBottom(w)) v.camY -= kScrollStep;
     if (key == kKeyUp && v.camY < 0) v.camY += kScrollStep;
 }
 
@@ -24,7 +34,7 @@ Point lowestCamera(const World& w) {
                            : static_cast<int32_t>(-kScrollStep *
                                                   ((excess + kScrollStep - 1) / kScrollStep));
     };
-    return {lowest(w.mapSize().w, w.screenW), lowest(w.mapSize().h, w.screenH)};
+    return {lowest(w.mapSize().w, w.screenW), lowest(w.mapSize().h, viewBottom(w))};
 }
 
 void centreView(World& w, int32_t mapX, int32_t mapY) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "geometry/geometry.h"
@@ -113,6 +114,27 @@ struct View {
     bool operator==(const View&) const = default;
 };
 
+// How hard the computer plays. `normal` is the game as it always was; the others change its
+// rules, so a match's recording names its level.
+enum class Difficulty : uint8_t { easy, normal, hard };
+inline std::string_view difficultyName(Difficulty d) {
+    return d == Difficulty::easy ? "easy" : d == Difficulty::hard ? "hard" : "normal";
+}
+inline std::optional<Difficulty> difficultyNamed(std::string_view name) {
+    for (Difficulty d : {Difficulty::easy, Difficulty::normal, Difficulty::hard})
+        if (name == difficultyName(d)) return d;
+    return std::nullopt;
+}
+
+// The rules a match is played by, chosen before it starts and written in its recording's
+// header: the difficulty, and whether the view may scroll until the battlefield's last row sits
+// on the panel's top edge (otherwise the last rows stay under the panel, as they always have).
+struct Rules {
+    Difficulty difficulty = Difficulty::normal;
+    bool fullView = false;
+    bool operator==(const Rules&) const = default;
+};
+
 struct World {
     // The window (and screen) size; the battlefield is 3 x 4 screens.
     int32_t screenW = 0;
@@ -147,6 +169,10 @@ struct World {
     // box are in the state hash (the rules keep them with everything else), but one
     // piece so that a watcher of a replay can keep a view of their own.
     View view;
+
+    // Fixed from start-up: not in the state hash (a match on other rules differs by what
+    // happens in it, and its recording's header names them).
+    Rules rules;
 
     // Where units and buildings stand, for the duration of a tick; `plainScans` keeps it off so
     // every query scans the lists (the reference the grid is checked against).

@@ -1,0 +1,156 @@
+// The rules a match is chosen with: the difficulty's levers, the full view, the recording's
+// header that names them, and the reference player that measures the levels.
+#include <fstream>
+#include <sstream>
+
+#include "fixture.h"
+#include "match/hash.h"
+#include "match/match.h"
+#include "match/recording.h"
+#include "runner/reference_player.h"
+#include "sim/outcome.h"
+#include "ui/camera.h"
+#include "ui/keyboard.h"
+#include "ui/minimap.h"
+
+namespace skirmish::test {
+namespace {
+
+MatchStart startOn(Rules rules, uint32_t seed = 3) {
+    MatchStart s{seed, {1280, 720}, std::nullopt};
+    s.rules = rules;
+    return s;
+}
+
+struct Computer {
+    int32_t privates = 0;
+    bool tookInitiative = false;  // a private went for something of the player's
+};
+
+Computer computerAt(Match& m, uint64_t tick) {
+    Computer c;
+    while (m.world().tick < tick) {
+        m.step();
+        for (const Tpuffancsok& u : m.world().units)
+            c.tookInitiative |=
+                u.side == 1 && (u.order == Order::uldoz || u.order == Order::megybontani);
+    }
+    for (const Tpuffancsok& u : m.world().units)
+        c.privates += u.side == 1;
+    return c;
+}
+
+// Left alone, the computer trains on every level, faster the harder it is; on easy it keeps
+// quiet for its first three minutes and raids after them.
+TEST(Difficulty, TheComputerTrainsAndRaidsByItsLevel) {
+    Match easy(startOn({Difficulty::easy, true}), fixtureSizes());
+    Match normal(startOn({}), fixtureSizes());
+    Match hard(startOn({Difficulty::hard, false}), fixtureSizes());
+    const Computer e = computerAt(easy, 120 * kTicksPerSecond);
+    const Computer n = computerAt(normal, 120 * kTicksPerSecond);
+    const Computer h = computerAt(hard, 120 * kTicksPerSecond);
+    EXPECT_GT(e.privates, 0);
+    EXPECT_LT(e.privates, n.privates);
+    EXPECT_LT(n.privates, h.privates);
+    EXPECT_FALSE(e.tookInitiative) << "a raid in the quiet time";
+    EXPECT_TRUE(n.tookInitiative && h.tookInitiative);
+    EXPECT_TRUE(computerAt(easy, 240 * kTicksPerSecond).tookInitiative)
+        << "no raid after the quiet time";
+}
+
+// The full view lets the arrow keys and the minimap reach the battlefield's last row, which
+// otherwise stays under the panel.
+TEST(Difficulty, TheFullViewReachesTheLastRow) {
+    for (const bool full : {false, true}) {
+        Match m(startOn({Difficulty::normal, full}), fixtureSizes());
+        World& w = m.world();
+        for (int k = 0; k < 2000; ++k)
+            scrollView(w, kKeyDown);
+        const int32_t lastRowOnScreen = w.mapSize().h - 1 + w.view.camY;
+        if (full) {
+            EXPECT_LT(lastRowOnScreen, w.screenH - kPanelHeight) << "the last row is not in view";
+            EXPECT_GE(lastRowOnScreen, w.screenH - kPanelHeight - 1 - kScrollStep);
+        } else {
+            EXPECT_GE(lastRowOnScreen, w.screenH - kPanelHeight) << "the old limit moved";
+            EXPECT_LT(lastRowOnScreen, w.screenH);
+        }
+        EXPECT_EQ(lowestCamera(w).y, w.view.camY);
+        const Box b = *minimapBox(w);
+        m.input({Input::press, MouseButton::left, b.x + b.w / 2, b.y + b.h - 1, 0});
+        EXPECT_EQ(w.view.camY, lowestCamera(w).y) << "the minimap's foot";
+    }
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A reference match on each level, recorded: the header names the rules where they are not the
+// game's own, and the recording replays to its hash by them.
+TEST(Difficulty, RecordingsNameTheirRulesAndReplayByThem) {
+    for (const Rules rules :
+         {Rules{}, Rules{Difficulty::easy, true}, Rules{Difficulty::hard, true}}) {
+        const std::string path =
+            testing::TempDir() + "rules_" + std::string(difficultyName(rules.difficulty)) + ".txt";
+        const MatchStart start = startOn(rules, 11);
+        Match m(start, fixtureSizes());
+        Recorder rec;
+        std::string error;
+        ASSERT_TRUE(rec.open(path, start, m.world().language, error)) << error;
+        ReferencePlayer player(300);
+        while (m.world().tick < 3000) {
+            for (const Input& in : player.act(m.world())) {
+                rec.input(m.world().tick, in);
+                m.input(in);
+            }
+            m.step();
+        }
+        rec.finish(m);
+        const std::string text = fileText(path);
+        EXPECT_EQ(text.find("\ndifficulty " + std::string(difficultyName(rules.difficulty)) +
+                            "\n") != std::string::npos,
+                  rules.difficulty != Difficulty::normal);
+        EXPECT_EQ(text.find("\nfull-view on\n") != std::string::npos, rules.fullView);
+        const Replayed back = replay(path);
+        EXPECT_TRUE(back.check.ended && back.check.matches) << path;
+        EXPECT_EQ(back.w.rules, rules);
+        EXPECT_EQ(stateHash(back.w), stateHash(m.world()));
+    }
+    // The header's values are checked like every other line.
+    const std::pair<const char*, const char*> bad[] = {
+        {"difficulty brutal\n", "line 3: difficulty must be easy, normal or hard"},
+        {"full-view maybe\n", "line 3: full-view must be on or off"},
+        {"difficulty easy\ndifficulty hard\n", "line 4: \"difficulty\" is given twice"}};
+    for (const auto& [lines, said] : bad) {
+        Script s;
+        std::string error;
+        EXPECT_FALSE(
+            scriptFromText(std::string("seed 1\nscreen 800x600\n") + lines, true, s, error));
+        EXPECT_NE(error.find(said), std::string::npos) << lines << ": " << error;
+    }
+}
+
+// The yardstick: the quick player wins a normal match, and acts only at its moments.
+TEST(ReferencePlayer, AQuickPlayerWinsANormalMatchThroughInputsAlone) {
+    Match m(startOn({}, 1), fixtureSizes());
+    ReferencePlayer player(300);
+    uint64_t actions = 0;
+    while (m.world().tick < 30000 && outcomeOf(m.world()) == Outcome::undecided) {
+        const std::vector<Input> inputs = player.act(m.world());
+        if (!inputs.empty()) {
+            EXPECT_EQ(m.world().tick % 30, 0u) << "acted between its moments";
+            ++actions;
+        }
+        for (const Input& in : inputs)
+            m.input(in);
+        m.step();
+    }
+    EXPECT_EQ(outcomeOf(m.world()), Outcome::won) << "at tick " << m.world().tick;
+    EXPECT_GT(actions, 20u);
+}
+
+}  // namespace
+}  // namespace skirmish::test
