@@ -205,7 +205,8 @@ TEST(Bars, AltShowsEveryBarInViewLikeTheSelectedOnes) {
         f.allBars = true;
         return f;
     }());
-    EXPECT_EQ(plain.only("rect").size(), 2u);  // the selected unit's bar: grey, then filled
+    // The selected unit's bar (grey, then filled), and the unfinished house's, which always shows.
+    EXPECT_EQ(plain.only("rect").size(), 4u);
     EXPECT_EQ(alt.only("rect").size(), 6u);    // three in view
     EXPECT_EQ(alt.only("focus").size(), 1u);   // marks stay for the selected only
     // The house at half its hit points: the bar of the selected ones, half filled.

@@ -177,11 +177,13 @@ TEST(Fields, EveryFieldMovesTheHashAndTheJson) {
                                             "beamPen",
                                             "pressed",
                                             "alerts",
+                                            "latestAlert",
                                             "minimapHeld",
                                             "groups",
                                             "index",
                                             "plainScans",
-                                            "rules"};
+                                            "rules",
+                                            "stats"};
     const World base = fullWorld();
     const uint64_t hash = stateHash(base);
     const auto json = toJson(base, false).dump();

@@ -15,6 +15,7 @@
 #include "match/recording.h"
 #include "platform/sound.h"
 #include "recording_canvas.h"
+#include "sim/alerts.h"
 #include "sim/tick.h"
 #include "ui/camera.h"
 #include "ui/groups.h"
@@ -158,19 +159,28 @@ TEST(Home, SaysSoWhenThereIsNoMainBuilding) {
     EXPECT_EQ(noMainBuildingText(1), "You have no town hall");
 }
 
-TEST(Space, GoesToTheLatestAlertOrStays) {
+// Space goes to the latest alert until a newer one, however long ago its ring faded; without
+// any, the view stays.
+TEST(Space, GoesToTheLatestAlertHoweverOld) {
     World w = emptyWorld(1280, 720);
     FakeHost host;
     onKeyDown(w, host, kKeySpace);
     EXPECT_EQ(w.view.camX, 0);
-    w.view.alerts.push_back({3000, 2000, 100});
-    w.view.alerts.push_back({1000, 1500, 140});
+    noteHit(w, 3000, 2000, 0);
+    noteHit(w, 1000, 1500, 0);
+    for (int t = 0; t < 2 * kAlertTicks; ++t)
+        ageAlerts(w);
+    ASSERT_TRUE(w.view.alerts.empty()) << "the rings have faded";
     onKeyDown(w, host, kKeySpace);
     World centred = emptyWorld(1280, 720);
     centreView(centred, 1000, 1500);
     EXPECT_EQ(w.view.camX, centred.view.camX);
     EXPECT_EQ(w.view.camY, centred.view.camY);
     EXPECT_NE(w.view.camX, 0);
+    noteHit(w, 3000, 2000, 0);  // a newer one
+    onKeyDown(w, host, kKeySpace);
+    centreView(centred, 3000, 2000);
+    EXPECT_EQ(w.view.camX, centred.view.camX);
 }
 
 // Runs ticks until `cue` is heard; the tick it came at (0: never within `limit`).
@@ -325,14 +335,16 @@ TEST(Help, SaysTheGoalAndTheNumbersFromTheTablesInBothLanguages) {
           "Nincs gyűjtendő nyersanyag", "Munkás: 100 életpont, 200 képpont/mp",
           "Közkatona: 150 életpont, 400 képpont/mp, sebzés 2",
           "Laktanya: 250 életpont, egy munkás 2,5 mp alatt építi fel", "közkatonát képez (1,5 mp)",
-          "312 képpontig lő, 5 sebzés", "késznek látszik", "Ctrl+1..9"})
+          "312 képpontig lő, 5 sebzés", "városháza alapja is, 1 életponttal kezd",
+          "Lakóház: 150 életpont", "nem képez semmit", "Ctrl+1..9"})
         EXPECT_NE(hu.find(s), std::string::npos) << s;
     for (const char* s :
          {"Goal: destroy every unit and building of the computer's", "no resources to gather",
           "Worker: 100 hit points, 200 pixels/s, damage 1", "Private: 150 hit points",
           "Town hall: 255 hit points, one worker builds it in 2.5 s; trains workers (1.0 s)",
-          "fires up to 312 pixels, 5 damage a hit, then waits 1.0 s", "looks finished",
-          "Space: to the latest alert"})
+          "fires up to 312 pixels, 5 damage a hit, then waits 1.0 s",
+          "the town hall's foundation too, starts at 1 hit point", "House: 150 hit points",
+          "trains nothing, it only stands", "Space: to the latest alert"})
         EXPECT_NE(en.find(s), std::string::npos) << s;
 }
 

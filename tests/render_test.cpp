@@ -2,6 +2,7 @@
 #include "ui/render.h"
 #include "fixture.h"
 #include "recording_canvas.h"
+#include "ui/panel.h"
 #include "world/create.h"
 
 namespace skirmish::test {
@@ -182,8 +183,42 @@ TEST(Frame, ButtonsAndTheBoxComeLast) {
     std::vector<std::string> texts;
     for (const Call& k : c.only("text"))
         texts.push_back(k.text);
-    EXPECT_EQ(texts, (std::vector<std::string>{"Esc: X", "Győzelem!", "Megerősítés", "?",
-                                               "Biztosan ki akarsz lépni?", "Igen", "Nem"}));
+    // The outcome's button has the match's summary under it.
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "Esc: X", "Győzelem!", "Meccsidő: 0:00    (te / a gép)",
+                         "Kiképzett egységek: 0 / 0", "Elvesztett egységek: 0 / 0",
+                         "Felépített épületek: 0 / 0", "Elvesztett épületek: 0 / 0", "Megerősítés",
+                         "?", "Biztosan ki akarsz lépni?", "Igen", "Nem"}));
+}
+
+// A training icon always shows its queue's count on its corner, and says when it is full.
+TEST(Frame, TrainingIconsShowTheirQueue) {
+    World w = emptyWorld(1280, 720);
+    addBuilding(w, BuildingKind::laktanya, 600, 300, 250, 0);
+    showButtons(w, kBarracksMenu, 0);
+    for (const auto& [queue, said] :
+         {std::pair<uint8_t, const char*>{0, ""}, {3, "3"}, {254, "tele"}}) {
+        w.buildings[0].privateQueue = queue;
+        RecordingCanvas c;
+        FormPaint(w, c, away());
+        std::vector<std::string> texts;
+        for (const Call& k : c.only("text"))
+            texts.push_back(k.text);
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), std::string(said)), *said ? 1 : 0)
+            << int{queue};
+    }
+}
+
+// The summary counts what the match trained, built and lost on each side, and its time.
+TEST(Frame, TheSummaryCountsBothSides) {
+    World w = emptyWorld(1280, 720);
+    w.tick = 125 * kTicksPerSecond + 40;
+    w.stats = MatchStats{{12, 15}, {3, 15}, {2, 0}, {0, 2}};
+    w.language = 1;
+    EXPECT_EQ(summaryLines(w),
+              (std::vector<std::string>{"Match time: 2:05    (you / computer)",
+                                        "Units trained: 12 / 15", "Units lost: 3 / 15",
+                                        "Buildings built: 2 / 0", "Buildings lost: 0 / 2"}));
 }
 
 }  // namespace

@@ -150,6 +150,14 @@ TEST(ReferencePlayer, AQuickPlayerWinsANormalMatchThroughInputsAlone) {
     }
     EXPECT_EQ(outcomeOf(m.world()), Outcome::won) << "at tick " << m.world().tick;
     EXPECT_GT(actions, 20u);
+    // The summary's counts followed the match: the town hall and a barracks built, privates
+    // trained, both of the computer's buildings lost.
+    const MatchStats& s = m.world().stats;
+    EXPECT_GE(s.built[0], 2u);
+    EXPECT_EQ(s.built[1], 0u);
+    EXPECT_GE(s.trained[0], static_cast<uint32_t>(kReferenceArmy));
+    EXPECT_GT(s.unitsLost[1], 0u);
+    EXPECT_EQ(s.buildingsLost[1], 2u);
 }
 
 }  // namespace

@@ -172,11 +172,13 @@ void describeWorld(W& w, V& v) {
     v.ignored("beamPen");
     v.ignored("pressed");
     v.ignored("alerts");
+    v.ignored("latestAlert");
     v.ignored("minimapHeld");
     v.ignored("groups");  // positions in the unit list too: the invariants check each member
     v.ignored("index");
     v.ignored("plainScans");
     v.ignored("rules");  // fixed at start-up and named by the recording's header
+    v.ignored("stats");  // the summary's counts
 }
 
 enum class FieldOwner { unit, building, world };

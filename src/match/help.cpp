@@ -66,14 +66,19 @@ std::vector<std::string> helpLines(const World& w) {
         building(tr("Laktanya", "Barracks"), barracks,
                  tr("közkatonát képez (", "trains privates (") + seconds(kPrivateTraining + 1, hu) +
                      ")"),
-        building(tr("Lakóház", "House"), house, ""),
+        building(tr("Lakóház", "House"), house,
+                 tr("nem képez semmit, csak áll: amíg egy épületed áll, nem vesztettél",
+                    "trains nothing, it only stands: while a building of yours stands you have "
+                    "not lost")),
         building(tr("Lézertorony", "Laser tower"), tower,
                  tr("", "fires up to ") + std::to_string(tower.range) +
                      tr(" képpontig lő, ", " pixels, ") + std::to_string(kTowerDamage) +
                      tr(" sebzés, utána ", " damage a hit, then waits ") + seconds(kTowerWait, hu) +
                      tr(" szünet", "")),
-        tr("A félkész épület késznek látszik: az Alt lenyomva mutatja minden életpontsávot.",
-           "An unfinished building looks finished: hold Alt to see every health bar."),
+        tr("Minden új épület, a városháza alapja is, 1 életponttal kezd: egy munkás építi fel, "
+           "addig a sávja mutatja, hol tart. Alt: minden életpontsáv.",
+           "Every new building, the town hall's foundation too, starts at 1 hit point: a worker "
+           "builds it up, and its bar shows how far it is. Alt: every health bar."),
         "",
         tr("Bal klikk: kijelölés, parancs, ikon; húzás: téglalapos kijelölés; jobb klikk: "
            "elvetés.",

@@ -25,6 +25,7 @@ void removeDeadUnit(World& w, int32_t i) {
         w.placement.reset();
         w.builderIndex = -1;
     }
+    ++w.stats.unitsLost[w.units[static_cast<std::size_t>(i)].side == 0 ? 0 : 1];
     removeUnit(w, i);
     checkOutcome(w);
 }
@@ -56,7 +57,10 @@ bool constructStep(World& w, int32_t i) {
         return false;
     }
     resetTargeting(w, TargetList::buildings, bi);
-    if (!b.complete) b.complete = true;
+    if (!b.complete) {
+        b.complete = true;
+        ++w.stats.built[b.side == 0 ? 0 : 1];
+    }
     return true;
 }
 

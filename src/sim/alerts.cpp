@@ -14,6 +14,7 @@ void noteHit(World& w, int32_t x, int32_t y, uint8_t side) {
     for (const Alert& a : w.view.alerts)
         if (distance(a.x, a.y, x, y) <= kAlertRadius) return;
     w.view.alerts.push_back({x, y, kAlertTicks});
+    w.view.latestAlert = Point{x, y};
 }
 
 void ageAlerts(World& w) {

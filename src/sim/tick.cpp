@@ -17,6 +17,7 @@ void buildingPhase(World& w, Host& host) {
     int32_t i = 0;
     while (i < w.buildingCount) {
         if (!w.buildings[static_cast<std::size_t>(i)].alive) {
+            ++w.stats.buildingsLost[w.buildings[static_cast<std::size_t>(i)].side == 0 ? 0 : 1];
             removeBuilding(w, i);
             checkOutcome(w);
             continue;
@@ -50,6 +51,7 @@ void train(World& w, int32_t bi, uint8_t threshold, UnitKind kind, uint8_t Tepul
     }
     b.progress = 0;
     const Size s = w.size(b.sprite);
+    ++w.stats.trained[b.side == 0 ? 0 : 1];
     spawnUnit(w, b.x, b.y + s.h + kSpawnGap, kind, b.x, b.y, s.w, s.h,
               b.side);  // adds to units only
     if (queue == nullptr) {

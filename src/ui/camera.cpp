@@ -59,7 +59,7 @@ void homeKey(World& w) {
 }
 
 void alertKey(World& w) {
-    if (!w.view.alerts.empty()) centreView(w, w.view.alerts.back().x, w.view.alerts.back().y);
+    if (w.view.latestAlert) centreView(w, w.view.latestAlert->x, w.view.latestAlert->y);
 }
 
 bool hasMainBuilding(const World& w) {

@@ -19,7 +19,7 @@ Point lowestCamera(const World& w);
 void centreView(World& w, int32_t mapX, int32_t mapY);
 // Home: the view centred on the player's first main building, finished or not.
 void homeKey(World& w);
-// Space: the view centred on the latest alert, if one is flashing.
+// Space: the view centred on the latest alert, however long ago it was (until a newer one).
 void alertKey(World& w);
 // Whether the player has a main building, finished or not (Home has somewhere to go).
 bool hasMainBuilding(const World& w);

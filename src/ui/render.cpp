@@ -15,6 +15,7 @@ namespace {
 
 inline constexpr int32_t kBarHeight = 8;
 inline constexpr int32_t kQueueOffset = 120;  // queue number, right of the icon's left edge
+inline constexpr uint8_t kQueueFull = 254;    // a click adds nothing more
 inline constexpr Color kFace = 0xE1E1E1, kFaceHover = 0xFBF1E5, kFacePressed = 0xC8C8C8,
                        kEdge = 0x7A7A7A, kTitle = 0x8B4513;
 
@@ -32,10 +33,31 @@ void drawSprite(const World& w, Canvas& c, int32_t x, int32_t y, Pic sprite, boo
     if (selected || bar) drawHealthBar(c, r.left, r.top, w.size(sprite).w, hp, maxHp);
 }
 
+// The queue a training icon feeds (null for other icons).
+const uint8_t* queueOf(const World& w, const Tgombok& b) {
+    if ((b.command != Command::puffancs && b.command != Command::kozkatona) || b.owner < 0 ||
+        b.owner >= w.buildingCount)
+        return nullptr;
+    const Tepuletek& o = w.buildings[static_cast<std::size_t>(b.owner)];
+    return b.command == Command::puffancs ? &o.workerQueue : &o.privateQueue;
+}
+
+// An aid: the queue's count on its icon's corner, always, and that it is full when it is.
+void drawQueueBadge(const World& w, Canvas& c, const Tgombok& b, uint8_t queue) {
+    if (queue == 0) return;
+    const std::string said = queue >= kQueueFull ? std::string(text(Text::queueFull, w.language))
+                                                 : std::to_string(queue);
+    const Size t = c.textSize(said), icon = w.size(b.icon);
+    const int32_t bw = t.w + 6, x = b.x + icon.w - bw;
+    c.fillRect(x, b.y, bw, t.h + 2, kBlack);
+    c.text(x + 3, b.y + 1, said, queue >= kQueueFull ? kRed : kYellow);
+}
+
 void drawIcons(const World& w, Canvas& c, Point p) {
     for (uint8_t k = 0; k < w.buttonCount; ++k) {
         const Tgombok& b = w.buttons[k];
         c.draw(b.icon, b.x, b.y);
+        if (const uint8_t* queue = queueOf(w, b)) drawQueueBadge(w, c, b, *queue);
         if (!iconUnder(w, b, p.x, p.y)) continue;
         if ((b.command == Command::puffancs || b.command == Command::kozkatona) && b.owner >= 0 &&
             b.owner < w.buildingCount) {
@@ -58,13 +80,50 @@ void drawPushButton(Canvas& c, const Box& b, std::string_view caption, bool hove
     c.text(b.x + (b.w - t.w) / 2 + shift, b.y + (b.h - t.h) / 2 + shift, caption, kBlack);
 }
 
+}  // namespace
+
+std::vector<std::string> summaryLines(const World& w) {
+    const uint64_t seconds = w.tick / kTicksPerSecond;
+    const std::string minSec = std::to_string(seconds / 60) + ":" + (seconds % 60 < 10 ? "0" : "") +
+                               std::to_string(seconds % 60);
+    auto row = [&](Text t, const std::array<uint32_t, 2>& v) {
+        return std::string(text(t, w.language)) + ": " + std::to_string(v[0]) + " / " +
+               std::to_string(v[1]);
+    };
+    return {std::string(text(Text::summaryTime, w.language)) + ": " + minSec + "    (" +
+                std::string(text(Text::summarySides, w.language)) + ")",
+            row(Text::summaryTrained, w.stats.trained),
+            row(Text::summaryUnitsLost, w.stats.unitsLost), row(Text::summaryBuilt, w.stats.built),
+            row(Text::summaryBuildingsLost, w.stats.buildingsLost)};
+}
+
+namespace {
+
+// Under the outcome's button: the match summed up.
+void drawSummary(const World& w, Canvas& c, const Box& under) {
+    const std::vector<std::string> lines = summaryLines(w);
+    int32_t width = 0, lineH = 0;
+    for (const std::string& l : lines) {
+        const Size t = c.textSize(l);
+        width = std::max(width, t.w), lineH = std::max(lineH, t.h);
+    }
+    const int32_t bw = width + 24, x = under.x + under.w / 2 - bw / 2, y = under.y + under.h + 8;
+    c.fillRect(x, y, bw, lineH * static_cast<int32_t>(lines.size()) + 12, kBlack);
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        c.text(x + 12, y + 6 + lineH * static_cast<int32_t>(k), lines[k],
+               k == 0 ? kYellow : kWhite);
+}
+
 void drawButtons(const World& w, Canvas& c, Point p) {
     const Widget hover = widgetAt(w, p);
     auto look = [&](Widget which, const Box& box, std::string_view caption) {
         drawPushButton(c, box, caption, hover == which, hover == which && w.view.pressed == which);
     };
     look(Widget::exitButton, boxOf(w.exitButton), w.exitButton.caption);
-    if (w.endButton) look(Widget::endButton, boxOf(*w.endButton), w.endButton->caption);
+    if (w.endButton) {
+        look(Widget::endButton, boxOf(*w.endButton), w.endButton->caption);
+        drawSummary(w, c, boxOf(*w.endButton));
+    }
     if (!w.view.exitPrompt) return;
 
     const PromptLayout l = promptLayout(w);
@@ -179,8 +238,10 @@ void FormPaint(const World& w, Canvas& c, Point pointer, const FrameOptions& opt
     c.fillRect(w.view.camX, w.view.camY, map.w, map.h, kBlue);
     for (const Tpuffancsok& u : w.units)
         drawSprite(w, c, u.x, u.y, u.sprite, u.selected, u.hp, u.maxHp, options.allBars);
+    // An unfinished building always shows how far it has come (an aid).
     for (const Tepuletek& b : w.buildings)
-        drawSprite(w, c, b.x, b.y, b.sprite, b.selected, b.hp, b.maxHp, options.allBars);
+        drawSprite(w, c, b.x, b.y, b.sprite, b.selected, b.hp, b.maxHp,
+                   options.allBars || !b.complete);
     if (w.view.dragX1 != -1)
         c.focusRect(std::min(w.view.dragX1, w.view.dragX2), std::min(w.view.dragY1, w.view.dragY2),
                     std::max(w.view.dragX1, w.view.dragX2), std::max(w.view.dragY1, w.view.dragY2));

@@ -28,6 +28,10 @@ struct FrameOptions {
 void FormPaint(const World& w, Canvas& c, Point pointer, const FrameOptions& options = {});
 void drawHealthBar(Canvas& c, int32_t x, int32_t y, int32_t width, uint8_t hp, uint8_t maxHp);
 
+// The match summed up under its outcome: its time, then units trained and lost and buildings
+// built and lost, the player's and the computer's.
+std::vector<std::string> summaryLines(const World& w);
+
 // The warning shown while a recording cannot be written, in the world's language.
 std::string recordingLostText(uint8_t language, const std::string& file);
 // The word shown when Home finds no main building of the player's.

@@ -16,6 +16,8 @@ enum class Text : uint8_t {
     // the game's
     confirmCaption, confirmQuestion, yes, no, victory, lost, noTownHall, paused, speed,
     recordingLost, replay, replayEnded, replayPaused, resuming, reading, jumping, escCancel,
+    queueFull, summaryTime, summarySides, summaryTrained, summaryUnitsLost, summaryBuilt,
+    summaryBuildingsLost,
     // the page's
     pageKeys, pageKeysTouch, pageThisRecording, pageWatchRecording, pageSavedMatches,
     pageMatchOver, pageVictory, pageLost, pagePlayAgain, pageDownloadRecording, pageLastMatches,

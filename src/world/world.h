@@ -107,6 +107,8 @@ struct View {
     // The player's aids, which no rule reads: alerts for the minimap, and whether the left
     // button went down on the minimap and is still held.
     std::vector<Alert> alerts;
+    // Where the latest alert was, however long ago: Space goes there until a newer one.
+    std::optional<Point> latestAlert;
     bool minimapHeld = false;
     // Control groups 1 to 9 (0 unused): the units kept under each digit, by list position, in
     // list order. Removals renumber them as they renumber every stored position.
@@ -133,6 +135,13 @@ struct Rules {
     Difficulty difficulty = Difficulty::normal;
     bool fullView = false;
     bool operator==(const Rules&) const = default;
+};
+
+// What the match has come to, side by side (0 the player, 1 the computer), for the summary at
+// its end: an aid that no rule reads.
+struct MatchStats {
+    std::array<uint32_t, 2> trained{}, unitsLost{}, built{}, buildingsLost{};
+    bool operator==(const MatchStats&) const = default;
 };
 
 struct World {
@@ -169,6 +178,8 @@ struct World {
     // box are in the state hash (the rules keep them with everything else), but one
     // piece so that a watcher of a replay can keep a view of their own.
     View view;
+
+    MatchStats stats;
 
     // Fixed from start-up: not in the state hash (a match on other rules differs by what
     // happens in it, and its recording's header names them).

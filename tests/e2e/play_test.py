@@ -585,6 +585,25 @@ def watch(s, path, keys, timeout):
     return line
 
 
+def check_rules_recordings(s):
+    """Matches on easy and on hard with the full view, played by the reference player and
+    recorded: the runner and the window replay each to its hash by the rules its header names
+    (the node runner and the clang build replay them later, as recorded_*.txt)."""
+    sim = os.path.join(os.path.dirname(s.game), "skirmish-sim")
+    for level in ("easy", "hard"):
+        path = os.path.join(s.out, f"recorded_rules_{level}.txt")
+        r = subprocess.run([sim, "--player", "reference", "--reaction", "300", "--difficulty", level,
+                            "--full-view", "--seed", "4", "--screen", "1280x720", "--ticks", "4000",
+                            "--record", path], cwd=s.assets, capture_output=True, text=True, timeout=120)
+        check(r.returncode == 0 and " at tick " in r.stdout, f"the reference player on {level}: {r.stdout} {r.stderr}")
+        with open(path) as f:
+            text = f.read()
+        check(f"\ndifficulty {level}\n" in text and "\nfull-view on\n" in text, f"the header of {path}: {text[:200]!r}")
+        r = replay(s, path)
+        check(r.returncode == 0 and "replay matches the recording" in r.stdout, f"{path}: {r.stdout} {r.stderr}")
+        print(f"    {level}: {watch(s, path, ['plus', 'plus', 'plus'], 60)}")
+
+
 def check_record_replay(s):
     matched = 0
     for run in range(3):
@@ -834,7 +853,7 @@ CHECKS = [("start-up", check_startup), ("typical order", check_typical_order), (
           ("huge screens", check_huge_screens), ("larger recorded screen", check_larger_recorded_screen),
           ("recording failures", check_recording_failures),
           ("replay statuses", check_replay_statuses), ("speed and paused orders", check_speed_and_paused_orders),
-          ("help", check_help), ("end button", check_end_button),
+          ("help", check_help), ("end button", check_end_button), ("rules recordings", check_rules_recordings),
           ("corpus recordings in the window", check_corpus_recordings)]
 
 
