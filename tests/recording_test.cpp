@@ -10,6 +10,7 @@
 #include "match/watcher.h"
 #include "platform/game_options.h"
 #include "sim/tick.h"
+#include "ui/camera.h"
 #include "ui/keyboard.h"
 
 namespace skirmish::test {
@@ -157,6 +158,15 @@ TEST(Watcher, ShowsAWindowRecordingToItsHashAtEverySpeed) {
     ASSERT_GT(live.computerUnitsMost, 0) << "the computer trained nobody";
     ASSERT_TRUE(live.computerAttacked) << "the computer never attacked";
 
+    {
+        // The view starts on the recorded player's town hall, not at the corner.
+        Watcher watcher = watch(path);
+        World home = watcher.frame();
+        homeKey(home);
+        EXPECT_EQ(watcher.frame().view.camX, home.view.camX);
+        EXPECT_EQ(watcher.frame().view.camY, home.view.camY);
+        EXPECT_TRUE(watcher.frame().view.camX != 0 || watcher.frame().view.camY != 0);
+    }
     FakeHost windowHost;
     for (int speedUps = 0; speedUps <= 3; ++speedUps) {
         Watcher watcher = watch(path);
@@ -517,8 +527,7 @@ TEST(GameOptions, GoodAndBadValues) {
         {{"--resume", "a.txt", "--seed", "3"},
          "--resume goes on with the recording's own seed, screen and language"},
         {{"--difficulty", "easy", "--full-view"}, ""},
-        {{"--difficulty", "brutal"},
-         "--difficulty takes easy, normal or hard, not \"brutal\""},
+        {{"--difficulty", "brutal"}, "--difficulty takes easy, normal or hard, not \"brutal\""},
         {{"--replay", "a.txt", "--difficulty", "hard"},
          "a recording names its own rules: --difficulty and --full-view go with a new match"},
         {{"--resume", "a.txt", "--full-view"},

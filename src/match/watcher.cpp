@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "ui/camera.h"
 #include "ui/keyboard.h"
 
 namespace skirmish {
@@ -19,7 +20,8 @@ constexpr uint64_t kJumpSlice = 20000;
 Watcher::Watcher(Match match, uint64_t lastTick, std::string malformed)
     : match_(std::move(match)), lastTick_(lastTick), malformed_(std::move(malformed)) {
     view_ = match_.world();
-    view_.view = View{};  // the watcher starts at the top-left corner, with nothing open
+    view_.view = View{};  // nothing open, and the view on the recorded player's town hall
+    homeKey(view_);
 }
 
 void Watcher::control(WatchKey k) {
@@ -132,7 +134,8 @@ const World& Watcher::frame() {
     }
     view_.view = std::move(mine);
     view_.view.alerts = m.view.alerts;  // what the recorded player was warned of
-    match_.world().beams.clear();       // a beam is seen on one frame only
+    view_.view.latestAlert = m.view.latestAlert;
+    match_.world().beams.clear();  // a beam is seen on one frame only
     return view_;
 }
 

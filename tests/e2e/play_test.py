@@ -556,7 +556,8 @@ def watch_until_said(s, path, keys, timeout, tries=2):
     for r in readers:
         r.start()
     try:
-        s.wait_for("the replay's first frame", lambda sh: sh.px(640, 300) == BLUE, 10.0)
+        # Any screen size: the battlefield's blue and the panel's green are up.
+        s.wait_for("the replay's first frame", lambda sh: sh.count(BLUE) > 5000 and sh.count(GREEN) > 5000, 10.0)
     except CheckFailed:
         time.sleep(0.5)
         if tries > 1 and s.proc.poll() is not None and "no display to open" in " ".join(said):
@@ -617,9 +618,11 @@ def check_record_replay(s):
     print(f"    {matched} of 3 recorded matches replayed to the same tick and hash")
     # Shown in the window: the barracks of the recording goes up, and the window's replay
     # reaches the recorded hash, at 1x, 2x and 4x.
+    # The replay's view starts on the town hall, so the barracks is looked for as more gold.
     s.start_game(args=["--replay", os.path.join(s.out, "recorded_0.txt")])
-    s.wait_for("the recorded barracks in the replay window",
-               lambda sh: sh.count(GOLD, 844, 260, 956, 340) > 800, 10.0)
+    first = s.wait_for("the replay's first frame", lambda sh: sh.px(640, 700) == GREEN, 10.0)
+    gold = first.count(GOLD)
+    s.wait_for("the recorded barracks in the replay window", lambda sh: sh.count(GOLD) > gold + 800, 10.0)
     s.stop_game()
     for run, keys in enumerate([[], ["plus"], ["plus", "plus"]]):
         line = watch(s, os.path.join(s.out, f"recorded_{run}.txt"), keys, 30.0)
