@@ -15,7 +15,7 @@ const $ = (id) => document.getElementById(id);
 const params = new URLSearchParams(location.search);
 const state = {
   mod: null, ctx: null, canvas: $("game"),
-  mode: "none", alt: false, last: 0, audio: null, sounds: [], summary: "", language: -1,
+  mode: "none", alt: false, last: 0, audio: null, sounds: [], summary: "", language: -1, difficulty: "normal",
 };
 
 // The page's words, from the module's table of texts, in the game's language (L switches it).
@@ -199,16 +199,29 @@ function fit() {
   Object.assign(c.style, { width: `${w / dpr}px`, height: `${h / dpr}px`, left: `${left / dpr}px`, top: `${top / dpr}px` });
 }
 
-function newMatch() {
+// A new match: the link's seed (or a random one), the card's or the link's level.
+function newMatch(difficulty = state.difficulty) {
   const { w, h } = size();
   const seed = params.has("seed") ? Number(params.get("seed")) >>> 0 : (Math.random() * 4294967296) >>> 0;
-  const lang = params.get("lang") === "en" ? 1 : 0;
   const speed = Number(params.get("speed") || 100) || 100;
-  if (!state.mod._sk_new_match(seed, w, h, lang, speed, params.get("mute") === "1" ? 1 : 0))
-    return fail(state.mod.UTF8ToString(state.mod._sk_error()));
+  state.difficulty = difficulty;
+  const ok = state.mod.ccall("sk_new_match", "number",
+                             ["number", "number", "number", "number", "number", "number", "string", "number"],
+                             [seed, w, h, state.mod._sk_language(), speed, params.get("mute") === "1" ? 1 : 0,
+                              difficulty, params.get("fullview") === "1" ? 1 : 0]);
+  if (!ok) return fail(state.mod.UTF8ToString(state.mod._sk_error()));
   setCanvas(w, h);
   Object.assign(state, { mode: "play", summary: "", last: performance.now() });
   $("overlay").style.display = "none";
+  $("card").style.display = "none";
+}
+
+// The start card: a level to play, a recording to watch, the help, the language. Its click is
+// also the gesture that lets the sound start.
+function showCard() {
+  state.mode = "card";
+  $("card").style.display = "flex";
+  relabel(true);
 }
 
 // Watches a recording's text; `name` is the file the person chose, which every message names.
@@ -223,6 +236,7 @@ function watch(text, name) {
   setCanvas(state.mod._sk_width(), state.mod._sk_height());
   Object.assign(state, { mode: "watch", summary: "", last: performance.now(), watching: file.slice(1) });
   $("overlay").style.display = "none";
+  $("card").style.display = "none";
 }
 
 // The saved matches over a match that waits, paused, and goes on when the box closes.
@@ -446,7 +460,17 @@ async function start() {
   }));
   $("loading").style.display = "none";
   useTouch(matchMedia("(pointer: coarse)").matches || navigator.maxTouchPoints > 0);
+  if (params.has("lang")) mod._sk_set_language(params.get("lang") === "en" ? 1 : 0);
   relabel(true);
+  for (const b of document.querySelectorAll("#card button[data-difficulty]"))
+    b.onclick = () => { startAudio(); newMatch(b.dataset.difficulty); };
+  $("card-language").onclick = () => { mod._sk_set_language(mod._sk_language() ? 0 : 1); relabel(true); helpText(); };
+  const helpText = () => { $("card-help-text").textContent = mod.UTF8ToString(mod._sk_help(mod._sk_language())); };
+  $("card-help").onclick = () => {
+    helpText();
+    const shown = $("card-help-text").style.display !== "none";
+    $("card-help-text").style.display = shown ? "none" : "";
+  };
   const c = state.canvas;
   c.addEventListener("touchstart", touch(0), { passive: false });
   c.addEventListener("touchmove", touch(1), { passive: false });
@@ -478,12 +502,15 @@ async function start() {
   document.addEventListener("visibilitychange", () => {
     if (document.hidden && state.mode === "play" && !state.mod._sk_paused()) state.mod._sk_pause_key();
   });
-  $("open").onchange = $("open-box").onchange = async (e) => {
+  $("open").onchange = $("open-box").onchange = $("open-card").onchange = async (e) => {
     const f = e.target.files[0];
     if (f) watch(await f.text(), f.name);
     e.target.value = "";
   };
-  newMatch();
+  // A link that names the match (?seed=N, &difficulty=easy) starts it at once; otherwise the card.
+  const linked = params.get("difficulty");
+  if (params.has("seed") || linked) newMatch(["easy", "normal", "hard"].includes(linked) ? linked : "normal");
+  else showCard();
   frame(performance.now());  // the first frame now, the next ones at the display's pace
   // Installable, once the game is up.
   const manifest = document.createElement("link");

@@ -141,14 +141,18 @@ EMSCRIPTEN_KEEPALIVE const char* sk_error() {
 }
 
 // A new match on a w x h screen at `speed` percent, recorded into the file /match.txt of the
-// page's memory.
+// page's memory; `difficulty` by name ("easy", "normal", "hard"; easy brings the full view),
+// `fullView` 1 for the full view on any level.
 EMSCRIPTEN_KEEPALIVE int sk_new_match(uint32_t seed, int w, int h, int language, int speed,
-                                      int muted) {
+                                      int muted, const char* difficulty, int fullView) {
     if (page.session && !page.session->finished()) page.session->finish();  // left: kept too
     page.watcher.reset();
     page.session.reset();
     page.recorder = std::make_unique<Recorder>();
     MatchStart start{seed, {w, h}, static_cast<uint8_t>(language)};
+    const std::optional<Difficulty> level = difficultyNamed(difficulty ? difficulty : "");
+    if (!level) return page.error = "the difficulty must be easy, normal or hard", 0;
+    start.rules = {*level, fullView != 0 || *level == Difficulty::easy};
     Match match(start, sizes());
     const uint8_t lang = match.world().language;
     page.language = lang;
@@ -330,6 +334,11 @@ EMSCRIPTEN_KEEPALIVE int sk_language() {
     return w ? w->language : page.language;
 }
 
+// The language of the words between matches (the start card's), until a match names its own.
+EMSCRIPTEN_KEEPALIVE void sk_set_language(int language) {
+    page.language = static_cast<uint8_t>(language != 0);
+}
+
 EMSCRIPTEN_KEEPALIVE const char* sk_text(const char* name) {
     for (int k = 0; k < static_cast<int>(Text::count); ++k)
         if (textName(static_cast<Text>(k)) == name) {
@@ -426,6 +435,16 @@ EMSCRIPTEN_KEEPALIVE int sk_where(const char* what, int k) {
     return p->x * 65536 + p->y;
 }
 
+// The game's help, for the page's start card: its lines in `language`, one a line.
+EMSCRIPTEN_KEEPALIVE const char* sk_help(int language) {
+    static std::string text;
+    const Match m({0, {1280, 720}, static_cast<uint8_t>(language != 0)}, sizes());
+    text.clear();
+    for (const std::string& l : helpLines(m.world()))
+        text += l + "\n";
+    return text.c_str();
+}
+
 // For the page's tests: what the player would see, in a line.
 EMSCRIPTEN_KEEPALIVE const char* sk_status() {
     const World* w = shown();
@@ -440,16 +459,17 @@ EMSCRIPTEN_KEEPALIVE const char* sk_status() {
     }
     const Session* s = page.session ? &*page.session : nullptr;
     char buf[320];
-    std::snprintf(buf, sizeof buf,
-                  "tick=%llu units=%d buildings=%d selected=%d buttons=%d camX=%d camY=%d "
-                  "language=%d prompt=%d closed=%d finished=%d queued=%d paused=%d speed=%d "
-                  "help=%d outcome=%d hash=%s",
-                  static_cast<unsigned long long>(w->tick), w->unitCount, w->buildingCount,
-                  selected, w->buttonCount, w->view.camX, w->view.camY, w->language,
-                  w->view.exitPrompt ? 1 : 0, sk_closed(), finished, queued,
-                  s && s->paused() ? 1 : 0, s ? s->speed() : 0, s && s->helpOpen() ? 1 : 0,
-                  s ? static_cast<int>(s->outcome()) : 0,
-                  hex16(stateHash(page.watcher ? page.watcher->match().world() : *w)).c_str());
+    std::snprintf(
+        buf, sizeof buf,
+        "tick=%llu units=%d buildings=%d selected=%d buttons=%d camX=%d camY=%d "
+        "language=%d prompt=%d closed=%d finished=%d queued=%d paused=%d speed=%d "
+        "help=%d outcome=%d difficulty=%s fullView=%d hash=%s",
+        static_cast<unsigned long long>(w->tick), w->unitCount, w->buildingCount, selected,
+        w->buttonCount, w->view.camX, w->view.camY, w->language, w->view.exitPrompt ? 1 : 0,
+        sk_closed(), finished, queued, s && s->paused() ? 1 : 0, s ? s->speed() : 0,
+        s && s->helpOpen() ? 1 : 0, s ? static_cast<int>(s->outcome()) : 0,
+        std::string(difficultyName(w->rules.difficulty)).c_str(), w->rules.fullView ? 1 : 0,
+        hex16(stateHash(page.watcher ? page.watcher->match().world() : *w)).c_str());
     page.said = buf;
     return page.said.c_str();
 }

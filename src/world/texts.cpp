@@ -79,6 +79,13 @@ constexpr Row kTexts[] = {
     {Text::pageQuit, "pageQuit", "Kilépés (Esc)", "Quit (Esc)"},
     {Text::pageDeselect, "pageDeselect", "Kijelölés törlése", "Deselect"},
     {Text::pageBoxSelect, "pageBoxSelect", "A következő húzás kijelöl", "The next drag selects"},
+    {Text::cardChoose, "cardChoose",
+     "Építs városházát és laktanyát, képezz közkatonákat, és pusztítsd el a gép bázisát.",
+     "Build a town hall and a barracks, train privates, and pull the computer's base down."},
+    {Text::cardEasy, "cardEasy", "Könnyű", "Easy"},
+    {Text::cardNormal, "cardNormal", "Normál", "Normal"},
+    {Text::cardHard, "cardHard", "Nehéz", "Hard"},
+    {Text::cardLanguage, "cardLanguage", "English", "Magyar"},
 };
 static_assert(std::size(kTexts) == static_cast<std::size_t>(Text::count));
 

@@ -23,7 +23,7 @@ enum class Text : uint8_t {
     pageMatchOver, pageVictory, pageLost, pagePlayAgain, pageDownloadRecording, pageLastMatches,
     pageWatch, pageDownload, pageCannotWatch, pageStoppedWatching, pageKeptMatches, pageLoading,
     pageClose, pageFullScreen, pagePause, pageSlower, pageFaster, pageHelp, pageHome, pageAlert,
-    pageQuit, pageDeselect, pageBoxSelect,
+    pageQuit, pageDeselect, pageBoxSelect, cardChoose, cardEasy, cardNormal, cardHard, cardLanguage,
     count
 };
 // clang-format on

@@ -278,6 +278,35 @@ async function main() {
       }
     });
 
+    await check("the start card: the language, the help, a level; a link names the match", async () => {
+      const ctx = await browser.createBrowserContext();
+      try {
+        const cp = await ctx.newPage();
+        await cp.setViewport({ width: 1280, height: 720 });
+        await cp.goto(base);
+        await cp.waitForFunction(() => document.getElementById("card").style.display === "flex", { timeout: 10000 });
+        const label = () => cp.evaluate(() => document.querySelector("#card button[data-difficulty=easy]").textContent);
+        expect(await label() === "Könnyű", `the card in Hungarian: ${await label()}`);
+        await cp.click("#card-language");
+        expect(await label() === "Easy", `the card in English: ${await label()}`);
+        await cp.click("#card-help");
+        const help = await cp.evaluate(() => document.getElementById("card-help-text").textContent);
+        expect(help.includes("Goal: destroy every unit"), `the card's help: ${help.slice(0, 80)}`);
+        await cp.screenshot({ path: path.join(os.tmpdir(), "skirmish-start-card.png") });
+        await cp.click("#card button[data-difficulty=easy]");
+        await until(cp, "an easy match", (s) => field(s, "difficulty") === "easy" && field(s, "fullView") === "1" &&
+                                                 field(s, "language") === "1");
+        const text = await cp.evaluate(() => window.skirmish.recording());
+        expect(text.includes("\ndifficulty easy\n") && text.includes("\nfull-view on\n"), `the header: ${text.slice(0, 200)}`);
+        await cp.goto(`${base}?seed=5&difficulty=hard`);
+        await cp.waitForFunction(() => window.skirmish && window.skirmish.frames > 0, { timeout: 10000 });
+        await until(cp, "the linked match", (s) => field(s, "difficulty") === "hard" && field(s, "fullView") === "0");
+        expect(await cp.evaluate(() => document.getElementById("card").style.display) !== "flex", "the card over a linked match");
+      } finally {
+        await ctx.close();
+      }
+    });
+
     await check("a lost match: the end box says so, in the page's language", async () => {
       const ctx = await browser.createBrowserContext();
       try {
