@@ -7,6 +7,7 @@
 #include "match/hash.h"
 #include "match/match.h"
 #include "match/recording.h"
+#include "match/session.h"
 #include "runner/reference_player.h"
 #include "sim/outcome.h"
 #include "ui/camera.h"
@@ -158,6 +159,39 @@ TEST(ReferencePlayer, AQuickPlayerWinsANormalMatchThroughInputsAlone) {
     EXPECT_GE(s.trained[0], static_cast<uint32_t>(kReferenceArmy));
     EXPECT_GT(s.unitsLost[1], 0u);
     EXPECT_EQ(s.buildingsLost[1], 2u);
+}
+
+}  // namespace
+}  // namespace skirmish::test
+
+namespace skirmish::test {
+namespace {
+
+// The hints follow a plain opening step by step (here the reference player's), in the world's
+// language; H hides and shows them; a session without them shows none.
+TEST(Hints, FollowTheOpeningStepByStepAndHideWithH) {
+    Session s(Match(startOn({}, 1), fixtureSizes()), nullptr);
+    EXPECT_EQ(s.hint(), HintStep::selectWorkers);
+    EXPECT_NE(s.frame(false).hint.find("Jelöld ki a két munkásodat"), std::string::npos);
+    s.input({Input::key, MouseButton::left, 0, 0, kKeyL});
+    EXPECT_NE(s.frame(false).hint.find("Select your two workers"), std::string::npos);
+    s.key(PlayerKey::hints);
+    EXPECT_EQ(s.hint(), HintStep::done);
+    EXPECT_EQ(s.frame(false).hint, "");
+    s.key(PlayerKey::hints);
+    std::vector<HintStep> seen{s.hint()};
+    ReferencePlayer player(300);
+    while (s.world().tick < 30000 && s.outcome() == Outcome::undecided) {
+        for (const Input& in : player.act(s.world()))
+            s.input(in);
+        s.advance(10);
+        if (s.hint() != seen.back()) seen.push_back(s.hint());
+    }
+    EXPECT_EQ(seen, (std::vector<HintStep>{HintStep::selectWorkers, HintStep::buildTownHall,
+                                           HintStep::buildBarracks, HintStep::trainPrivates,
+                                           HintStep::attack, HintStep::done}));
+    Session quiet(Match(startOn({}, 1), fixtureSizes()), nullptr, {100, false, false});
+    EXPECT_EQ(quiet.hint(), HintStep::done);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 // gesture (a browser lets sound start only then), nothing to fetch.
 let CUE_COUNT = 0;
 const KEEP = 20;
+const HINTS_DONE = "skirmish.hintsDone";
 const $ = (id) => document.getElementById(id);
 
 const params = new URLSearchParams(location.search);
@@ -283,6 +284,10 @@ async function showEnd(said) {
 // for a new match. Its recording is kept in the browser and offered for download.
 async function matchEnded(text, outcome) {
   downloadLink($("download-end"), text);
+  if (outcome === 1) {  // won: the first-match hints are done for good
+    try { localStorage.setItem(HINTS_DONE, "1"); } catch (e) { /* no storage: they show again */ }
+    state.mod._sk_set_hints(0);
+  }
   try { await keepRecording(text); } catch (e) { /* no storage: the download stays */ }
   if (state.mode === "play" && state.mod._sk_closed())
     showEnd(t(["pageMatchOver", "pageVictory", "pageLost"][outcome] || "pageMatchOver"));
@@ -461,6 +466,7 @@ async function start() {
   $("loading").style.display = "none";
   useTouch(matchMedia("(pointer: coarse)").matches || navigator.maxTouchPoints > 0);
   if (params.has("lang")) mod._sk_set_language(params.get("lang") === "en" ? 1 : 0);
+  try { if (localStorage.getItem(HINTS_DONE)) mod._sk_set_hints(0); } catch (e) { /* hints shown */ }
   relabel(true);
   for (const b of document.querySelectorAll("#card button[data-difficulty]"))
     b.onclick = () => { startAudio(); newMatch(b.dataset.difficulty); };

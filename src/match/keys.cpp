@@ -51,6 +51,7 @@ const KeyRow kKeys[] = {
     {"Keypad +", "", player(PlayerKey::faster, true, WatchKey::faster)},
     {"M", "m", player(PlayerKey::mute, false)},
     {"F1", "F1", player(PlayerKey::help, false)},
+    {"H", "h", player(PlayerKey::hints, false)},
     {"PageDown", "PageDown",
      [] {
          KeyMeaning m;

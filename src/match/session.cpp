@@ -16,7 +16,10 @@ Session::Session(Match match, Recorder* recorder, SessionOptions options)
       recorder_(recorder),
       clock_(options.speedPercent),
       speed_(options.speedPercent),
-      muted_(options.muted) {}
+      muted_(options.muted),
+      hintsOn_(options.hints) {
+    followHints();
+}
 
 void Session::input(const Input& in) {
     if (finished_ || match_.closed()) return;
@@ -49,6 +52,7 @@ void Session::input(const Input& in) {
     if (given.kind == Input::key && given.code == kKeyHome && !w.view.exitPrompt &&
         !hasMainBuilding(w))
         notice(noMainBuildingText(w.language));
+    followHints();
     if (match_.closed()) finish();
 }
 
@@ -72,7 +76,17 @@ void Session::key(PlayerKey k) {
         case PlayerKey::mute:
             muted_ = !muted_;
             break;
+        case PlayerKey::hints:
+            hintsHidden_ = !hintsHidden_;
+            redraw_ = true;
+            break;
     }
+}
+
+void Session::followHints() {
+    if (!hintsOn_ || hint_ == HintStep::done) return;
+    const HintStep next = nextHint(match_.world(), hint_);
+    if (next != hint_) hint_ = next, redraw_ = true;
 }
 
 int Session::advance(double elapsedMs) {
@@ -93,6 +107,7 @@ int Session::advance(double elapsedMs) {
             for (Cue c : cuesOf(before, w))
                 cues_.push_back(c);
     }
+    followHints();
     return due;
 }
 
@@ -105,6 +120,7 @@ FrameOptions Session::frame(bool allBars) const {
     f.notice = recorder_ && recorder_->failed() ? recordingLostText(w.language, recorder_->path())
                                                 : notice_;
     if (helpOpen_) f.help = helpLines(w);
+    if (outcome() == Outcome::undecided) f.hint = hintText(hint(), w.language);
     return f;
 }
 

@@ -13,6 +13,7 @@
 
 #include "match/clock.h"
 #include "match/cues.h"
+#include "match/hints.h"
 #include "match/match.h"
 #include "match/recording.h"
 #include "sim/outcome.h"
@@ -21,7 +22,7 @@
 namespace skirmish {
 
 // The player's own keys: they reach no match and no recording.
-enum class PlayerKey : uint8_t { pause, slower, faster, mute, help };
+enum class PlayerKey : uint8_t { pause, slower, faster, mute, help, hints };
 
 // The game's speed in percent: - and + step it by 25 within these bounds.
 inline constexpr int kSlowest = 25, kFastest = 200, kSpeedStep = 25;
@@ -33,6 +34,7 @@ inline constexpr double kNoticeMs = 2000;
 struct SessionOptions {
     int speedPercent = 100;
     bool muted = false;
+    bool hints = true;  // the first-match hints (until the person has won a match)
 };
 
 class Session {
@@ -67,6 +69,8 @@ class Session {
     int speed() const { return speed_; }
     bool paused() const { return paused_; }
     bool helpOpen() const { return helpOpen_; }
+    // The hint shown now (HintStep::done: none, or hidden with H).
+    HintStep hint() const { return hintsOn_ && !hintsHidden_ ? hint_ : HintStep::done; }
 
     // ---- the end
     bool ended() const { return match_.closed(); }
@@ -88,6 +92,9 @@ class Session {
     int speed_;
     bool muted_, paused_ = false, helpOpen_ = false, redraw_ = true, listening_ = true;
     bool finished_ = false, lostShown_ = false;
+    bool hintsOn_, hintsHidden_ = false;
+    HintStep hint_ = HintStep::selectWorkers;
+    void followHints();
     int lastDigit_ = 0;
     double lastDigitAt_ = -1e9;
     std::string notice_;

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -40,6 +42,34 @@ struct Sdl {
         if (video) SDL_Quit();
     }
 };
+
+// Once the person has won a match the first-match hints are gone for good: a file in the user's
+// config directory ($XDG_CONFIG_HOME/skirmish, or ~/.config/skirmish) says so. Empty: nowhere to
+// keep it (the hints then show every time).
+std::filesystem::path hintsDoneFile() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    if (config && *config) return std::filesystem::path(config) / "skirmish" / "hints-done";
+    if (home && *home) return std::filesystem::path(home) / ".config" / "skirmish" / "hints-done";
+    return {};
+}
+
+bool hintsDone() {
+    std::error_code ec;
+    const std::filesystem::path f = hintsDoneFile();
+    return !f.empty() && std::filesystem::exists(f, ec);
+}
+
+void keepHintsDone() {
+    const std::filesystem::path f = hintsDoneFile();
+    if (f.empty()) return;
+    std::error_code ec;
+    std::filesystem::create_directories(f.parent_path(), ec);
+    if (std::FILE* out = std::fopen(f.c_str(), "w")) {
+        std::fputs("won a match: the first-match hints are done\n", out);
+        std::fclose(out);
+    }
+}
 
 int fail(const std::string& message, int status = 1) {
     std::fprintf(stderr, "skirmish: %s\n", message.c_str());
@@ -185,9 +215,10 @@ int runGame(const GameOptions& options) {
     drawFirstFrame(match->world(), screen);
     if (fullScreen) SDL_SetWindowFullscreen(sdl.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     Session session(std::move(*match), recorder.isOpen() ? &recorder : nullptr,
-                    {options.speed, options.mute});
+                    {options.speed, options.mute, !hintsDone()});
     playLoop(session, screen);
     session.finish();  // the window closed: the recording gets its end line
+    if (session.outcome() == Outcome::won) keepHintsDone();
     if (recorder.failed()) return fail(recorder.error() + " (the match was not saved whole)");
     return 0;
 }

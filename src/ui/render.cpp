@@ -189,6 +189,14 @@ void drawHelp(const World& w, Canvas& c, const std::vector<std::string>& lines) 
                    k == 0 ? kYellow : kWhite);
 }
 
+// The first-match hint: yellow on black, centred, below the status line and the notice.
+void drawHint(const World& w, Canvas& c, const std::string& text, int32_t top) {
+    const Size t = c.textSize(text);
+    const int32_t bw = t.w + 24, x = std::max(0, (w.screenW - bw) / 2);
+    c.fillRect(x, top, bw, t.h + 10, kBlack);
+    c.text(x + 12, top + 5, text, kYellow);
+}
+
 void drawNotice(const World& w, Canvas& c, const std::string& text, int32_t top) {
     const Size t = c.textSize(text);
     c.fillRect(0, top, w.screenW, t.h + 8, kBlack);
@@ -258,6 +266,7 @@ void FormPaint(const World& w, Canvas& c, Point pointer, const FrameOptions& opt
     const std::string status = statusText(w.language, options.paused, options.speedPercent);
     if (!status.empty()) drawStatus(w, c, status);
     if (!options.notice.empty()) drawNotice(w, c, options.notice, status.empty() ? 0 : 24);
+    if (!options.hint.empty()) drawHint(w, c, options.hint, 54);
     if (!options.help.empty()) drawHelp(w, c, options.help);
     drawButtons(w, c, pointer);
 }

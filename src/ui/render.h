@@ -24,6 +24,8 @@ struct FrameOptions {
     int speedPercent = 100;
     // The help screen's lines, drawn over the view while it is open.
     std::vector<std::string> help;
+    // The first-match hint, a line near the top of the view (empty: none).
+    std::string hint;
 };
 void FormPaint(const World& w, Canvas& c, Point pointer, const FrameOptions& options = {});
 void drawHealthBar(Canvas& c, int32_t x, int32_t y, int32_t width, uint8_t hp, uint8_t maxHp);

@@ -80,6 +80,7 @@ struct Page {
     ViewHost viewHost;
     uint32_t cues = 0;     // a bit for each cue heard since the page last asked
     uint8_t language = 0;  // of the last match, for the words shown between matches
+    bool hints = true;     // the first-match hints, until the person has won a match
     std::string error, said;
 };
 
@@ -160,7 +161,8 @@ EMSCRIPTEN_KEEPALIVE int sk_new_match(uint32_t seed, int w, int h, int language,
     page.cues = 0;
     if (!page.recorder->open("/match.txt", start, lang, page.error)) return 0;
     speed = std::clamp((speed + kSpeedStep / 2) / kSpeedStep * kSpeedStep, kSlowest, kFastest);
-    page.session.emplace(std::move(match), page.recorder.get(), SessionOptions{speed, muted != 0});
+    page.session.emplace(std::move(match), page.recorder.get(),
+                         SessionOptions{speed, muted != 0, page.hints});
     page.touch = TouchInput();
     page.session->onEnd([](const Session& s) {
         js_match_ended(fileText("/match.txt").c_str(), static_cast<int>(s.outcome()));
@@ -334,6 +336,12 @@ EMSCRIPTEN_KEEPALIVE int sk_language() {
     return w ? w->language : page.language;
 }
 
+// Whether new matches show the first-match hints (the page keeps, in local storage, that the
+// person has won a match).
+EMSCRIPTEN_KEEPALIVE void sk_set_hints(int on) {
+    page.hints = on != 0;
+}
+
 // The language of the words between matches (the start card's), until a match names its own.
 EMSCRIPTEN_KEEPALIVE void sk_set_language(int language) {
     page.language = static_cast<uint8_t>(language != 0);
@@ -458,18 +466,19 @@ EMSCRIPTEN_KEEPALIVE const char* sk_status() {
         queued += b.workerQueue + b.privateQueue;
     }
     const Session* s = page.session ? &*page.session : nullptr;
-    char buf[320];
-    std::snprintf(
-        buf, sizeof buf,
-        "tick=%llu units=%d buildings=%d selected=%d buttons=%d camX=%d camY=%d "
-        "language=%d prompt=%d closed=%d finished=%d queued=%d paused=%d speed=%d "
-        "help=%d outcome=%d difficulty=%s fullView=%d hash=%s",
-        static_cast<unsigned long long>(w->tick), w->unitCount, w->buildingCount, selected,
-        w->buttonCount, w->view.camX, w->view.camY, w->language, w->view.exitPrompt ? 1 : 0,
-        sk_closed(), finished, queued, s && s->paused() ? 1 : 0, s ? s->speed() : 0,
-        s && s->helpOpen() ? 1 : 0, s ? static_cast<int>(s->outcome()) : 0,
-        std::string(difficultyName(w->rules.difficulty)).c_str(), w->rules.fullView ? 1 : 0,
-        hex16(stateHash(page.watcher ? page.watcher->match().world() : *w)).c_str());
+    char buf[400];
+    std::snprintf(buf, sizeof buf,
+                  "tick=%llu units=%d buildings=%d selected=%d buttons=%d camX=%d camY=%d "
+                  "language=%d prompt=%d closed=%d finished=%d queued=%d paused=%d speed=%d "
+                  "help=%d outcome=%d difficulty=%s fullView=%d hint=%d hash=%s",
+                  static_cast<unsigned long long>(w->tick), w->unitCount, w->buildingCount,
+                  selected, w->buttonCount, w->view.camX, w->view.camY, w->language,
+                  w->view.exitPrompt ? 1 : 0, sk_closed(), finished, queued,
+                  s && s->paused() ? 1 : 0, s ? s->speed() : 0, s && s->helpOpen() ? 1 : 0,
+                  s ? static_cast<int>(s->outcome()) : 0,
+                  std::string(difficultyName(w->rules.difficulty)).c_str(),
+                  w->rules.fullView ? 1 : 0, static_cast<int>(s ? s->hint() : HintStep::done),
+                  hex16(stateHash(page.watcher ? page.watcher->match().world() : *w)).c_str());
     page.said = buf;
     return page.said.c_str();
 }

@@ -17,13 +17,15 @@ enum class Text : uint8_t {
     confirmCaption, confirmQuestion, yes, no, victory, lost, noTownHall, paused, speed,
     recordingLost, replay, replayEnded, replayPaused, resuming, reading, jumping, escCancel,
     queueFull, summaryTime, summarySides, summaryTrained, summaryUnitsLost, summaryBuilt,
-    summaryBuildingsLost,
+    summaryBuildingsLost, hintSelectWorkers, hintBuildTownHall, hintBuildBarracks,
+    hintTrainPrivates, hintAttack, hintHide,
     // the page's
     pageKeys, pageKeysTouch, pageThisRecording, pageWatchRecording, pageSavedMatches,
     pageMatchOver, pageVictory, pageLost, pagePlayAgain, pageDownloadRecording, pageLastMatches,
     pageWatch, pageDownload, pageCannotWatch, pageStoppedWatching, pageKeptMatches, pageLoading,
     pageClose, pageFullScreen, pagePause, pageSlower, pageFaster, pageHelp, pageHome, pageAlert,
     pageQuit, pageDeselect, pageBoxSelect, cardChoose, cardEasy, cardNormal, cardHard, cardLanguage,
+    pageHints,
     count
 };
 // clang-format on

@@ -87,8 +87,11 @@ class Session:
 
     def start_display(self):
         self.xvfb, self.display = start_display(f"{W}x{H}", 99)
+        # A config folder of the suite's own: a match won here never hides the person's hints.
+        self.config = os.path.join(self.out, "config")
+        shutil.rmtree(self.config, ignore_errors=True)
         self.env = dict(os.environ, DISPLAY=self.display, SDL_RENDER_DRIVER="software",
-                        SDL_FRAMEBUFFER_ACCELERATION="0")
+                        SDL_FRAMEBUFFER_ACCELERATION="0", XDG_CONFIG_HOME=self.config)
 
     def start_game(self, cwd=None, args=()):
         self.proc = subprocess.Popen([self.game, *args], cwd=cwd or self.assets, env=self.env,
@@ -801,13 +804,15 @@ def check_help(s):
     wx, wy, _ = find_workers(shot)[0]
     s.click(wx, wy)
     s.click(1100, 450)  # walking: the help must stop it
+    time.sleep(0.3)
+    black = s.shot().count((0, 0, 0), 0, 0, W, PANEL_TOP)  # the hint's strip
     s.key("F1")
-    shown = s.wait_for("the help", lambda sh: sh.count((0, 0, 0), 0, 0, W, PANEL_TOP) > 100000, 2.0)
+    shown = s.wait_for("the help", lambda sh: sh.count((0, 0, 0), 0, 0, W, PANEL_TOP) > black + 100000, 2.0)
     time.sleep(0.5)
     check(s.shot().region(0, 0, W, PANEL_TOP) == shown.region(0, 0, W, PANEL_TOP),
           "the game went on behind the help")
     s.key("F1")
-    s.wait_for("the help closed", lambda sh: sh.count((0, 0, 0), 0, 0, W, PANEL_TOP) < 1000, 2.0)
+    s.wait_for("the help closed", lambda sh: sh.count((0, 0, 0), 0, 0, W, PANEL_TOP) < black + 1000, 2.0)
     quit_by_box(s)
     check(s.proc.wait(timeout=5) == 0, "the game did not end with status 0")
 

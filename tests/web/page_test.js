@@ -17,6 +17,9 @@ const puppeteer = require("puppeteer-core");
 const args = {};
 for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, "")] = process.argv[i + 1];
 const site = path.resolve(args.site || "build/web/site");
+// Screenshots of what a person sees (the hints, the queue's count, the summary, the start card).
+const shots = path.join(site, "..", "page-shots");
+fs.mkdirSync(shots, { recursive: true });
 
 // The page served as `./play --web` serves it (scripts/serve_web.py: gzip, ETags, no-cache), on a
 // free port of the loopback address.
@@ -86,6 +89,8 @@ async function main() {
       process.stdout.write(`    first frame ${ms.toFixed(0)} ms after navigation\n`);
       const s = await status(page);
       expect(field(s, "units") === "2" && field(s, "buildings") === "3", `a new match is not what it shows: ${s}`);
+      expect(field(s, "hint") === "0", `no first hint: ${s}`);
+      await page.screenshot({ path: path.join(shots, "hint-en.png") });
       for (const f of ["/skirmish.wasm", "/skirmish.js", "/skirmish-page.js", "/pictures.bin"])
         expect(encodings[f] === "gzip", `${f} came ${encodings[f] || "uncompressed"}`);
       // Every request answered (the favicon too), with a validator and the cache rule; the
@@ -292,7 +297,7 @@ async function main() {
         await cp.click("#card-help");
         const help = await cp.evaluate(() => document.getElementById("card-help-text").textContent);
         expect(help.includes("Goal: destroy every unit"), `the card's help: ${help.slice(0, 80)}`);
-        await cp.screenshot({ path: path.join(os.tmpdir(), "skirmish-start-card.png") });
+        await cp.screenshot({ path: path.join(shots, "start-card-en.png") });
         await cp.click("#card button[data-difficulty=easy]");
         await until(cp, "an easy match", (s) => field(s, "difficulty") === "easy" && field(s, "fullView") === "1" &&
                                                  field(s, "language") === "1");
@@ -321,6 +326,31 @@ async function main() {
         await lp.waitForFunction(() => document.getElementById("overlay").style.display === "flex", { timeout: 5000 });
         const said = await lp.evaluate(() => document.getElementById("said").textContent);
         expect(said === "Vesztettél.", `the end box of a lost match says ${said}`);
+        await lp.evaluate(() => { document.getElementById("overlay").style.display = "none"; });
+        await lp.screenshot({ path: path.join(shots, "summary-hu.png") });
+      } finally {
+        await ctx.close();
+      }
+    });
+
+    await check("a match won once: the hints are gone for good, and H shows and hides them", async () => {
+      const ctx = await browser.createBrowserContext();
+      try {
+        const hp = await ctx.newPage();
+        await hp.setViewport({ width: 1280, height: 720 });
+        await hp.goto(`${base}?seed=7&lang=hu`);
+        await hp.waitForFunction(() => window.skirmish && window.skirmish.frames > 0, { timeout: 10000 });
+        await until(hp, "the first hint", (s) => field(s, "hint") === "0");
+        await hp.screenshot({ path: path.join(shots, "hint-hu.png") });
+        await hp.keyboard.press("h");
+        await until(hp, "H hides it", (s) => field(s, "hint") === "5");
+        await hp.keyboard.press("h");
+        await until(hp, "H shows it", (s) => field(s, "hint") === "0");
+        // The page keeps a win in local storage, as matchEnded does when the module says so.
+        await hp.evaluate(() => localStorage.setItem("skirmish.hintsDone", "1"));
+        await hp.reload();
+        await hp.waitForFunction(() => window.skirmish && window.skirmish.frames > 0, { timeout: 10000 });
+        await until(hp, "no hints after a win", (s) => field(s, "hint") === "5");
       } finally {
         await ctx.close();
       }
