@@ -8,7 +8,7 @@
 #include "match/match.h"
 #include "match/recording.h"
 #include "match/session.h"
-#include "runner/reference_player.h"
+#include "match/reference_player.h"
 #include "sim/outcome.h"
 #include "ui/camera.h"
 #include "ui/keyboard.h"

@@ -27,7 +27,7 @@
 #include "platform/picture_files.h"
 #endif
 #include "runner/json.h"
-#include "runner/reference_player.h"
+#include "match/reference_player.h"
 #include "sim/outcome.h"
 
 namespace {

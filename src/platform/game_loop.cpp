@@ -102,7 +102,7 @@ void sendToSession(Session& session, const SDL_Event& e) {
         session.input(*in);
 }
 
-void playLoop(Session& session, Screen& screen) {
+void playLoop(Session& session, Screen& screen, ReferencePlayer* player) {
     Sound& sound = *screen.sound;
     session.listen(sound.available());
     const double ticksPerMs = static_cast<double>(SDL_GetPerformanceFrequency()) / 1000;
@@ -120,6 +120,10 @@ void playLoop(Session& session, Screen& screen) {
             sendToSession(session, e);
         }
         if (quit || session.ended()) break;
+        if (player && !session.paused() && !session.helpOpen())
+            for (const Input& in : player->act(session.world()))
+                session.input(in);
+        if (session.ended()) break;
         const Uint64 now = SDL_GetPerformanceCounter();
         const int ran = session.advance(static_cast<double>(now - last) / ticksPerMs);
         last = now;

@@ -10,6 +10,7 @@
 
 #include "match/match.h"
 #include "match/recording.h"
+#include "match/reference_player.h"
 #include "match/session.h"
 #include "match/watcher.h"
 #include "platform/sdl_canvas.h"
@@ -36,7 +37,9 @@ bool withProgress(const std::function<bool()>& step, const std::function<double(
 // the mouse as the match's input.
 void sendToSession(Session& session, const SDL_Event& e);
 // Until the game is closed (the exit box's Yes, the end button, or the window's close).
-void playLoop(Session& session, Screen& screen);
+// `player`, if any, plays the match as the person would (the reference player while you watch):
+// its inputs reach the session as the window's do, and the person's own still work.
+void playLoop(Session& session, Screen& screen, ReferencePlayer* player = nullptr);
 // Until the watcher closes the window; prints the replay's line when the recording ends (what is
 // malformed in `path`, on stderr). Returns the exit status: 0 the replay matches, 1 it differs, 2
 // the recording is malformed.

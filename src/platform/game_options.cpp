@@ -23,6 +23,11 @@ constexpr OptionSpec kGameOptions[] = {
     {"--resume", OptionKind::file, "FILE",
      "replay a recording, then play on from its end, recording into the same file"},
     SKIRMISH_RULE_OPTIONS,
+    {"--player", OptionKind::choice, "reference",
+     "the reference player plays the match while you watch (your own input still works)", 0, 0, 1,
+     0, 0, "reference"},
+    {"--reaction", OptionKind::number, "MS",
+     "how often the player acts, in ms of game time (300 quick, 3000 a newcomer)", 10, 60000},
 };
 
 }  // namespace
@@ -30,6 +35,7 @@ constexpr OptionSpec kGameOptions[] = {
 std::string gameUsage() {
     return "usage: skirmish [--window WxH] [--lang hu|en] [--seed N] [--record FILE]\n"
            "                [--speed PERCENT] [--mute] [--difficulty LEVEL] [--full-view]\n"
+           "                [--player reference [--reaction MS]]\n"
            "       skirmish --replay FILE [--window WxH] [--mute]\n"
            "       skirmish --resume FILE [--speed PERCENT] [--mute]\n"
            "       skirmish --help | --version\n" +
@@ -54,6 +60,11 @@ bool parseGameOptions(int argc, const char* const* argv, GameOptions& o, std::st
     if (given.has("--replay")) o.replay = given.text("--replay");
     if (given.has("--resume")) o.resume = given.text("--resume");
     o.rules = rulesFrom(given);
+    o.player = given.has("--player");
+    if (given.has("--reaction")) o.reactionMs = static_cast<uint32_t>(given.number("--reaction"));
+    if (given.has("--reaction") && !o.player) return error = "--reaction goes with --player", false;
+    if (o.player && !o.replay.empty())
+        return error = "--player plays a match: it does not go with --replay", false;
     const bool rulesGiven = given.has("--difficulty") || given.has("--full-view");
     if ((!o.replay.empty() || !o.resume.empty()) && rulesGiven)
         return error =

@@ -20,6 +20,8 @@ struct GameOptions {
     int speed = 100;                          // --speed PERCENT
     bool mute = false;                        // --mute
     Rules rules;                              // --difficulty LEVEL, --full-view
+    bool player = false;                      // --player reference: it plays while you watch
+    uint32_t reactionMs = 300;                // --reaction MS
     bool help = false, version = false;
 };
 

@@ -216,9 +216,11 @@ int runGame(const GameOptions& options) {
     if (fullScreen) SDL_SetWindowFullscreen(sdl.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     Session session(std::move(*match), recorder.isOpen() ? &recorder : nullptr,
                     {options.speed, options.mute, !hintsDone()});
-    playLoop(session, screen);
+    std::optional<ReferencePlayer> player;
+    if (options.player) player.emplace(options.reactionMs);
+    playLoop(session, screen, player ? &*player : nullptr);
     session.finish();  // the window closed: the recording gets its end line
-    if (session.outcome() == Outcome::won) keepHintsDone();
+    if (session.outcome() == Outcome::won && !options.player) keepHintsDone();
     if (recorder.failed()) return fail(recorder.error() + " (the match was not saved whole)");
     return 0;
 }

@@ -608,6 +608,24 @@ def check_rules_recordings(s):
         print(f"    {level}: {watch(s, path, ['plus', 'plus', 'plus'], 60)}")
 
 
+def check_player_in_the_window(s):
+    """--player reference plays in the window while you watch: its clicks are the match's input,
+    recorded like a person's, and the recording replays to its hash."""
+    path = os.path.join(s.out, "recorded_player.txt")
+    started(s, ["--player", "reference", "--difficulty", "easy", "--seed", "4", "--record", path])
+    time.sleep(6.0)
+    s.shot().save_png(os.path.join(s.out, "player-hu.png"))  # the hint, a bar, the queue's count
+    quit_by_box(s)
+    check(s.proc.wait(timeout=5) == 0, "the played game did not end with status 0")
+    with open(path) as f:
+        text = f.read()
+    presses = text.count(" press left ")
+    check(presses >= 5 and "\ndifficulty easy\n" in text, f"the player's match: {presses} presses: {text[:300]!r}")
+    r = replay(s, path)
+    check(r.returncode == 0 and "replay matches the recording" in r.stdout, f"{path}: {r.stdout} {r.stderr}")
+    print(f"    {presses} presses by the player; {r.stdout.strip()}")
+
+
 def check_record_replay(s):
     matched = 0
     for run in range(3):
@@ -834,7 +852,14 @@ def check_end_button(s):
     s.start_game(args=["--resume", path])
     s.wait_for("the resumed match", lambda sh: sh.px(640, 700) == GREEN, 5.0)
     time.sleep(1.5)  # the computer's last building falls at tick 6267
+    # The match summed up under the end button (kept as a picture, in Hungarian).
+    won = s.wait_for("the summary under the end button", lambda sh: sh.count((0, 0, 0), 500, 395, 780, 500) > 5000, 3.0)
+    won.save_png(os.path.join(s.out, "summary-hu.png"))
     click_and_time_the_end(s, 700, 375, "the end button", 0.2)
+    # A match won: the first-match hints are gone for good (this suite's own config folder).
+    done = os.path.join(s.config, "skirmish", "hints-done")
+    check(os.path.exists(done), f"no {done} after a won match")
+    os.remove(done)
 
 
 def check_killed_recording(s):
@@ -862,6 +887,7 @@ CHECKS = [("start-up", check_startup), ("typical order", check_typical_order), (
           ("recording failures", check_recording_failures),
           ("replay statuses", check_replay_statuses), ("speed and paused orders", check_speed_and_paused_orders),
           ("help", check_help), ("end button", check_end_button), ("rules recordings", check_rules_recordings),
+          ("player in the window", check_player_in_the_window),
           ("corpus recordings in the window", check_corpus_recordings)]
 
 

@@ -1,5 +1,5 @@
 // The reference player's look at the screen and its one action each time.
-#include "runner/reference_player.h"
+#include "match/reference_player.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -206,7 +206,7 @@ std::vector<Input> ReferencePlayer::act(const World& w) {
 
 std::vector<Input> ReferencePlayer::decide(const World& w) {
     const Look l{w};
-    if (w.view.exitPrompt) return {{Input::key, MouseButton::left, 0, 0, kKeyN}};
+    if (w.view.exitPrompt) return {};  // the person watching asks to quit: theirs to answer
     std::vector<int32_t> army, workers, idleWorkers;
     for (int32_t i = 0; i < w.unitCount; ++i) {
         const Tpuffancsok& u = l.unit(i);
