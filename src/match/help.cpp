@@ -91,9 +91,10 @@ std::vector<std::string> helpLines(const World& w) {
            "megjegyzése, 1..9: kijelölése, kétszer: odaugrás.",
            "Home: to the town hall; Space: to the latest alert; Ctrl+1..9: keep a group, 1..9: "
            "select it, twice: go there."),
-        tr("M: hang ki/be; Alt: életpontok; a térkép a panel jobb szélén: kattintva oda ugrik.",
-           "M: sound on/off; Alt: health bars; the map at the panel's right end: click to go "
-           "there."),
+        tr("M: hang ki/be; H: tippek ki/be; Alt: életpontok; a térkép a panel jobb szélén: "
+           "kattintva oda ugrik.",
+           "M: sound on/off; H: hints on/off; Alt: health bars; the map at the panel's right end: "
+           "click to go there."),
     };
 }
 
