@@ -292,6 +292,7 @@ async function main() {
         await cp.waitForFunction(() => document.getElementById("card").style.display === "flex", { timeout: 10000 });
         const label = () => cp.evaluate(() => document.querySelector("#card button[data-difficulty=easy]").textContent);
         expect(await label() === "Könnyű", `the card in Hungarian: ${await label()}`);
+        await cp.screenshot({ path: path.join(shots, "start-card-hu.png") });
         await cp.click("#card-language");
         expect(await label() === "Easy", `the card in English: ${await label()}`);
         await cp.click("#card-help");
@@ -312,26 +313,28 @@ async function main() {
       }
     });
 
-    await check("a lost match: the end box says so, in the page's language", async () => {
-      const ctx = await browser.createBrowserContext();
-      try {
-        const lp = await ctx.newPage();
-        await lp.setViewport({ width: 320, height: 260 });  // the smallest screen: the raid comes at once
-        await lp.goto(`${base}?seed=7&lang=hu&speed=200`);
-        await lp.waitForFunction(() => window.skirmish && window.skirmish.frames > 0, { timeout: 10000 });
-        await until(lp, "the match lost", (s) => field(s, "outcome") === "2", 30000);
-        await lp.keyboard.press("Escape");
-        await until(lp, "the exit box", (s) => field(s, "prompt") === "1");
-        await lp.keyboard.press("y");
-        await lp.waitForFunction(() => document.getElementById("overlay").style.display === "flex", { timeout: 5000 });
-        const said = await lp.evaluate(() => document.getElementById("said").textContent);
-        expect(said === "Vesztettél.", `the end box of a lost match says ${said}`);
-        await lp.evaluate(() => { document.getElementById("overlay").style.display = "none"; });
-        await lp.screenshot({ path: path.join(shots, "summary-hu.png") });
-      } finally {
-        await ctx.close();
-      }
-    });
+    for (const [lang, lost] of [["hu", "Vesztettél."], ["en", "You lost."]]) {
+      await check(`a lost match: the end box says so, in the page's language (${lang})`, async () => {
+        const ctx = await browser.createBrowserContext();
+        try {
+          const lp = await ctx.newPage();
+          await lp.setViewport({ width: 320, height: 260 });  // the smallest screen: the raid comes at once
+          await lp.goto(`${base}?seed=7&lang=${lang}&speed=200`);
+          await lp.waitForFunction(() => window.skirmish && window.skirmish.frames > 0, { timeout: 10000 });
+          await until(lp, "the match lost", (s) => field(s, "outcome") === "2", 30000);
+          await lp.keyboard.press("Escape");
+          await until(lp, "the exit box", (s) => field(s, "prompt") === "1");
+          await lp.keyboard.press("y");
+          await lp.waitForFunction(() => document.getElementById("overlay").style.display === "flex", { timeout: 5000 });
+          const said = await lp.evaluate(() => document.getElementById("said").textContent);
+          expect(said === lost, `the end box of a lost match says ${said}`);
+          await lp.evaluate(() => { document.getElementById("overlay").style.display = "none"; });
+          await lp.screenshot({ path: path.join(shots, `summary-${lang}.png`) });
+        } finally {
+          await ctx.close();
+        }
+      });
+    }
 
     await check("a match won once: the hints are gone for good, and H shows and hides them", async () => {
       const ctx = await browser.createBrowserContext();
@@ -454,6 +457,7 @@ async function main() {
           await until(tp, "the barracks' menu", (s) => Number(field(s, "buttons")) >= 1);
           await tap(await where("icon", 0));
           await until(tp, "a private trained", (s) => Number(field(s, "queued")) > 0 || Number(field(s, "units")) > 2);
+          await tp.screenshot({ path: path.join(shots, `queue-${vw}x${vh}-en.png`) });
 
           const camX = Number(field(await status(tp), "camX"));
           const [sx, sy] = await toPage([Math.round(vw * 0.7), 80]);
