@@ -42,15 +42,16 @@ const uint8_t* queueOf(const World& w, const Tgombok& b) {
     return b.command == Command::puffancs ? &o.workerQueue : &o.privateQueue;
 }
 
-// An aid: the queue's count on its icon's corner, always, and that it is full when it is.
+// An aid: the queue's count on its icon's lower right corner (the caption takes the top while
+// the pointer is over it), always, and that it is full when it is.
 void drawQueueBadge(const World& w, Canvas& c, const Tgombok& b, uint8_t queue) {
     if (queue == 0) return;
     const std::string said = queue >= kQueueFull ? std::string(text(Text::queueFull, w.language))
                                                  : std::to_string(queue);
     const Size t = c.textSize(said), icon = w.size(b.icon);
-    const int32_t bw = t.w + 6, x = b.x + icon.w - bw;
-    c.fillRect(x, b.y, bw, t.h + 2, kBlack);
-    c.text(x + 3, b.y + 1, said, queue >= kQueueFull ? kRed : kYellow);
+    const int32_t bw = t.w + 6, bh = t.h + 2, x = b.x + icon.w - bw, y = b.y + icon.h - bh;
+    c.fillRect(x, y, bw, bh, kBlack);
+    c.text(x + 3, y + 1, said, queue >= kQueueFull ? kRed : kYellow);
 }
 
 void drawIcons(const World& w, Canvas& c, Point p) {

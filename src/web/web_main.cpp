@@ -414,8 +414,8 @@ EMSCRIPTEN_KEEPALIVE double sk_bench(const char* path, int warm, int ticks) {
 }
 
 // For the page's tests: where a thing is on the screen now, as x * 65536 + y (-1: none, or off
-// the screen): "unit" k, the player's building k ("own" k), the k-th icon of the panel, or the
-// exit box's "yes" and "no".
+// the screen): "unit" k, the player's building k ("own" k; "barracks" k of those), the k-th
+// icon of the panel, or the exit box's "yes" and "no".
 EMSCRIPTEN_KEEPALIVE int sk_where(const char* what, int k) {
     const World* w = shown();
     if (!w || k < 0) return -1;
@@ -424,9 +424,10 @@ EMSCRIPTEN_KEEPALIVE int sk_where(const char* what, int k) {
     if (name == "unit" && k < w->unitCount) {
         const Tpuffancsok& u = w->units[static_cast<std::size_t>(k)];
         p = Point{u.x + w->view.camX, u.y + w->view.camY};
-    } else if (name == "own") {
+    } else if (name == "own" || name == "barracks") {
         for (const Tepuletek& b : w->buildings)
-            if (b.alive && b.side == 0 && k-- == 0) {
+            if (b.alive && b.side == 0 && (name == "own" || b.kind == BuildingKind::laktanya) &&
+                k-- == 0) {
                 p = Point{b.x + w->view.camX, b.y + w->view.camY};
                 break;
             }
@@ -470,7 +471,7 @@ EMSCRIPTEN_KEEPALIVE const char* sk_status() {
     std::snprintf(buf, sizeof buf,
                   "tick=%llu units=%d buildings=%d selected=%d buttons=%d camX=%d camY=%d "
                   "language=%d prompt=%d closed=%d finished=%d queued=%d paused=%d speed=%d "
-                  "help=%d outcome=%d difficulty=%s fullView=%d hint=%d hash=%s",
+                  "help=%d outcome=%d difficulty=%s fullView=%d hint=%d trained=%u hash=%s",
                   static_cast<unsigned long long>(w->tick), w->unitCount, w->buildingCount,
                   selected, w->buttonCount, w->view.camX, w->view.camY, w->language,
                   w->view.exitPrompt ? 1 : 0, sk_closed(), finished, queued,
@@ -478,6 +479,7 @@ EMSCRIPTEN_KEEPALIVE const char* sk_status() {
                   s ? static_cast<int>(s->outcome()) : 0,
                   std::string(difficultyName(w->rules.difficulty)).c_str(),
                   w->rules.fullView ? 1 : 0, static_cast<int>(s ? s->hint() : HintStep::done),
+                  static_cast<unsigned>(w->stats.trained[0]),
                   hex16(stateHash(page.watcher ? page.watcher->match().world() : *w)).c_str());
     page.said = buf;
     return page.said.c_str();

@@ -118,6 +118,7 @@ async function main() {
       await gclick(page, 215 + 32, H - 128 + 40);           // barracks
       await gclick(page, 900, 300);                         // placed: the worker goes to build it
       await until(page, "the barracks", (s) => field(s, "buildings") === "4");
+      await page.waitForFunction(() => (window.skirmish.heard.katt || 0) >= 2, { timeout: 2000 }).catch(() => {});
       await sleep(100);
       const clicks = await page.evaluate(() => window.skirmish.heard.katt || 0);
       expect(clicks === 2, `two icons clicked, ${clicks} click sounds`);
@@ -389,7 +390,9 @@ async function main() {
           const touchErrors = [];
           tp.on("pageerror", (e) => touchErrors.push(e.message));
           await tp.setViewport({ width: vw, height: vh, hasTouch: true, isMobile: true, deviceScaleFactor: 2 });
-          await tp.goto(`${base}?seed=7&lang=en`);
+          // Easy: on a phone's small battlefield the computer's base is near, and its quiet first
+          // minutes leave time to play every step.
+          await tp.goto(`${base}?seed=7&lang=en&difficulty=easy`);
           await tp.waitForFunction(() => window.skirmish && window.skirmish.frames > 0, { timeout: 10000 });
           const ui = await tp.evaluate(() => {
             const bar = document.getElementById("bar"), c = document.getElementById("game").getBoundingClientRect();
@@ -448,15 +451,20 @@ async function main() {
           await until(tp, "the builder's menu", (s) => field(s, "selected") === "1" && field(s, "buttons") === "2");
           await tap(await where("icon", 0));
           await until(tp, "the build menu", (s) => Number(field(s, "buttons")) > 2);
-          await tap(await where("icon", 1));
+          await tap(await where("icon", 2));  // the build menu: town hall, house, barracks, tower
           const W = (await tp.evaluate(() => window.skirmish.screen()[0]));
           await tap([Math.min(worker[0] + 150, W - 70), 60]);
           await until(tp, "the barracks placed", (s) => field(s, "buildings") === "4");
           await until(tp, "the barracks built", (s) => field(s, "finished") === "1", 20000);
-          await tap(await where("own", 1));
-          await until(tp, "the barracks' menu", (s) => Number(field(s, "buttons")) >= 1);
+          // Placed, the barracks was selected too: everything deselected first, then its menu.
+          await tp.tap("#deselect");
+          await until(tp, "deselected", (s) => field(s, "selected") === "0" && field(s, "buttons") === "0");
+          const barracks = await where("barracks", 0);
+          expect(barracks, "the barracks is not on the screen");
+          await tap(barracks);
+          await until(tp, "the barracks' menu", (s) => field(s, "buttons") === "1");
           await tap(await where("icon", 0));
-          await until(tp, "a private trained", (s) => Number(field(s, "queued")) > 0 || Number(field(s, "units")) > 2);
+          await until(tp, "a private queued or trained", (s) => Number(field(s, "queued")) > 0 || Number(field(s, "trained")) > 0);
           await tp.screenshot({ path: path.join(shots, `queue-${vw}x${vh}-en.png`) });
 
           const camX = Number(field(await status(tp), "camX"));
