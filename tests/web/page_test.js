@@ -115,10 +115,13 @@ async function main() {
       const H = await screenH(page);
       await gclick(page, 79 + 32, H - 128 + 40);            // build
       await until(page, "the build menu", (s) => Number(field(s, "buttons")) > 2);
+      // Cues are gathered a frame at a time (two clicks in one frame sound once): the first
+      // click heard before the second.
+      await page.waitForFunction(() => (window.skirmish.heard.katt || 0) >= 1, { timeout: 5000 });
       await gclick(page, 215 + 32, H - 128 + 40);           // barracks
       await gclick(page, 900, 300);                         // placed: the worker goes to build it
       await until(page, "the barracks", (s) => field(s, "buildings") === "4");
-      await page.waitForFunction(() => (window.skirmish.heard.katt || 0) >= 2, { timeout: 2000 }).catch(() => {});
+      await page.waitForFunction(() => (window.skirmish.heard.katt || 0) >= 2, { timeout: 5000 }).catch(() => {});
       await sleep(100);
       const clicks = await page.evaluate(() => window.skirmish.heard.katt || 0);
       expect(clicks === 2, `two icons clicked, ${clicks} click sounds`);
