@@ -282,9 +282,20 @@ def click_and_time_the_end(s, x, y, what, most):
 
 def check_exit(s):
     shot = started(s)
-    for wx, wy, _ in find_workers(shot):  # select the workers, then walk far away:
-        s.click(wx, wy)                   # something moves while the box is open
-    s.click(1200, 500)
+    workers = find_workers(shot)
+    for attempt in range(2):
+        if attempt:  # a first start that lost the clicks (seen once, the sanitizer build's)
+            s.click(600, 100, button=3)  # nothing selected, then once more
+            workers = find_workers(s.shot())
+        for wx, wy, _ in workers:  # select the workers, then walk far away:
+            s.click(wx, wy)        # something moves while the box is open
+        s.click(1200, 500)
+        try:
+            s.wait_for("the workers walking", lambda sh: find_workers(sh) != workers, 2.0)
+            break
+        except CheckFailed:
+            if attempt:
+                raise
     s.key("Escape")
     box = s.wait_for("the exit confirmation", lambda sh: sh.count(BOX_TITLE, 450, 285, 830, 315) > 3000, 2.0)
     time.sleep(0.5)
