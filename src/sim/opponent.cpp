@@ -6,19 +6,21 @@
 
 namespace skirmish {
 
+inline constexpr uint32_t kPickChance = 5;
+
 // Measured with the reference player (docs/difficulty.md): on easy the computer waits three
 // minutes before its first raid, acts a quarter as often and trains privates more slowly; on
 // hard it never rests, acts at once and trains them half again as fast.
 OpponentLevers opponentLevers(Difficulty d) {
     switch (d) {
         case Difficulty::easy:
-            return {200, 200, 180 * kTicksPerSecond, true, kAiPeriodTicks, 5, 200};
+            return {200, 200, 180 * kTicksPerSecond, true, 200};
         case Difficulty::hard:
-            return {2, 2, 0, false, kAiPeriodTicks, 5, 100};
+            return {2, 2, 0, false, 100};
         case Difficulty::normal:
             break;
     }
-    return {50, 50, 0, true, kAiPeriodTicks, 5, kPrivateTraining};
+    return {50, 50, 0, true, kPrivateTraining};
 }
 
 void ellvezerles(World& w) {
@@ -52,8 +54,7 @@ void initiativeRule(World& w, Host& host, int32_t unitIndex) {
     if (u.kind == UnitKind::ellpuffancs) return;
     for (int32_t j = 0; j < w.unitCount; ++j) {
         const Tpuffancsok& e = w.units[static_cast<std::size_t>(j)];
-        if (e.side == u.side || host.random(opponentLevers(w.rules.difficulty).pickChance) != 0)
-            continue;
+        if (e.side == u.side || host.random(kPickChance) != 0) continue;
         u.destX = e.x;
         u.destY = e.y;
         u.target = j;
@@ -62,8 +63,7 @@ void initiativeRule(World& w, Host& host, int32_t unitIndex) {
     }
     for (int32_t j = 0; j < w.buildingCount; ++j) {
         const Tepuletek& e = w.buildings[static_cast<std::size_t>(j)];
-        if (e.side == u.side || host.random(opponentLevers(w.rules.difficulty).pickChance) != 0)
-            continue;
+        if (e.side == u.side || host.random(kPickChance) != 0) continue;
         u.destX = e.x;
         u.destY = e.y;
         u.target = j;

@@ -10,15 +10,12 @@ inline constexpr uint64_t kAiPeriodTicks = 10 * kTicksPerSecond;  // the compute
 
 // The computer's levers: each idle building orders training 1 in `trainChance` per tick, each
 // idle unit takes an initiative 1 in `initiativeChance`; its units take none before
-// `quietTicks`; with `rests` it acts only in every other period of its timer, which flips every
-// `periodTicks`.
+// `quietTicks`; with `rests` it acts only in every other period of its timer.
 struct OpponentLevers {
     uint32_t trainChance;
     uint32_t initiativeChance;
     uint64_t quietTicks;
     bool rests;
-    uint64_t periodTicks;
-    uint32_t pickChance;      // each enemy in list order is its target 1 in this
     uint8_t privateTraining;  // ticks its barracks takes for a private
 };
 OpponentLevers opponentLevers(Difficulty d);

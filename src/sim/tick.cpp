@@ -125,7 +125,7 @@ void advance(World& w, Host& host) {
     palyafrissites(w, host);
     ageAlerts(w);
     ++w.tick;
-    if (w.tick % opponentLevers(w.rules.difficulty).periodTicks == 0) ellvezerles(w);
+    if (w.tick % kAiPeriodTicks == 0) ellvezerles(w);
 }
 
 }  // namespace skirmish
