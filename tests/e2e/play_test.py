@@ -187,10 +187,21 @@ def find_workers(shot):
     return clusters(shot, GOLD)
 
 
-def started(s, args=()):
+def started(s, args=(), tries=2):
     s.start_game(args=args)
-    return s.wait_for("start-up: battlefield, panel and workers",
-                      lambda sh: sh.px(640, 300) == BLUE and sh.px(640, 700) == GREEN and find_workers(sh), 2.0)
+    try:
+        return s.wait_for("start-up: battlefield, panel and workers",
+                          lambda sh: sh.px(640, 300) == BLUE and sh.px(640, 700) == GREEN and find_workers(sh), 2.0)
+    except CheckFailed as e:
+        if s.proc.poll() is None:
+            raise
+        said = s.proc.stderr.read().decode(errors="replace").strip()
+        # A refused connection is the virtual display's, not the game's: one more start.
+        if tries > 1 and "no display to open" in said:
+            print("    the display refused the game's connection; starting it once more")
+            time.sleep(1.0)
+            return started(s, args, tries - 1)
+        raise CheckFailed(f"{e}; the game exited with {s.proc.returncode}: {said}") from None
 
 
 # ---- the checks ---------------------------------------------------------------------------
