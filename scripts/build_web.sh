@@ -18,9 +18,5 @@ if [ -f "$icons/32x32/apps/skirmish.png" ]; then
   cp "$icons/32x32/apps/skirmish.png" "$out/site/skirmish.png"
   cp "$icons/256x256/apps/skirmish.png" "$out/site/skirmish-256.png"
 fi
-# The pictures in one file, so that the page loads them with one request: pictures.txt lists them
-# in the order of pictures.bin, each whole (a BMP's header gives its length).
-(cd "$out/site" && find egysegek epuletek ikonok -name '*.bmp' | sort > pictures.txt &&
-  xargs cat < pictures.txt > pictures.bin)
 # What the service worker keeps for offline play: every file of the site.
 (cd "$out/site" && find . -type f ! -name files.txt ! -name sw.js | sed 's|^\./||' | sort > files.txt)

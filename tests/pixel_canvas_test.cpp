@@ -122,6 +122,42 @@ TEST(PixelCanvas, FillsOutlinesDotsLinesAndTextInOrder) {
     EXPECT_EQ(c.textSize("abc").w, 21);
 }
 
+// Fills are made of a short run and copies of it: every width round the run's length and the
+// copies' doublings, clipped on each side, leaves exactly its rectangle filled.
+TEST(PixelCanvas, FillsOfEveryWidthCoverTheirRectangleExactly) {
+    const std::array<Picture, kLoadedPictureCount> none{};
+    BoxText text;
+    const int32_t W = 700, H = 9;
+    PixelCanvas c(W, H, none, text);
+    std::vector<uint32_t> model(static_cast<std::size_t>(W * H), pixelOf(kBlack));
+    for (int32_t y = 0; y < H; ++y)
+        for (int32_t x = 0; x < W; ++x)
+            ASSERT_EQ(c.at(x, y), model[static_cast<std::size_t>(y * W + x)]) << "new canvas";
+    struct Fill {
+        int32_t x, y, w, h;
+    };
+    const Fill fills[] = {{3, 1, 1, 1},   {0, 0, 255, 2},   {10, 2, 256, 3},  {5, 3, 257, 4},
+                          {1, 4, 513, 1}, {-20, 5, 300, 2}, {600, 0, 200, 9}, {-5, -5, 800, 20},
+                          {100, 6, 0, 3}, {100, 6, 3, 0},   {200, 7, 129, 2}};
+    Color colour = kRed;
+    for (const Fill& f : fills) {
+        colour = colour == kRed ? kYellow : kRed;
+        c.fillRect(f.x, f.y, f.w, f.h, colour);
+        for (int32_t y = std::max(f.y, 0); y < std::min(f.y + f.h, H); ++y)
+            for (int32_t x = std::max(f.x, 0); x < std::min(f.x + f.w, W); ++x)
+                model[static_cast<std::size_t>(y * W + x)] = pixelOf(colour);
+        for (int32_t y = 0; y < H; ++y)
+            for (int32_t x = 0; x < W; ++x)
+                ASSERT_EQ(c.at(x, y), model[static_cast<std::size_t>(y * W + x)])
+                    << "after the fill at " << f.x << "," << f.y << " " << f.w << "x" << f.h
+                    << ": pixel " << x << "," << y;
+    }
+    c.clear(kGrey);
+    for (int32_t y = 0; y < H; ++y)
+        for (int32_t x = 0; x < W; ++x)
+            ASSERT_EQ(c.at(x, y), pixelOf(kGrey));
+}
+
 TEST(PixelCanvas, DrawsAWholeFrameOfTheGame) {
     const auto pics = assetPictures();
     LoadedSizes sizes{};

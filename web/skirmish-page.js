@@ -3,8 +3,8 @@
 // pause, the help, the groups, the notices and the cues, as in the window), the time between
 // animation frames, the frame from the module's pixel buffer, the sound of each cue, and the
 // recordings (downloaded, opened, and the last 20 kept in the browser's IndexedDB, each match
-// once, when the module says it has ended).
-"use strict";
+// once, when the module says it has ended). Built after the module's own script into one file,
+// which web/strict.js puts in strict mode.
 
 // The cues' sounds, bit k of the module's cues being cue k: made by the module at the first
 // gesture (a browser lets sound start only then), nothing to fetch.
@@ -246,7 +246,7 @@ async function openSaved() {
   state.before = state.mode;
   state.pausedForBox = state.mode === "play" && !state.mod._sk_paused();
   if (state.pausedForBox) state.mod._sk_pause_key();
-  await showEnd(t("pageKeptMatches"));
+  if (!await showEnd(t("pageKeptMatches"))) return;
   if (state.before === "play") downloadLink($("download-end"), recordingText());  // so far
   state.mode = "saved";
   $("close").style.display = state.before === "play" || state.before === "watch" ? "" : "none";
@@ -263,11 +263,15 @@ function closeSaved() {
 
 async function showEnd(said) {
   state.mode = "over";
+  const shown = state.boxes = (state.boxes || 0) + 1;
   $("close").style.display = "none";
   $("said").textContent = said;
   const list = $("list");
   list.textContent = "";
   const all = await listRecordings();
+  // Something else began while the kept matches were read (a recording watched, a new match,
+  // a newer box): this box is not shown over it. True when it is shown.
+  if (state.mode !== "over" || shown !== state.boxes) return false;
   for (const r of all.reverse()) {
     const li = document.createElement("li");
     li.textContent = r.when.replace("T", " ").slice(0, 19);
@@ -278,6 +282,7 @@ async function showEnd(said) {
     list.append(li);
   }
   $("overlay").style.display = "flex";
+  return true;
 }
 
 // The module says a match has ended, once for each: by the exit box or the end button, or left
@@ -408,26 +413,19 @@ window.skirmish = {
   },
 };
 
-// Every picture from one request: pictures.bin holds them whole, one after another, in the
-// order pictures.txt lists them; a BMP's header says how long it is. An empty map if the site
-// has no sheet.
-async function pictureSheet() {
-  const sheet = new Map();
-  try {
-    const [list, bin] = await Promise.all([fetch("pictures.txt"), fetch("pictures.bin")]);
-    if (!list.ok || !bin.ok) return sheet;
-    const names = (await list.text()).split("\n").filter((n) => n);
-    const bytes = new Uint8Array(await bin.arrayBuffer());
-    let at = 0;
-    for (const name of names) {
-      if (at + 6 > bytes.length) break;
-      const length = new DataView(bytes.buffer, at + 2, 4).getUint32(0, true);
-      if (length < 6 || at + length > bytes.length) break;
-      sheet.set(name, bytes.subarray(at, at + length));
-      at += length;
+// The module's instance from what the page's head began compiling; compiled here from its bytes
+// when that could not be done (a server that does not call it application/wasm).
+function instantiateWasm(imports, done) {
+  (async () => {
+    let compiled = await window.skirmishCompiled;
+    if (!compiled) {
+      const r = await fetch("skirmish.wasm");
+      if (!r.ok) fail(`skirmish.wasm: cannot load the game's module (${r.status})`);
+      compiled = await WebAssembly.compile(await r.arrayBuffer());
     }
-  } catch (e) { /* the pictures one by one */ }
-  return sheet;
+    done(await WebAssembly.instantiate(compiled, imports), compiled);
+  })().catch((e) => showFailure(e));
+  return {};
 }
 
 async function start() {
@@ -435,34 +433,15 @@ async function start() {
   if (location.protocol === "file:")
     fail("Skirmish must be opened from a web server: ./play --web serves it.");
   if (typeof WebAssembly !== "object") fail("This browser cannot run Skirmish: it has no WebAssembly.");
-  const sheetComing = pictureSheet();  // beside the module's start
   // The browser finds and rasterises the font the first time it is used (tens of milliseconds on
   // a fresh profile): done now, while the module and the pictures are on their way.
   rendered("Esc: X", 0);
-  const mod = await createSkirmish({ skText: { size: textSize, paint: textPaint }, skEnded: matchEnded });
+  const mod = await createSkirmish({ skText: { size: textSize, paint: textPaint }, skEnded: matchEnded, instantiateWasm });
   mod.skText = { size: textSize, paint: textPaint };
   mod.skEnded = matchEnded;
   state.mod = mod;
   CUE_COUNT = mod._sk_cue_count();
-  const count = mod._sk_picture_count();
-  let loaded = 0;
-  $("loading").textContent = `${t("pageLoading")} 0%`;
-  const sheet = await sheetComing;
-  await Promise.all([...Array(count).keys()].map(async (i) => {
-    const path = mod.UTF8ToString(mod._sk_picture_path(i));
-    let bytes = sheet.get(path);
-    if (!bytes) {  // not in the sheet: on its own
-      const r = await fetch(path);
-      if (!r.ok) fail(`${path}: cannot load the picture (${r.status})`);
-      bytes = new Uint8Array(await r.arrayBuffer());
-    }
-    const at = mod._malloc(bytes.length);
-    mod.HEAPU8.set(bytes, at);
-    const ok = mod._sk_picture(i, at, bytes.length);
-    mod._free(at);
-    if (!ok) fail(mod.UTF8ToString(mod._sk_error()));
-    $("loading").textContent = `${t("pageLoading")} ${Math.round(++loaded * 100 / count)}%`;
-  }));
+  if (!mod._sk_load_pictures()) fail(mod.UTF8ToString(mod._sk_error()));
   $("loading").style.display = "none";
   useTouch(matchMedia("(pointer: coarse)").matches || navigator.maxTouchPoints > 0);
   if (params.has("lang")) mod._sk_set_language(params.get("lang") === "en" ? 1 : 0);
@@ -527,9 +506,11 @@ async function start() {
     setTimeout(() => navigator.serviceWorker.register("sw.js").catch(() => { /* online only */ }), 1000);
 }
 
-start().catch((e) => {
-  // Whatever stopped the start is said on the page, not only in the console.
+// Whatever stopped the start is said on the page, not only in the console.
+function showFailure(e) {
   const loading = $("loading");
   loading.style.display = "flex";
   if (loading.textContent !== e.message) loading.textContent = `Skirmish could not start: ${e.message}`;
-});
+}
+
+start().catch(showFailure);

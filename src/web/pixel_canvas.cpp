@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "match/picture_sizes.h"
 
@@ -42,17 +43,36 @@ bool decodeBmp(const uint8_t* d, std::size_t n, bool transparent, Picture& out,
     return true;
 }
 
+namespace {
+
+// Fills n pixels with p: a short run by hand, then copies of what is already filled, doubling
+// (a large copy is one call of the platform's own memory copy; in the browser a loop of single
+// stores over a whole screen costs tens of milliseconds on the way to the first frame).
+void fillPixels(uint32_t* px, std::size_t n, uint32_t p) {
+    std::size_t done = std::min<std::size_t>(n, 256);
+    std::fill_n(px, done, p);
+    while (done < n) {
+        const std::size_t more = std::min(done, n - done);
+        std::memcpy(px + done, px, more * sizeof *px);
+        done += more;
+    }
+}
+
+}  // namespace
+
 PixelCanvas::PixelCanvas(int32_t w, int32_t h,
                          const std::array<Picture, kLoadedPictureCount>& pictures,
                          TextPainter& text)
     : w_(w),
       h_(h),
-      px_(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), pixelOf(0)),
+      px_(new uint32_t[static_cast<std::size_t>(w) * static_cast<std::size_t>(h)]),
       pictures_(pictures),
-      text_(text) {}
+      text_(text) {
+    clear(0);
+}
 
 void PixelCanvas::clear(Color c) {
-    std::fill(px_.begin(), px_.end(), pixelOf(c));
+    fillPixels(px_.get(), static_cast<std::size_t>(w_) * static_cast<std::size_t>(h_), pixelOf(c));
 }
 
 void PixelCanvas::draw(Pic pic, int32_t x, int32_t y) {
@@ -63,9 +83,14 @@ void PixelCanvas::draw(Pic pic, int32_t x, int32_t y) {
     const int32_t x1 = std::min(p.w, w_ - x), y1 = std::min(p.h, h_ - y);
     for (int32_t py = y0; py < y1; ++py) {
         const uint32_t* src = p.px.data() + static_cast<std::size_t>(py * p.w);
-        uint32_t* dst = px_.data() + static_cast<std::size_t>((y + py) * w_ + x);
+        uint32_t* dst = px_.get() + static_cast<std::size_t>((y + py) * w_ + x);
+        if (!p.keyed) {
+            if (x1 > x0)
+                std::memcpy(dst + x0, src + x0, static_cast<std::size_t>(x1 - x0) * sizeof *dst);
+            continue;
+        }
         for (int32_t px = x0; px < x1; ++px)
-            if (!p.keyed || src[px] != 0) dst[px] = src[px];
+            if (src[px] != 0) dst[px] = src[px];
     }
 }
 
@@ -73,9 +98,13 @@ void PixelCanvas::fillRect(int32_t x, int32_t y, int32_t width, int32_t height, 
     const int64_t x1 = std::max<int64_t>(x, 0), y1 = std::max<int64_t>(y, 0);
     const int64_t x2 = std::min<int64_t>(int64_t{x} + width, w_),
                   y2 = std::min<int64_t>(int64_t{y} + height, h_);
-    const uint32_t p = pixelOf(c);
-    for (int64_t yy = y1; yy < y2; ++yy)
-        std::fill(px_.begin() + yy * w_ + x1, px_.begin() + yy * w_ + x2, p);
+    if (x2 <= x1 || y2 <= y1) return;
+    // The first row filled, the others copied from it.
+    uint32_t* first = px_.get() + y1 * w_ + x1;
+    const auto run = static_cast<std::size_t>(x2 - x1);
+    fillPixels(first, run, pixelOf(c));
+    for (int64_t yy = y1 + 1; yy < y2; ++yy)
+        std::memcpy(first + (yy - y1) * w_, first, run * sizeof *first);
 }
 
 void PixelCanvas::focusRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
@@ -104,11 +133,11 @@ void PixelCanvas::rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 void PixelCanvas::textOut(int32_t x, int32_t y, std::string_view t) {
     const Size s = text_.size(t);
     fillRect(x, y, s.w, s.h, brush_);
-    text_.paint(px_.data(), w_, h_, x, y, t, kBlack);
+    text_.paint(px_.get(), w_, h_, x, y, t, kBlack);
 }
 
 void PixelCanvas::text(int32_t x, int32_t y, std::string_view t, Color c) {
-    text_.paint(px_.data(), w_, h_, x, y, t, c);
+    text_.paint(px_.get(), w_, h_, x, y, t, c);
 }
 
 Size PixelCanvas::textSize(std::string_view t) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,8 +49,11 @@ class PixelCanvas final : public Canvas {
 
     int32_t width() const { return w_; }
     int32_t height() const { return h_; }
-    const uint32_t* pixels() const { return px_.data(); }
-    uint32_t at(int32_t x, int32_t y) const { return px_[static_cast<std::size_t>(y * w_ + x)]; }
+    const uint32_t* pixels() const { return px_.get(); }
+    uint32_t at(int32_t x, int32_t y) const {
+        return px_[static_cast<std::size_t>(y) * static_cast<std::size_t>(w_) +
+                   static_cast<std::size_t>(x)];
+    }
     void clear(Color c);
 
     void draw(Pic pic, int32_t x, int32_t y) override;
@@ -65,12 +69,14 @@ class PixelCanvas final : public Canvas {
 
   private:
     void plot(int64_t x, int64_t y, uint32_t p) {
-        if (x >= 0 && y >= 0 && x < w_ && y < h_) px_[static_cast<std::size_t>(y * w_ + x)] = p;
+        if (x >= 0 && y >= 0 && x < w_ && y < h_)
+            px_[static_cast<std::size_t>(y) * static_cast<std::size_t>(w_) +
+                static_cast<std::size_t>(x)] = p;
     }
     void thinLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint32_t p);
 
     int32_t w_, h_;
-    std::vector<uint32_t> px_;
+    std::unique_ptr<uint32_t[]> px_;  // w_ x h_, row by row
     const std::array<Picture, kLoadedPictureCount>& pictures_;
     TextPainter& text_;
     Color pen_ = kBlack, brush_ = kWhite;

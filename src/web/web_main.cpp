@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "match/cue_sounds.h"
@@ -25,6 +26,7 @@
 #include "ui/render.h"
 #include "ui/replay_bar.h"
 #include "ui/widgets.h"
+#include "web/builtin_pictures.h"
 #include "web/page_input.h"
 #include "web/pixel_canvas.h"
 #include "world/texts.h"
@@ -114,27 +116,21 @@ std::string fileText(const char* path) {
 
 extern "C" {
 
-// The pictures, one at a time in start-up order, from the BMP files' bytes.
-EMSCRIPTEN_KEEPALIVE int sk_picture(int index, const uint8_t* data, int size) {
-    if (index < 0 || index >= static_cast<int>(kLoadedPictureCount)) return 0;
-    const Pic pic = static_cast<Pic>(index);
-    std::string what;
-    if (!decodeBmp(data, static_cast<std::size_t>(size), isTransparent(pic),
-                   page.pictures[static_cast<std::size_t>(index)], what)) {
-        page.error = assetPath(pic) + ": " + what;
-        return 0;
+// The pictures, from those built into the module; 0 with the error when one is missing or
+// cannot be read.
+EMSCRIPTEN_KEEPALIVE int sk_load_pictures() {
+    const std::span<const BuiltinPicture> built = builtinPictures();
+    for (const Pic pic : loadOrder()) {
+        const std::string path = assetPath(pic);
+        const auto found = std::find_if(built.begin(), built.end(),
+                                        [&](const BuiltinPicture& b) { return path == b.path; });
+        if (found == built.end()) return page.error = path + ": not built into the page", 0;
+        std::string what;
+        if (!decodeBmp(found->data, found->size, isTransparent(pic),
+                       page.pictures[static_cast<std::size_t>(pic)], what))
+            return page.error = path + ": " + what, 0;
     }
     return 1;
-}
-
-EMSCRIPTEN_KEEPALIVE const char* sk_picture_path(int index) {
-    static std::string path;
-    path = assetPath(static_cast<Pic>(index));
-    return path.c_str();
-}
-
-EMSCRIPTEN_KEEPALIVE int sk_picture_count() {
-    return static_cast<int>(kLoadedPictureCount);
 }
 
 EMSCRIPTEN_KEEPALIVE const char* sk_error() {

@@ -82,7 +82,6 @@ constexpr Row kTexts[] = {
      "You stopped watching."},
     {Text::pageKeptMatches, "pageKeptMatches",
      "Ebben a böngészőben tárolt meccsek:", "Matches kept in this browser:"},
-    {Text::pageLoading, "pageLoading", "Betöltés…", "Loading…"},
     {Text::pageClose, "pageClose", "Bezárás", "Close"},
     {Text::pageFullScreen, "pageFullScreen", "teljes képernyő", "full screen"},
     {Text::pagePause, "pagePause", "Szünet (P)", "Pause (P)"},

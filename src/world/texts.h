@@ -22,7 +22,7 @@ enum class Text : uint8_t {
     // the page's
     pageKeys, pageKeysTouch, pageThisRecording, pageWatchRecording, pageSavedMatches,
     pageMatchOver, pageVictory, pageLost, pagePlayAgain, pageDownloadRecording, pageLastMatches,
-    pageWatch, pageDownload, pageCannotWatch, pageStoppedWatching, pageKeptMatches, pageLoading,
+    pageWatch, pageDownload, pageCannotWatch, pageStoppedWatching, pageKeptMatches,
     pageClose, pageFullScreen, pagePause, pageSlower, pageFaster, pageHelp, pageHome, pageAlert,
     pageQuit, pageDeselect, pageBoxSelect, cardChoose, cardEasy, cardNormal, cardHard, cardLanguage,
     pageHints,

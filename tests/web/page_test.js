@@ -91,15 +91,18 @@ async function main() {
       expect(field(s, "units") === "2" && field(s, "buildings") === "3", `a new match is not what it shows: ${s}`);
       expect(field(s, "hint") === "0", `no first hint: ${s}`);
       await page.screenshot({ path: path.join(shots, "hint-en.png") });
-      for (const f of ["/skirmish.wasm", "/skirmish.js", "/skirmish-page.js", "/pictures.bin"])
+      for (const f of ["/skirmish.wasm", "/skirmish.js"])
         expect(encodings[f] === "gzip", `${f} came ${encodings[f] || "uncompressed"}`);
       // Every request answered (the favicon too), with a validator and the cache rule; the
-      // pictures in one sheet, the sounds made in the page.
+      // pictures inside the module, the sounds made in the page, the module fetched once (the
+      // page's head compiles it as it comes).
       await sleep(300);
       const bad = responses.filter((r) => r.status >= 400 || (r.status === 200 && (!r.headers.etag || r.headers["cache-control"] !== "no-cache")));
       expect(bad.length === 0, `answered badly: ${JSON.stringify(bad.map((r) => [r.path, r.status]))}`);
       expect(responses.some((r) => r.path === "/skirmish.png"), "no favicon asked for");
-      expect(!responses.some((r) => /\.(bmp|wav)$/.test(r.path)), "pictures or sounds fetched one by one");
+      expect(!responses.some((r) => /\.(bmp|wav|bin)$/.test(r.path)), "pictures or sounds fetched");
+      const modules = responses.filter((r) => r.path === "/skirmish.wasm").length;
+      expect(modules === 1, `the module fetched ${modules} times`);
       const manifest = await page.evaluate(async () => {
         const link = document.querySelector("link[rel=manifest]");
         return link ? (await fetch(link.href)).json() : null;

@@ -1,0 +1,2 @@
+// Put before the module's script and the page's (one file): all of it in strict mode.
+"use strict";
