@@ -106,10 +106,9 @@ TEST(Robustness, ScriptParserTakesAnyTextWithoutHarm) {
         std::string text = std::to_string(w.tick);
         for (uint32_t k = r.below(6); k > 0; --k)
             text += " " + words[r.below(static_cast<uint32_t>(words.size()))];
-        std::istringstream in(text);
         std::vector<ScriptEvent> events;
         std::string error;
-        if (!parseScript(in, events, error)) {
+        if (!parseScript(text, events, error)) {
             EXPECT_EQ(error.rfind("line 1: ", 0), 0u) << error;
             ++rejected;
             continue;

@@ -269,13 +269,12 @@ TEST(Script, MalformedLinesAreNamed) {
          "line 3: the end tick 0 comes before the last event's tick 50"},
     };
     for (const Row& r : rows) {
-        std::istringstream in(r.text);
         std::vector<ScriptEvent> events;
         std::string error;
-        EXPECT_FALSE(parseScript(in, events, error)) << r.text;
+        EXPECT_FALSE(parseScript(r.text, events, error)) << r.text;
         EXPECT_EQ(error, r.error);
     }
-    std::istringstream good(
+    const std::string good(
         "\xEF\xBB\xBF# comment, after a byte-order mark\n\n0 clear  # trailing\n10 set world "
         "mode lebont\n10 key 27\n");
     std::vector<ScriptEvent> events;

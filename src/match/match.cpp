@@ -1,8 +1,6 @@
 // Starting, feeding and stepping a match.
 #include "match/match.h"
 
-#include <sstream>
-
 #include "match/hash.h"
 #include "sim/tick.h"
 
@@ -10,10 +8,10 @@ namespace skirmish {
 
 namespace {
 
-bool readHeader(std::unique_ptr<std::istream> stream, bool recording, Script& out,
+bool readHeader(std::unique_ptr<ScriptBytes> bytes, bool recording, Script& out,
                 std::string& error) {
-    out.stream = std::move(stream);
-    out.reader = std::make_unique<ScriptReader>(*out.stream, recording);
+    out.bytes = std::move(bytes);
+    out.reader = std::make_unique<ScriptReader>(*out.bytes, recording);
     out.recording = recording;
     if (!out.reader->readHeader(error)) return false;
     if (recording && (!out.header().seed || !out.header().screen))
@@ -24,15 +22,15 @@ bool readHeader(std::unique_ptr<std::istream> stream, bool recording, Script& ou
 }  // namespace
 
 bool openScript(const std::string& path, bool recording, Script& out, std::string& error) {
-    auto file = std::make_unique<std::ifstream>();
-    if (!openScriptFile(path, *file, error)) return false;
+    std::unique_ptr<ScriptBytes> file = openScriptFile(path, error);
+    if (!file) return false;
     if (!readHeader(std::move(file), recording, out, error))
         return error = path + ": " + error, false;
     return true;
 }
 
 bool scriptFromText(const std::string& text, bool recording, Script& out, std::string& error) {
-    return readHeader(std::make_unique<std::istringstream>(text), recording, out, error);
+    return readHeader(std::make_unique<TextBytes>(text), recording, out, error);
 }
 
 MatchStart recordedStart(const ScriptHeader& h) {

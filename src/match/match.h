@@ -46,7 +46,7 @@ struct MatchStart {
 
 // A script or recording opened from a file or from text, with its header read.
 struct Script {
-    std::unique_ptr<std::istream> stream;
+    std::unique_ptr<ScriptBytes> bytes;
     std::unique_ptr<ScriptReader> reader;
     bool recording = false;  // a recording: its cut last line is left out, its end line ends it
     const ScriptHeader& header() const { return reader->header(); }

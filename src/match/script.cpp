@@ -4,8 +4,6 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
-#include <istream>
-#include <sstream>
 
 #include "match/fields.h"
 #include "match/match.h"
@@ -138,17 +136,16 @@ bool headerLine(const std::vector<std::string>& words, int line, std::optional<u
 
 }  // namespace
 
-ScriptReader::ScriptReader(std::istream& in, bool dropCutLastLine)
+ScriptReader::ScriptReader(ScriptBytes& in, bool dropCutLastLine)
     : in_(in), dropCutLastLine_(dropCutLastLine) {}
 
 // Reads one line of at most kMaxLineLength characters. False at the end of the input.
 bool ScriptReader::readLine(std::string& text, bool& complete, std::string& error) {
     text.clear();
     complete = false;
-    std::streambuf* buf = in_.rdbuf();
     for (;;) {
-        const int c = buf->sbumpc();
-        if (c == std::char_traits<char>::eof()) return !text.empty();
+        const int c = in_.next();
+        if (c < 0) return !text.empty();
         ++offset_;
         if (c == '\n') {
             complete = true;
@@ -178,10 +175,20 @@ bool ScriptReader::nextEvent(ScriptEvent& e, std::string& error) {
         // A byte-order mark, as some editors write, is not part of the first line.
         if (line_ == 1 && text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
         if (const auto hash = text.find('#'); hash != std::string::npos) text.resize(hash);
+        // Words are what white space (of the C locale) separates.
         std::vector<std::string> words;
-        std::istringstream split(text);
-        for (std::string word; split >> word;)
-            words.push_back(word);
+        const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+        for (std::size_t at = 0; at < text.size();) {
+            if (space(text[at])) {
+                ++at;
+                continue;
+            }
+            std::size_t end = at;
+            while (end < text.size() && !space(text[end]))
+                ++end;
+            words.emplace_back(text, at, end - at);
+            at = end;
+        }
         if (words.empty()) continue;
         const std::optional<EndLine> end = end_;
         bool isEvent = false;
@@ -255,19 +262,20 @@ bool ScriptReader::drain(std::string& error) {
     return error.empty();
 }
 
-bool openScriptFile(const std::string& path, std::ifstream& in, std::string& error) {
+std::unique_ptr<ScriptBytes> openScriptFile(const std::string& path, std::string& error) {
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     if (ec || !std::filesystem::exists(status))
-        return error = "cannot read " + path + ": no such file", false;
+        return error = "cannot read " + path + ": no such file", nullptr;
     if (!std::filesystem::is_regular_file(status))
-        return error = "cannot read " + path + ": not a regular file", false;
-    in.open(path, std::ios::binary);
-    if (!in) return error = "cannot read " + path, false;
-    return true;
+        return error = "cannot read " + path + ": not a regular file", nullptr;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return error = "cannot read " + path, nullptr;
+    return std::make_unique<FileBytes>(f);
 }
 
-bool parseScript(std::istream& in, std::vector<ScriptEvent>& out, std::string& error) {
+bool parseScript(const std::string& text, std::vector<ScriptEvent>& out, std::string& error) {
+    TextBytes in(text);
     ScriptReader reader(in);
     if (!reader.readHeader(error)) return false;
     for (ScriptEvent e; reader.take(e, error);)

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
-#include <iosfwd>
+#include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,13 +55,57 @@ struct ScriptHeader {
     std::optional<uint64_t> endDraws;  // absent in recordings made before it was written
 };
 
+// Where a script's bytes come from: a file or text in memory. Plain reads, no streams: the
+// browser's module carries no stream library.
+class ScriptBytes {
+  public:
+    virtual ~ScriptBytes() = default;
+    // The next byte (0-255), or -1 at the end.
+    virtual int next() = 0;
+};
+
+// A script's text in memory.
+class TextBytes final : public ScriptBytes {
+  public:
+    explicit TextBytes(std::string text) : text_(std::move(text)) {}
+    int next() override {
+        return at_ < text_.size() ? static_cast<unsigned char>(text_[at_++]) : -1;
+    }
+
+  private:
+    std::string text_;
+    std::size_t at_ = 0;
+};
+
+// A script file, read a block at a time; a read error ends it like its end.
+class FileBytes final : public ScriptBytes {
+  public:
+    explicit FileBytes(std::FILE* f) : f_(f) {}
+    ~FileBytes() override { std::fclose(f_); }
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+    int next() override {
+        if (at_ == size_) {
+            size_ = std::fread(buffer_, 1, sizeof buffer_, f_);
+            at_ = 0;
+            if (size_ == 0) return -1;
+        }
+        return buffer_[at_++];
+    }
+
+  private:
+    std::FILE* f_;
+    unsigned char buffer_[65536];
+    std::size_t at_ = 0, size_ = 0;
+};
+
 // Reads a script a line at a time. Lines longer than kMaxLineLength or holding control
 // characters are refused as not text.
 class ScriptReader {
   public:
     // With `dropCutLastLine`, a last line without its newline (a recording cut off while it was
     // being written) is left out instead of read.
-    explicit ScriptReader(std::istream& in, bool dropCutLastLine = false);
+    explicit ScriptReader(ScriptBytes& in, bool dropCutLastLine = false);
     // Reads the header lines up to the first event. False with "line N: what".
     bool readHeader(std::string& error);
     const ScriptHeader& header() const { return header_; }
@@ -83,7 +127,7 @@ class ScriptReader {
     bool parseLine(std::vector<std::string>& words, ScriptEvent& e, bool& isEvent,
                    std::string& error);
 
-    std::istream& in_;
+    ScriptBytes& in_;
     bool dropCutLastLine_;
     ScriptHeader header_;
     ScriptEvent pending_;
@@ -98,11 +142,11 @@ class ScriptReader {
 };
 
 // Opens a script or a recording for reading; it must be a regular file (a directory or a
-// device is refused before anything is read). False with "cannot read PATH: why".
-bool openScriptFile(const std::string& path, std::ifstream& in, std::string& error);
+// device is refused before anything is read). Null with "cannot read PATH: why".
+std::unique_ptr<ScriptBytes> openScriptFile(const std::string& path, std::string& error);
 
 // Parses a whole script; on the first malformed line returns false with "line N: what".
-bool parseScript(std::istream& in, std::vector<ScriptEvent>& out, std::string& error);
+bool parseScript(const std::string& text, std::vector<ScriptEvent>& out, std::string& error);
 // Applies one event. False (with a message) when it names an entry that does not exist.
 bool applyEvent(World& w, MatchHost& host, const ScriptEvent& e, std::string& error);
 
