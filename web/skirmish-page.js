@@ -433,9 +433,19 @@ async function start() {
   if (location.protocol === "file:")
     fail("Skirmish must be opened from a web server: ./play --web serves it.");
   if (typeof WebAssembly !== "object") fail("This browser cannot run Skirmish: it has no WebAssembly.");
-  // The browser finds and rasterises the font the first time it is used (tens of milliseconds on
-  // a fresh profile): done now, while the module and the pictures are on their way.
+  // What needs no module is done while the browser still compiles it: the font found and
+  // rasterised (tens of milliseconds on a fresh profile the first time), the page's style worked
+  // out (asking for touch does that), and, for a match the link names, the canvas at its size
+  // with its pixels allocated, so that the first frame only fills them.
   rendered("Esc: X", 0);
+  useTouch(matchMedia("(pointer: coarse)").matches || navigator.maxTouchPoints > 0);
+  const linked = params.get("difficulty");
+  const direct = params.has("seed") || linked;
+  if (direct) {
+    const { w, h } = size();
+    setCanvas(w, h);
+    state.ctx.fillRect(0, 0, w, h);
+  }
   const mod = await createSkirmish({ skText: { size: textSize, paint: textPaint }, skEnded: matchEnded, instantiateWasm });
   mod.skText = { size: textSize, paint: textPaint };
   mod.skEnded = matchEnded;
@@ -443,7 +453,6 @@ async function start() {
   CUE_COUNT = mod._sk_cue_count();
   if (!mod._sk_load_pictures()) fail(mod.UTF8ToString(mod._sk_error()));
   $("loading").style.display = "none";
-  useTouch(matchMedia("(pointer: coarse)").matches || navigator.maxTouchPoints > 0);
   if (params.has("lang")) mod._sk_set_language(params.get("lang") === "en" ? 1 : 0);
   try { if (localStorage.getItem(HINTS_DONE)) mod._sk_set_hints(0); } catch (e) { /* hints shown */ }
   relabel(true);
@@ -493,8 +502,7 @@ async function start() {
     e.target.value = "";
   };
   // A link that names the match (?seed=N, &difficulty=easy) starts it at once; otherwise the card.
-  const linked = params.get("difficulty");
-  if (params.has("seed") || linked) newMatch(["easy", "normal", "hard"].includes(linked) ? linked : "normal");
+  if (direct) newMatch(["easy", "normal", "hard"].includes(linked) ? linked : "normal");
   else showCard();
   frame(performance.now());  // the first frame now, the next ones at the display's pace
   // Installable, once the game is up.
