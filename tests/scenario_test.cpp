@@ -285,6 +285,38 @@ TEST(Script, MalformedLinesAreNamed) {
     EXPECT_EQ(events[2].line, 5);
 }
 
+// A script file is read a block at a time: one longer than a block, with lines straddling the
+// blocks' edges and spaces, tabs and carriage returns between words, reads as the same text in
+// memory.
+TEST(ScriptFile, ReadsAcrossItsBlocksAsTheTextDoes) {
+    std::string text = "seed 1\nscreen 800x600\n";
+    for (int t = 0; text.size() < 200000; ++t)
+        text += std::to_string(t) + (t % 3 ? " move\t" : "  move \t ") + std::to_string(t % 800) +
+                " " + std::to_string(t % 600) + (t % 5 ? "\r\n" : "\n");
+    const std::string path = testing::TempDir() + "/skirmish_long_script.txt";
+    std::ofstream(path, std::ios::binary) << text;
+    std::vector<ScriptEvent> fromText;
+    std::string error;
+    ASSERT_TRUE(parseScript(text, fromText, error)) << error;
+    Script file;
+    ASSERT_TRUE(openScript(path, false, file, error)) << error;
+    std::vector<ScriptEvent> fromFile;
+    for (ScriptEvent e; file.reader->take(e, error);)
+        fromFile.push_back(e);
+    EXPECT_EQ(error, "");
+    ASSERT_EQ(fromFile.size(), fromText.size());
+    ASSERT_GT(fromText.size(), 9000u);
+    for (std::size_t k = 0; k < fromText.size(); ++k) {
+        ASSERT_EQ(fromFile[k].words, fromText[k].words) << "event " << k;
+        ASSERT_EQ(fromFile[k].tick, k);
+        ASSERT_EQ(fromFile[k].words, (std::vector<std::string>{"move", std::to_string(k % 800),
+                                                               std::to_string(k % 600)}))
+            << "event " << k;
+    }
+    EXPECT_EQ(file.reader->bytesRead(), text.size());
+    std::remove(path.c_str());
+}
+
 // The command line, through the real binary.
 // Runs a program with `args` in the pictures' folder; what it says on stderr, and on stdout
 // unless `redirect` sends that elsewhere.
