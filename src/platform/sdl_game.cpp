@@ -21,6 +21,7 @@
 #include "platform/renderer_choice.h"
 #include "platform/sdl_canvas.h"
 #include "platform/sound.h"
+#include "platform/x11_errors.h"
 #include "ui/screen.h"
 
 namespace skirmish {
@@ -106,6 +107,7 @@ int runGame(const GameOptions& options) {
         if (!resumption->open(options.resume, pictures.sizes(), error)) return fail(error, 2);
     }
 
+    letLostWakeupsPass();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0)
         return fail(std::string("no display to open the game window on: ") + SDL_GetError());
     sdl.video = true;

@@ -187,6 +187,11 @@ def find_workers(shot):
     return clusters(shot, GOLD)
 
 
+def whole_worker(shot):
+    """The worker seen best (the other may stand partly under the first-match hint)."""
+    return max(find_workers(shot), key=lambda c: c[2])
+
+
 def started(s, args=(), tries=2):
     s.start_game(args=args)
     try:
@@ -220,9 +225,11 @@ def check_startup(s):
     face = shot.px(5, PANEL_TOP + 5)
     check(face[0] > 180 and abs(face[0] - face[2]) < 30, f"no push button face at (5, {PANEL_TOP + 5}): {face}")
     check(shot.count((0, 0, 0), 1, PANEL_TOP + 1, 76, PANEL_TOP + 26, tol=60) > 20, "no caption on the exit button")
-    # Two workers; they may stand on each other (rarely), so one cluster of gold is enough.
+    # Two workers; they may stand on each other (rarely), so one cluster of gold is enough, and
+    # one may stand partly under the first-match hint (y 54 to about 82), showing only its feet.
     workers = find_workers(shot)
-    check(1 <= len(workers) <= 2 and all(c[2] >= 8 for c in workers), f"worker sprites: {workers}")
+    check(1 <= len(workers) <= 2 and all(c[2] >= 8 or c[1] < 100 for c in workers)
+          and max(c[2] for c in workers) >= 8, f"worker sprites: {workers}")
     # The main building stands at (800, 800): below the visible field on a 720-pixel screen.
     s.key("Down", repeat=80, delay=4)
     foundation = s.wait_for("the main building's foundation after scrolling down",
@@ -233,7 +240,7 @@ def check_startup(s):
 
 def check_typical_order(s):
     shot = started(s)
-    wx, wy, _ = find_workers(shot)[0]
+    wx, wy, _ = whole_worker(shot)
     s.click(wx, wy)
     s.wait_for("worker menu icons at x = 79 and 147",
                lambda sh: sh.count(ICON_BACK, 79, 593, 143, 657) > 500 and sh.count(ICON_BACK, 147, 593, 211, 657) > 500
@@ -260,7 +267,7 @@ def check_scrolling(s):
 
 def check_language(s):
     shot = started(s)
-    wx, wy, _ = find_workers(shot)[0]
+    wx, wy, _ = whole_worker(shot)
     s.click(wx, wy)
     s.wait_for("worker menu", lambda sh: sh.count(ICON_BACK, 79, 593, 143, 657) > 500, 2.0)
     s.xdo("mousemove", 300, 300)
@@ -525,7 +532,7 @@ def play_recorded(s, path):
     """A short match with --record: the typical order, drags, right clicks, scrolling, the
     language, then Esc and Yes. Returns the exit status."""
     shot = started(s, ["--record", path])
-    wx, wy, _ = find_workers(shot)[0]
+    wx, wy, _ = whole_worker(shot)
     s.click(wx, wy)
     s.wait_for("worker menu", lambda sh: sh.count(ICON_BACK, 79, 593, 143, 657) > 500, 2.0)
     s.click(79 + 32, 593 + 40)  # build
@@ -698,7 +705,7 @@ def check_resume(s):
     replays from its start to its final hash."""
     path = os.path.join(s.out, "resumed.txt")
     shot = started(s, ["--record", path])
-    wx, wy, _ = find_workers(shot)[0]
+    wx, wy, _ = whole_worker(shot)
     s.click(wx, wy)
     s.click(600, 400)
     time.sleep(1.0)
@@ -809,7 +816,7 @@ def check_speed_and_paused_orders(s):
     s.wait_for("the speed at the top", lambda sh: sh.count((255, 255, 255), 500, 0, 780, 24) > 20, 2.0)
     s.key("p")
     s.wait_for("the pause at the top", lambda sh: sh.count((255, 255, 255), 500, 0, 780, 24) > 60, 2.0)
-    wx, wy, _ = find_workers(shot)[0]
+    wx, wy, _ = whole_worker(shot)
     s.click(wx, wy)                      # selected while paused: its menu opens
     s.wait_for("worker menu while paused", lambda sh: sh.count(ICON_BACK, 79, 593, 143, 657) > 500, 2.0)
     s.xdo("key", "ctrl+1")               # kept as group 1
@@ -841,7 +848,7 @@ def check_speed_and_paused_orders(s):
 def check_help(s):
     """F1 shows the help over the game, in the current language, and holds it; F1 closes it."""
     shot = started(s)
-    wx, wy, _ = find_workers(shot)[0]
+    wx, wy, _ = whole_worker(shot)
     s.click(wx, wy)
     s.click(1100, 450)  # walking: the help must stop it
     time.sleep(0.3)
@@ -887,7 +894,7 @@ def check_end_button(s):
 def check_killed_recording(s):
     path = os.path.join(s.out, "killed.txt")
     shot = started(s, ["--record", path])
-    wx, wy, _ = find_workers(shot)[0]
+    wx, wy, _ = whole_worker(shot)
     s.click(wx, wy)
     s.click(600, 400)
     time.sleep(0.3)
