@@ -435,8 +435,10 @@ async function start() {
   if (typeof WebAssembly !== "object") fail("This browser cannot run Skirmish: it has no WebAssembly.");
   // What needs no module is done while the browser still compiles it: the font found and
   // rasterised (tens of milliseconds on a fresh profile the first time), the page's style worked
-  // out (asking for touch does that), and, for a match the link names, the canvas at its size
-  // with its pixels allocated, so that the first frame only fills them.
+  // out (asking for touch does that), and, for a match the link names, the canvas at its size.
+  // Nothing is drawn into it before the first frame: a canvas drawn into is handed to the
+  // compositor at the next display frame, a copy of its pixels (some 20 ms of the page's thread
+  // at 1280 x 720) made just as the module's instance is due.
   rendered("Esc: X", 0);
   useTouch(matchMedia("(pointer: coarse)").matches || navigator.maxTouchPoints > 0);
   const linked = params.get("difficulty");
@@ -444,7 +446,6 @@ async function start() {
   if (direct) {
     const { w, h } = size();
     setCanvas(w, h);
-    state.ctx.fillRect(0, 0, w, h);
   }
   const mod = await createSkirmish({ skText: { size: textSize, paint: textPaint }, skEnded: matchEnded, instantiateWasm });
   mod.skText = { size: textSize, paint: textPaint };
