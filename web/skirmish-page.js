@@ -298,6 +298,13 @@ async function matchEnded(text, outcome) {
     showEnd(t(["pageMatchOver", "pageVictory", "pageLost"][outcome] || "pageMatchOver"));
 }
 
+// How far the start has come, on the loading bar: the page, its script, the module.
+function progress(percent) {
+  const bar = $("loading");
+  bar.ariaValueNow = percent;
+  bar.style.setProperty("--done", `${percent}%`);
+}
+
 function fail(message) {
   $("loading").style.display = "flex";
   $("loading").textContent = message;
@@ -423,6 +430,7 @@ function instantiateWasm(imports, done) {
       if (!r.ok) fail(`skirmish.wasm: cannot load the game's module (${r.status})`);
       compiled = await WebAssembly.compile(await r.arrayBuffer());
     }
+    progress(80);
     done(await WebAssembly.instantiate(compiled, imports), compiled);
   })().catch((e) => showFailure(e));
   return {};
@@ -435,12 +443,16 @@ async function start() {
   if (typeof WebAssembly !== "object") fail("This browser cannot run Skirmish: it has no WebAssembly.");
   // What needs no module is done while the browser still compiles it: the font found and
   // rasterised (tens of milliseconds on a fresh profile the first time), the page's style worked
-  // out (asking for touch does that), and, for a match the link names, the canvas at its size.
+  // out (asking for touch does that), whether the hints are done (the first read of the storage
+  // opens it), and, for a match the link names, the canvas at its size.
   // Nothing is drawn into it before the first frame: a canvas drawn into is handed to the
   // compositor at the next display frame, a copy of its pixels (some 20 ms of the page's thread
   // at 1280 x 720) made just as the module's instance is due.
+  progress(40);
   rendered("Esc: X", 0);
   useTouch(matchMedia("(pointer: coarse)").matches || navigator.maxTouchPoints > 0);
+  let hintsDone = false;
+  try { hintsDone = Boolean(localStorage.getItem(HINTS_DONE)); } catch (e) { /* hints shown */ }
   const linked = params.get("difficulty");
   const direct = params.has("seed") || linked;
   if (direct) {
@@ -455,7 +467,7 @@ async function start() {
   if (!mod._sk_load_pictures()) fail(mod.UTF8ToString(mod._sk_error()));
   $("loading").style.display = "none";
   if (params.has("lang")) mod._sk_set_language(params.get("lang") === "en" ? 1 : 0);
-  try { if (localStorage.getItem(HINTS_DONE)) mod._sk_set_hints(0); } catch (e) { /* hints shown */ }
+  if (hintsDone) mod._sk_set_hints(0);
   relabel(true);
   for (const b of document.querySelectorAll("#card button[data-difficulty]"))
     b.onclick = () => { startAudio(); newMatch(b.dataset.difficulty); };
