@@ -298,6 +298,11 @@ async function matchEnded(text, outcome) {
     showEnd(t(["pageMatchOver", "pageVictory", "pageLost"][outcome] || "pageMatchOver"));
 }
 
+// Back after the tasks already waiting (the network's among them).
+function nextTask() {
+  return new Promise((resolve) => setTimeout(resolve));
+}
+
 // How far the start has come, on the loading bar: the page, its script, the module.
 function progress(percent) {
   const bar = $("loading");
@@ -449,6 +454,9 @@ async function start() {
   // compositor at the next display frame, a copy of its pixels (some 20 ms of the page's thread
   // at 1280 x 720) made just as the module's instance is due.
   progress(40);
+  // The module's bytes reach the browser's compiler through this same thread: it is let go
+  // before each stretch of work, so that the bytes already here are passed on first.
+  await nextTask();
   rendered("Esc: X", 0);
   useTouch(matchMedia("(pointer: coarse)").matches || navigator.maxTouchPoints > 0);
   let hintsDone = false;
@@ -459,6 +467,7 @@ async function start() {
     const { w, h } = size();
     setCanvas(w, h);
   }
+  await nextTask();
   const mod = await createSkirmish({ skText: { size: textSize, paint: textPaint }, skEnded: matchEnded, instantiateWasm });
   mod.skText = { size: textSize, paint: textPaint };
   mod.skEnded = matchEnded;
