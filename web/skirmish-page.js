@@ -17,6 +17,7 @@ const params = new URLSearchParams(location.search);
 const state = {
   mod: null, ctx: null, canvas: $("game"),
   mode: "none", alt: false, last: 0, audio: null, sounds: [], summary: "", language: -1, difficulty: "normal",
+  boxes: 0,  // end boxes asked for so far: one still reading kept matches shows only if it is the last
 };
 
 // The page's words, from the module's table of texts, in the game's language (L switches it).
@@ -263,7 +264,7 @@ function closeSaved() {
 
 async function showEnd(said) {
   state.mode = "over";
-  const shown = state.boxes = (state.boxes || 0) + 1;
+  const shown = ++state.boxes;
   $("close").style.display = "none";
   $("said").textContent = said;
   const list = $("list");
