@@ -533,8 +533,17 @@ def play_recorded(s, path):
     language, then Esc and Yes. Returns the exit status."""
     shot = started(s, ["--record", path])
     wx, wy, _ = whole_worker(shot)
-    s.click(wx, wy)
-    s.wait_for("worker menu", lambda sh: sh.count(ICON_BACK, 79, 593, 143, 657) > 500, 2.0)
+    # A first click can be lost while the window is being made full-screen (seen once in the
+    # sanitizer build, where the first frame comes late): one more click, which the recording
+    # holds like any other.
+    for attempt in range(2):
+        s.click(wx, wy)
+        try:
+            s.wait_for("worker menu", lambda sh: sh.count(ICON_BACK, 79, 593, 143, 657) > 500, 3.0)
+            break
+        except CheckFailed:
+            if attempt:
+                raise
     s.click(79 + 32, 593 + 40)  # build
     s.wait_for("build menu", lambda sh: sh.count(ICON_BACK, 283, 593, 347, 657) > 500, 2.0)
     s.click(215 + 32, 593 + 40)  # barracks
