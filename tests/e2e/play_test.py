@@ -533,9 +533,9 @@ def play_recorded(s, path):
     language, then Esc and Yes. Returns the exit status."""
     shot = started(s, ["--record", path])
     wx, wy, _ = whole_worker(shot)
-    # A first click can be lost while the window is being made full-screen (seen once in the
-    # sanitizer build, where the first frame comes late): one more click, which the recording
-    # holds like any other.
+    # A first click right after the window opens was once lost in the sanitizer build, where
+    # everything comes late (the screen then showed both workers, none selected): one more
+    # click, which the recording holds like any other.
     for attempt in range(2):
         s.click(wx, wy)
         try:
