@@ -46,8 +46,8 @@ bool decodeBmp(const uint8_t* d, std::size_t n, bool transparent, Picture& out,
 namespace {
 
 // Fills n pixels with p: a short run by hand, then copies of what is already filled, doubling
-// (a large copy is one call of the platform's own memory copy; in the browser a loop of single
-// stores over a whole screen costs tens of milliseconds on the way to the first frame).
+// (a large copy is one block copy, a single instruction in the browser's module; there a loop of
+// single stores over a whole screen costs tens of milliseconds on the way to the first frame).
 void fillPixels(uint32_t* px, std::size_t n, uint32_t p) {
     std::size_t done = std::min<std::size_t>(n, 256);
     std::fill_n(px, done, p);
