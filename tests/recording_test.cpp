@@ -555,7 +555,7 @@ TEST(GameOptions, GoodAndBadValues) {
     EXPECT_EQ(*o.windowH, 600);
     EXPECT_EQ(*o.language, 1);
     EXPECT_EQ(*o.seed, 42u);
-    // No rule option: the game as it always was; easy brings the whole battlefield into view.
+    // No rule option: the normal level and the view stopping at the panel; easy brings the whole battlefield into view.
     EXPECT_EQ(o.rules, Rules{});
     const char* easy[] = {"skirmish", "--difficulty", "easy"};
     ASSERT_TRUE(parseGameOptions(3, easy, o, error));

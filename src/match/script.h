@@ -47,7 +47,8 @@ struct ScriptHeader {
     std::optional<uint32_t> seed;
     std::optional<Size> screen;
     std::optional<uint8_t> language;
-    // "difficulty LEVEL" and "full-view on|off": without them, the game as it always was.
+    // "difficulty LEVEL" and "full-view on|off": without them, the normal level and the view that
+    // stops at the panel.
     std::optional<Difficulty> difficulty;
     std::optional<bool> fullView;
     std::optional<uint64_t> endTick;

@@ -1,6 +1,6 @@
 // The computer weighs nothing: at its chance per tick it acts, and it takes each enemy in list
 // order with a chance of 1 in 5. The draw comes before the flag is read. The difficulty sets
-// its levers; `normal` is the computer as it always was.
+// its levers; `normal` is the default level.
 #include "sim/opponent.h"
 #include "sim/tick.h"
 

@@ -41,7 +41,7 @@ void orderSelected(World& w, Order order, int32_t destX, int32_t destY, int32_t 
     }
 }
 
-// A. Drops the ghost when the spot is above the panel and free of units and buildings.
+// Drops the ghost when the spot is above the panel and free of units and buildings.
 void tryPlace(World& w, const Host& host) {
     const Point c = host.pointer();
     if (c.y >= w.screenH - w.size(Pic::panel).h) return;
@@ -53,7 +53,7 @@ void tryPlace(World& w, const Host& host) {
     }
 }
 
-// B. Toggles every unit under the point; true when there was one.
+// Toggles every unit under the point; true when there was one.
 bool clickUnits(World& w, int32_t x, int32_t y) {
     bool hit = false;
     const int32_t count = w.unitCount;
@@ -76,7 +76,7 @@ bool clickUnits(World& w, int32_t x, int32_t y) {
     return hit;
 }
 
-// C. Toggles every building under the point, ordering or opening its menu; true when hit.
+// Toggles every building under the point, ordering or opening its menu; true when hit.
 bool clickBuildings(World& w, int32_t x, int32_t y) {
     bool hit = false;
     const int32_t count = w.buildingCount;
@@ -105,7 +105,7 @@ bool clickBuildings(World& w, int32_t x, int32_t y) {
     return hit;
 }
 
-// D. Runs the icons under the point; the scan reads the panel as it is at each index.
+// Runs the icons under the point; the scan reads the panel as it is at each index.
 void clickIcons(World& w, const Host& host, int32_t x, int32_t y) {
     const uint8_t count = w.buttonCount;
     for (uint8_t k = 0; k < count; ++k) {

@@ -116,8 +116,8 @@ struct View {
     bool operator==(const View&) const = default;
 };
 
-// How hard the computer plays. `normal` is the game as it always was; the others change its
-// rules, so a match's recording names its level.
+// How hard the computer plays. `normal` is the default level, the one every golden rests on; the
+// others change its rules, so a match's recording names its level.
 enum class Difficulty : uint8_t { easy, normal, hard };
 inline std::string_view difficultyName(Difficulty d) {
     return d == Difficulty::easy ? "easy" : d == Difficulty::hard ? "hard" : "normal";
