@@ -72,15 +72,14 @@ Timing timeTicks(const std::function<void(Match&)>& make, uint64_t ticks, bool p
     if (plain && skipPlain) return {};
     Match m({8, {1920, 1080}, std::nullopt}, pictures().sizes());
     make(m);
-    World& w = m.world();
-    w.plainScans = plain;
+    m.usePlainScans(plain);
     Timing t;
     t.ms.reserve(ticks);
     const auto start = Clock::now();
     for (uint64_t k = 0; k < ticks; ++k) {
         const double a = nowMs();
         m.step();
-        w.beams.clear();
+        m.beamsShown();
         t.ms.push_back(nowMs() - a);
     }
     t.totalSeconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -88,7 +87,7 @@ Timing timeTicks(const std::function<void(Match&)>& make, uint64_t ticks, bool p
     if (std::getenv("SCENES_TRACE"))
         for (std::size_t k = 0; k < t.ms.size(); ++k)
             std::fprintf(stderr, "%zu %.3f\n", k, t.ms[k]);
-    t.unitsAtEnd = w.unitCount;
+    t.unitsAtEnd = m.world().unitCount;
     return t;
 }
 
@@ -98,7 +97,7 @@ void started(Match&) {}
 // `n` privates, half a side, in two square blocks side by side with a gap between them. Every
 // other unit chases the enemy facing it; the rest stand and fight back when the enemy comes.
 void armies(int32_t n, Match& m) {
-    World& w = m.world();
+    World& w = m.arrange();
     w.units.clear();
     w.unitCount = 0;
     const Size s = w.size(Pic::kozkat0);
@@ -130,13 +129,13 @@ void armies(int32_t n, Match& m) {
 // for an enemy on every tick.
 void standing(int32_t n, Match& m) {
     armies(n, m);
-    for (Tpuffancsok& u : m.world().units)
+    for (Tpuffancsok& u : m.arrange().units)
         u.order = Order::semmit;
 }
 
 void crowd(int32_t n, Match& m) {
     for (int32_t k = 0; k < n; ++k)
-        addUnit(m.world(), UnitKind::puffancs, 2000, 2000, 0);
+        addUnit(m.arrange(), UnitKind::puffancs, 2000, 2000, 0);
 }
 
 void row(const char* scene, const Timing& grid, const Timing* plain) {
@@ -160,7 +159,7 @@ void frames(int32_t sprites, int count) {
         return;
     }
     Match m({1, {1920, 1080}, std::nullopt}, pictures().sizes());
-    World& w = m.world();
+    World& w = m.arrange();
     for (int32_t k = 0; k < sprites; ++k) {
         addUnit(w, k % 2 ? UnitKind::kozkatona : UnitKind::ellpuffancs, 20 + (k * 37) % 1880,
                 20 + (k * 53) % 900, static_cast<uint8_t>(k % 2));

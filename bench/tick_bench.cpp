@@ -31,7 +31,7 @@ const PictureFiles& pictures() {
 // A battle: `n` units of each side, spread over a square, half of them walking across it.
 Match battle(int n) {
     Match m({1, {1920, 1080}, std::nullopt}, pictures().sizes());
-    World& w = m.world();
+    World& w = m.arrange();
     for (int i = 0; i < n; ++i) {
         addUnit(w, UnitKind::kozkatona, 600 + (i % 20) * 40, 600 + (i / 20) * 40, 0);
         addUnit(w, UnitKind::ellkozkatona, 2000 + (i % 20) * 40, 600 + (i / 20) * 40, 1);
@@ -48,12 +48,12 @@ Match battle(int n) {
 // Arguments: units a side, then 1 for plain scans (the reference) or 0 for the grid.
 void BM_Tick(benchmark::State& state) {
     Match m = battle(static_cast<int>(state.range(0)));
-    m.world().plainScans = state.range(1) == 1;
+    m.usePlainScans(state.range(1) == 1);
     const World start = m.world();
-    World& w = m.world();
+    World& w = m.arrange();
     for (auto _ : state) {
         m.step();
-        w.beams.clear();
+        m.beamsShown();
         if (w.tick % 500 == 0) w = start;  // keep the battle going rather than measuring its end
     }
     state.counters["units"] = static_cast<double>(start.unitCount);
@@ -62,7 +62,7 @@ BENCHMARK(BM_Tick)->ArgsProduct({{1, 25, 100, 250, 1000}, {0, 1}})->ArgNames({"s
 
 void BM_OffscreenFrame(benchmark::State& state) {
     Match m = battle(50);
-    World& w = m.world();
+    World& w = m.arrange();
     for (Tpuffancsok& u : w.units)
         u.selected = true;
     std::string error;

@@ -36,7 +36,7 @@ void frames(benchmark::State& state, const char* driver, bool framebufferAcceler
     {
         SdlCanvas canvas(renderer, files, font);
         Match m({1, {mode.w, mode.h}, std::nullopt}, files.sizes());
-        World& w = m.world();
+        World& w = m.arrange();
         for (int i = 0; i < 60; ++i)
             addUnit(w, UnitKind::kozkatona, 100 + (i % 15) * 40, 100 + (i / 15) * 40, i % 2);
         for (Tpuffancsok& u : w.units)

@@ -7,8 +7,8 @@
 #include "match/hash.h"
 #include "match/match.h"
 #include "match/recording.h"
-#include "match/session.h"
 #include "match/reference_player.h"
+#include "match/session.h"
 #include "sim/outcome.h"
 #include "ui/camera.h"
 #include "ui/keyboard.h"
@@ -64,9 +64,9 @@ TEST(Difficulty, TheComputerTrainsAndRaidsByItsLevel) {
 TEST(Difficulty, TheFullViewReachesTheLastRow) {
     for (const bool full : {false, true}) {
         Match m(startOn({Difficulty::normal, full}), fixtureSizes());
-        World& w = m.world();
         for (int k = 0; k < 2000; ++k)
-            scrollView(w, kKeyDown);
+            m.input({Input::key, MouseButton::left, 0, 0, kKeyDown});
+        const World& w = m.world();
         const int32_t lastRowOnScreen = w.mapSize().h - 1 + w.view.camY;
         if (full) {
             EXPECT_LT(lastRowOnScreen, w.screenH - kPanelHeight) << "the last row is not in view";

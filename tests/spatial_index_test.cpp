@@ -413,9 +413,9 @@ TEST(SpatialIndex, RandomMatchesHashTheSameWithAndWithoutTheGrid) {
         const LoadedSizes sizes = seed % 2 ? odd : fixtureSizes();
         Match ma({seed, {640, 480}, std::nullopt}, sizes),
             mb({seed, {640, 480}, std::nullopt}, sizes);
-        World &a = ma.world(), &b = mb.world();
+        World &a = ma.arrange(), &b = mb.arrange();
         MatchHost &ha = ma.host(), &hb = mb.host();
-        b.plainScans = true;
+        mb.usePlainScans(true);
         RandomPlay play(seed * 104729);
         int32_t most = 0, removed = 0;
         for (int t = 0; t < 2500; ++t) {

@@ -26,8 +26,8 @@
 #include "platform/offscreen.h"
 #include "platform/picture_files.h"
 #endif
-#include "runner/json.h"
 #include "match/reference_player.h"
+#include "runner/json.h"
 #include "sim/outcome.h"
 
 namespace {
@@ -133,7 +133,7 @@ int playReference(const Options& o, const MatchStart& start, const LoadedSizes& 
     std::string error;
     Recorder recorder;
     Match match(start, sizes);
-    match.world().plainScans = o.plainScans;
+    match.usePlainScans(o.plainScans);
     if (!o.record.empty() && !recorder.open(o.record, start, match.world().language, error)) {
         std::fprintf(stderr, "skirmish-sim: %s\n", error.c_str());
         return 1;
@@ -239,7 +239,7 @@ int run(int argc, char** argv) {
     if (o.player) return playReference(o, start, sizes);
     Match match(start, sizes, std::move(script));
     const World& w = match.world();
-    match.world().plainScans = o.plainScans;
+    match.usePlainScans(o.plainScans);
 
     const auto began = std::chrono::steady_clock::now();
     auto lastWord = began;

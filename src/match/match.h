@@ -71,7 +71,8 @@ class Match {
     // A new match; with a script, its events reach the match at their ticks.
     Match(const MatchStart& start, const LoadedSizes& sizes, Script script = {});
 
-    World& world() { return world_; }
+    // Read by everyone; written only by the match itself (its input and its ticks) and by the
+    // named operations below.
     const World& world() const { return world_; }
     MatchHost& host() { return host_; }
     const MatchHost& host() const { return host_; }
@@ -87,6 +88,15 @@ class Match {
     }
     // One tick of the rules.
     void step();
+    // The beams drawn since the last frame are dropped once a frame has shown them (or when no
+    // frame will: a replay running ahead).
+    void beamsShown() { world_.beams.clear(); }
+    // The world for a scene built by hand before it is run (the benchmarks' armies and crowds);
+    // every other writer gives input.
+    World& arrange() { return world_; }
+    // Every spatial query scans the lists instead of the grid (the same results, slower): the
+    // yardstick the grid is measured and checked against.
+    void usePlainScans(bool on) { world_.plainScans = on; }
 
     // ---- scripted input
     bool scripted() const { return script_.reader != nullptr; }
@@ -121,7 +131,7 @@ class Match {
     template <typename OnTick>
     RunResult run(uint64_t ticks, OnTick&& onTick) {
         while (goesOn(ticks)) {
-            world_.beams.clear();
+            beamsShown();
             step();
             onTick(static_cast<const World&>(world_));
         }

@@ -38,7 +38,7 @@ void Session::input(const Input& in) {
         lastDigit_ = in.kind == Input::keepGroup ? 0 : in.code;
         lastDigitAt_ = now_;
     }
-    World& w = match_.world();
+    const World& w = match_.world();
     if (given.kind == Input::press && given.button == MouseButton::left && !w.view.exitPrompt &&
         widgetAt(w, {given.x, given.y}) == Widget::none)
         for (uint8_t k = 0; k < w.buttonCount; ++k)
@@ -99,7 +99,7 @@ int Session::advance(double elapsedMs) {
     if (recorder_ && recorder_->failed() && !lostShown_) lostShown_ = redraw_ = true;  // at once
     // The pause and the help stop the ticks, and with them the computer's timer.
     if (finished_ || match_.closed() || paused_ || helpOpen_) return 0;
-    World& w = match_.world();
+    const World& w = match_.world();
     for (int k = 0; k < due; ++k) {
         const CueWatch before = listening_ ? cueWatch(w) : CueWatch{};
         match_.step();

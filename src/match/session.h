@@ -61,7 +61,7 @@ class Session {
     Point pointer() const { return match_.host().pointer(); }
     FrameOptions frame(bool allBars) const;
     // A frame was drawn: the beams on it are dropped.
-    void shown() { match_.world().beams.clear(); }
+    void shown() { match_.beamsShown(); }
     // Whether anything besides ticks changed what is drawn since the last call.
     bool takeRedraw();
     std::vector<Cue> takeCues();

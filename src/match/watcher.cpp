@@ -80,7 +80,7 @@ int Watcher::run(int steps) {
 
 void Watcher::jumpTo(uint64_t tick) {
     while (match_.world().tick < tick && tickOnce())
-        match_.world().beams.clear();  // nothing is drawn on the way
+        match_.beamsShown();  // nothing is drawn on the way
 }
 
 void Watcher::finish() {
@@ -135,7 +135,7 @@ const World& Watcher::frame() {
     view_.view = std::move(mine);
     view_.view.alerts = m.view.alerts;  // what the recorded player was warned of
     view_.view.latestAlert = m.view.latestAlert;
-    match_.world().beams.clear();  // a beam is seen on one frame only
+    match_.beamsShown();  // a beam is seen on one frame only
     return view_;
 }
 

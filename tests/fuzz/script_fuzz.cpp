@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!scriptFromText(text, false, script, error)) return 0;
         const uint32_t seed = script.header().seed.value_or(1);
         Match m({seed, {640, 480}, std::nullopt}, fuzz::sizes(), std::move(script));
-        m.world().plainScans = plain == 1;
+        m.usePlainScans(plain == 1);
         m.run(fuzz::kMaxTicks, fuzz::checkInvariants);
         hashes[plain] = stateHash(m.world());
     }
