@@ -1,7 +1,39 @@
-// Worlds with the fixture's picture sizes, for tests that need no picture files.
+// Worlds with the fixture's picture sizes, for tests that need no picture files; and a
+// temporary folder of each test process's own.
 #include "fixture.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
 namespace skirmish::test {
+namespace {
+
+// Every test process writes its files into a folder of its own, made before the first test and
+// removed after the last: testing::TempDir() reads TEST_TMPDIR, so two tests running at once
+// (ctest -j, or two checkouts on one machine) never share a file such as "cut.txt".
+class OwnTemporaryFolder {
+  public:
+    OwnTemporaryFolder() {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/skirmish-tests-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) return;  // the system's folder then
+        folder_ = pattern;
+        setenv("TEST_TMPDIR", folder_.c_str(), 1);
+    }
+    ~OwnTemporaryFolder() {
+        std::error_code ec;
+        if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
+    }
+    OwnTemporaryFolder(const OwnTemporaryFolder&) = delete;
+    OwnTemporaryFolder& operator=(const OwnTemporaryFolder&) = delete;
+
+  private:
+    std::string folder_;
+};
+const OwnTemporaryFolder ownTemporaryFolder;
+
+}  // namespace
 
 LoadedSizes fixtureSizes() {
     LoadedSizes s{};

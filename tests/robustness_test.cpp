@@ -14,11 +14,27 @@
 namespace skirmish::test {
 namespace {
 
+// On every level and view: an easy match's barracks once counted past what the invariants
+// allowed a building's training.
 TEST(Robustness, RandomPlayKeepsEveryInvariant) {
     for (uint32_t seed = 1; seed <= 12; ++seed) {
-        const SoakResult r = soak(seed, 3000, 640, 480, fixtureSizes());
+        const Rules rules{kDifficulties[seed % 3], seed % 2 == 0};
+        const SoakResult r = soak({seed, {640, 480}, std::nullopt, rules}, 3000, fixtureSizes());
         EXPECT_TRUE(r.ok) << r.report;
         EXPECT_GT(r.events, 200u) << r.report;
+    }
+}
+
+// An easy or hard match left alone: the computer's barracks trains at its level's pace.
+TEST(Robustness, AMatchLeftAloneKeepsEveryInvariantOnEveryLevel) {
+    for (const Difficulty d : kDifficulties) {
+        Match m({5, {1280, 720}, std::nullopt, {d, false}}, fixtureSizes());
+        std::string broken;
+        m.run(2000, [&](const World& w) {
+            if (broken.empty() && !brokenInvariant(w).empty())
+                broken = "tick " + std::to_string(w.tick) + ": " + brokenInvariant(w);
+        });
+        EXPECT_EQ(broken, "") << difficultyName(d);
     }
 }
 
@@ -26,13 +42,17 @@ TEST(Robustness, RandomPlayKeepsEveryInvariant) {
 TEST(Robustness, ASoakReplaysAsAScript) {
     int resumed = 0;
     for (uint32_t seed = 1; seed <= 12; ++seed) {
-        const SoakResult r = soak(seed, 4000, 640, 480, fixtureSizes(), true);
+        const Rules rules{kDifficulties[seed % 3], seed % 4 == 0};
+        const SoakResult r =
+            soak({seed, {640, 480}, std::nullopt, rules}, 4000, fixtureSizes(), true);
         ASSERT_TRUE(r.ok) << r.report;
         resumed += r.script.find(" resume\n") != std::string::npos;  // closed and played on
         Script script;
         std::string error;
         ASSERT_TRUE(scriptFromText(r.script, false, script, error)) << error;
-        Match m({seed, {640, 480}, std::nullopt}, fixtureSizes(), std::move(script));
+        const MatchStart start = recordedStart(script.header());
+        Match m(start, fixtureSizes(), std::move(script));
+        EXPECT_EQ(m.world().rules, rules);
         const RunResult run = m.run(4000);
         ASSERT_TRUE(run.ok) << run.error;
         EXPECT_EQ(m.world().tick, 4000u) << "seed " << seed;

@@ -194,5 +194,27 @@ TEST(Hints, FollowTheOpeningStepByStepAndHideWithH) {
     EXPECT_EQ(quiet.hint(), HintStep::done);
 }
 
+// Every new recording names the rules version it is played by, after its language and before
+// its level; a header without the line is read as version 1, and the version travels with the
+// level and the view into the match.
+TEST(RulesVersion, RecordingsNameItAndOldOnesAreVersionOne) {
+    MatchStart start = startOn({Difficulty::hard, true});
+    EXPECT_EQ(headerLines(start, 1), "seed 3\nscreen 1280x720\nlanguage 1\nrules " +
+                                         std::to_string(kRulesVersion) +
+                                         "\ndifficulty hard\nfull-view on\n");
+    EXPECT_EQ(headerLines(startOn({}), 0),
+              "seed 3\nscreen 1280x720\nlanguage 0\nrules " + std::to_string(kRulesVersion) + "\n");
+    for (const char* header : {"seed 3\nscreen 1280x720\n", "seed 3\nscreen 1280x720\nrules 1\n"}) {
+        Script script;
+        std::string error;
+        ASSERT_TRUE(scriptFromText(std::string(header) + "0 key 76\n", true, script, error))
+            << error;
+        const MatchStart read = recordedStart(script.header());
+        EXPECT_EQ(read.rules.version, kFirstRulesVersion) << header;
+        Match m(read, fixtureSizes());
+        EXPECT_EQ(m.world().rules.version, kFirstRulesVersion);
+    }
+}
+
 }  // namespace
 }  // namespace skirmish::test

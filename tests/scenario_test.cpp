@@ -42,7 +42,9 @@ Played play(const std::string& name, uint32_t seed, uint64_t ticks, int32_t scre
     Script s;
     std::string error;
     EXPECT_TRUE(openScript(std::string(SKIRMISH_TEST_DATA) + "/" + name, false, s, error)) << error;
-    Match m({seed, {screenW, screenH}, std::nullopt}, assetSizes(), std::move(s));
+    // By the rules the script names (version 1 without a line: every golden is).
+    const Rules rules = recordedStart(s.header()).rules;
+    Match m({seed, {screenW, screenH}, std::nullopt, rules}, assetSizes(), std::move(s));
     p.result = m.run(ticks, [&](const World& w) {
         if (onTick) onTick(w);
     });
@@ -202,24 +204,45 @@ TEST(Scenario, GoldenHashes) {
     }
 }
 
-// The recordings the fuzzer starts from are real matches that still replay to their own end: a
-// stale one would only teach the fuzzer the "differs" path.
-TEST(Scenario, TheFuzzCorpusRecordingsStillReplay) {
+// Recordings kept from earlier builds (made by the window, the page and the reference player, on
+// every level) and the ones the fuzzer starts from replay to their own end, each by the rules
+// version it names (1 when it names none); naming that version outright changes nothing. A
+// stale corpus recording would only teach the fuzzer the "differs" path.
+TEST(Scenario, KeptRecordingsReplayByTheirRulesVersion) {
     int replayed = 0;
-    const std::string folder = std::string(SKIRMISH_TEST_DATA) + "/../fuzz/corpus/recording";
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        Script script;
-        std::string error;
-        ASSERT_TRUE(openScript(entry.path().string(), true, script, error)) << error;
-        const MatchStart start = recordedStart(script.header());
-        Match m(start, assetSizes(), std::move(script));
-        m.run(kMaxTick);
-        ASSERT_TRUE(m.drain()) << m.error();
-        const ReplayCheck check = checkReplay(m.script().header(), m);
-        EXPECT_TRUE(check.matches) << entry.path() << ": " << check.summary();
-        ++replayed;
+    for (const char* sub : {"/recordings", "/../fuzz/corpus/recording"}) {
+        const std::string folder = std::string(SKIRMISH_TEST_DATA) + sub;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            if (entry.path().extension() != ".txt") continue;
+            std::ifstream in(entry.path());
+            std::stringstream text;
+            text << in.rdbuf();
+            std::string named = text.str();
+            if (named.find("\nrules ") == std::string::npos) {
+                const std::size_t screen = named.find("\nscreen ");
+                ASSERT_NE(screen, std::string::npos) << entry.path();
+                named.insert(named.find('\n', screen + 1) + 1, "rules 1\n");
+            }
+            std::vector<uint64_t> hashes;
+            for (const std::string& t : {text.str(), named}) {
+                Script script;
+                std::string error;
+                ASSERT_TRUE(scriptFromText(t, true, script, error)) << entry.path() << error;
+                const MatchStart start = recordedStart(script.header());
+                EXPECT_GE(start.rules.version, kFirstRulesVersion);
+                EXPECT_LE(start.rules.version, kRulesVersion);
+                Match m(start, assetSizes(), std::move(script));
+                m.run(kMaxTick);
+                ASSERT_TRUE(m.drain()) << m.error();
+                const ReplayCheck check = checkReplay(m.script().header(), m);
+                EXPECT_TRUE(check.matches) << entry.path() << ": " << check.summary();
+                hashes.push_back(check.hash);
+            }
+            EXPECT_EQ(hashes[0], hashes[1]) << entry.path();
+            ++replayed;
+        }
     }
-    EXPECT_GE(replayed, 1);
+    EXPECT_GE(replayed, 10);
 }
 
 TEST(Script, MalformedLinesAreNamed) {
@@ -262,6 +285,12 @@ TEST(Script, MalformedLinesAreNamed) {
          "line 2: tick 9223372036854775807 is beyond the longest match (259200000 ticks: 30 "
          "days)"},
         {"seed 5\nseed 5\n0 key 76", "line 2: \"seed\" is given twice"},
+        {"rules 1\nrules 1\n", "line 2: \"rules\" is given twice"},
+        {"rules 0\n", "line 1: \"0\" is not a rules version"},
+        {"rules one\n", "line 1: \"one\" is not a rules version"},
+        {"rules 2\n",
+         "line 1: the match was played by rules 2, newer than this game's (it knows rules 1 to 1): "
+         "a newer Skirmish replays it"},
         {"screen 800x600\nlanguage 1\nscreen 800x600", "line 3: \"screen\" is given twice"},
         {"0 key 76\n50 key 76\nend 40 0123456789abcdef",
          "line 3: the end tick 40 comes before the last event's tick 50"},

@@ -209,7 +209,8 @@ int run(int argc, char** argv) {
         start.language = header.language;
         start.rules = recordedStart(header).rules;
     }
-    if (o.rulesGiven) start.rules = o.rules;
+    // The level and the view as told; the version is the file's (a new match plays the newest).
+    if (o.rulesGiven) start.rules = {o.rules.difficulty, o.rules.fullView, start.rules.version};
     if (!replaying) {
         if (!o.seeded)
             o.seed =

@@ -1,11 +1,13 @@
 // skirmish-soak: plays many seeds of random input for many ticks and checks after every tick
 // what must always hold. Meant for the sanitizer build, where any read outside a list stops it.
 //   skirmish-soak [--seeds N] [--first-seed S] [--ticks M] [--screen WxH] [--assets DIR]
+//                 [--difficulty LEVEL] [--full-view]
 #include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
 
+#include "match/match.h"
 #include "match/options.h"
 #include "match/output_file.h"
 #include "match/picture_sizes.h"
@@ -23,11 +25,13 @@ constexpr OptionSpec kSoakOptions[] = {
     {"--screen", OptionKind::size, "WxH", "the screen the matches are played on (640x480)", 0,
      kMaxScreen, 1, kMinScreenW, kMinScreenH},
     {"--assets", OptionKind::folder, "DIR", "where the pictures are"},
+    SKIRMISH_RULE_OPTIONS,
 };
 
 std::string usage() {
     return "usage: skirmish-soak [--seeds N] [--first-seed S] [--ticks M] [--screen WxH] "
            "[--assets DIR]\n"
+           "                     [--difficulty LEVEL] [--full-view]\n"
            "       skirmish-soak --help | --version\n" +
            optionHelp(kSoakOptions);
 }
@@ -35,6 +39,7 @@ std::string usage() {
 struct Options {
     uint64_t seeds = 4, firstSeed = 1, ticks = 100000;
     Size screen{640, 480};
+    Rules rules;
     std::string assets;
     bool help = false, version = false;
 };
@@ -49,6 +54,7 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
     if (given.has("--ticks")) o.ticks = given.number("--ticks");
     if (given.has("--screen")) o.screen = given.size("--screen");
     if (given.has("--assets")) o.assets = given.text("--assets");
+    o.rules = rulesFrom(given);
     return true;
 }
 
@@ -72,8 +78,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     for (uint64_t k = 0; k < o.seeds; ++k) {
-        const SoakResult r =
-            soak(static_cast<uint32_t>(o.firstSeed + k), o.ticks, o.screen.w, o.screen.h, sizes);
+        MatchStart start;
+        start.seed = static_cast<uint32_t>(o.firstSeed + k);
+        start.screen = o.screen;
+        start.rules = o.rules;
+        const SoakResult r = soak(start, o.ticks, sizes);
         std::printf("%s\n", r.report.c_str());
         std::fflush(stdout);
         if (!r.ok) {

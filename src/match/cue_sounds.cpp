@@ -85,9 +85,9 @@ std::vector<int16_t> cueSound(Cue cue) {
         case Cue::trained:
             return pcm(notes({523, 659, 784}, 0.07, 0.16), 0.5);
         case Cue::built:
-            return pcm(mix({tone(523, 523, 0.45, 4), tone(659, 659, 0.45, 4),
-                            tone(784, 784, 0.45, 4)}),
-                       0.7);
+            return pcm(
+                mix({tone(523, 523, 0.45, 4), tone(659, 659, 0.45, 4), tone(784, 784, 0.45, 4)}),
+                0.7);
         case Cue::lost:
             return pcm(rumble(), 0.8);
         case Cue::victory:

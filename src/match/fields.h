@@ -21,6 +21,8 @@
 #include <limits>
 #include <string>
 
+#include "sim/opponent.h"
+#include "sim/tick.h"
 #include "world/world.h"
 
 namespace skirmish {
@@ -80,8 +82,26 @@ void describeUnit(U& u, V& v) {
     v("alive", u.alive, {});
 }
 
+// The limits that depend on the rules a match is played by: a building's training counts up to
+// the longest training of its level (the computer's barracks is slower on easy).
+struct FieldLimits {
+    int64_t longestTraining = 0;
+};
+inline FieldLimits limitsOf(const Rules& rules) {
+    return {std::max<int64_t>(
+        {kWorkerTraining, kPrivateTraining, opponentLevers(rules.difficulty).privateTraining})};
+}
+// The widest of every level's: what a script may set, whatever the match's rules.
+inline FieldLimits widestLimits() {
+    FieldLimits widest;
+    for (Difficulty d : kDifficulties)
+        widest.longestTraining =
+            std::max(widest.longestTraining, limitsOf(Rules{d, false}).longestTraining);
+    return widest;
+}
+
 template <typename B, typename V>
-void describeBuilding(B& b, V& v) {
+void describeBuilding(B& b, V& v, const FieldLimits& limits = widestLimits()) {
     v("x", b.x, {});
     v("y", b.y, {});
     v("range", b.range, {});
@@ -91,7 +111,7 @@ void describeBuilding(B& b, V& v) {
     v("maxHp", b.maxHp, {});
     v("workerQueue", b.workerQueue, {kEverywhere, 0, 254});
     v("privateQueue", b.privateQueue, {kEverywhere, 0, 254});
-    v("progress", b.progress, {kEverywhere, 0, 150});
+    v("progress", b.progress, {kEverywhere, 0, limits.longestTraining});
     v("cooldown", b.cooldown, {kEverywhere, 0, 100});
     v("selected", b.selected, {});
     v("complete", b.complete, {});
@@ -145,7 +165,7 @@ void describeWorld(W& w, V& v) {
     v("buttonCount", w.buttonCount, {kReadOnly, 0, 4});
     v.list("units", w.units, w.units.size(), [](auto& r, auto& vv) { describeUnit(r, vv); });
     v.list("buildings", w.buildings, w.buildings.size(),
-           [](auto& r, auto& vv) { describeBuilding(r, vv); });
+           [limits = limitsOf(w.rules)](auto& r, auto& vv) { describeBuilding(r, vv, limits); });
     v.list("buttons", w.buttons, std::min<std::size_t>(w.buttonCount, w.buttons.size()),
            [](auto& r, auto& vv) { describeButton(r, vv); });
     v.optional(

@@ -40,6 +40,7 @@ MatchStart recordedStart(const ScriptHeader& h) {
     s.language = h.language;
     s.rules.difficulty = h.difficulty.value_or(Difficulty::normal);
     s.rules.fullView = h.fullView.value_or(false);
+    s.rules.version = h.rules.value_or(kFirstRulesVersion);  // made before versions were written
     return s;
 }
 

@@ -27,6 +27,18 @@ bool Recorder::create(const std::string& path, std::string& error) {
     return file_ != nullptr;
 }
 
+std::string headerLines(const MatchStart& start, uint8_t language) {
+    std::string h = "seed " + std::to_string(start.seed) + "\nscreen " +
+                    std::to_string(start.screen.w) + "x" + std::to_string(start.screen.h) +
+                    "\nlanguage " + std::to_string(language) + "\nrules " +
+                    std::to_string(start.rules.version) + "\n";
+    // The level and the view only where they are not the defaults.
+    if (start.rules.difficulty != Difficulty::normal)
+        h += "difficulty " + std::string(difficultyName(start.rules.difficulty)) + "\n";
+    if (start.rules.fullView) h += "full-view on\n";
+    return h;
+}
+
 void Recorder::writeHeader(const MatchStart& start, uint8_t language) {
     if (!file_) return;
     // Emptied now (a device such as /dev/null has nothing to empty).
@@ -34,13 +46,12 @@ void Recorder::writeHeader(const MatchStart& start, uint8_t language) {
     write(
         "# Skirmish recording: skirmish-sim --replay FILE checks it, skirmish --replay FILE shows "
         "it");
-    write("seed " + std::to_string(start.seed));
-    write("screen " + std::to_string(start.screen.w) + "x" + std::to_string(start.screen.h));
-    write("language " + std::to_string(language));
-    // The rules only where they are not the game's own, so that such a header reads as before.
-    if (start.rules.difficulty != Difficulty::normal)
-        write("difficulty " + std::string(difficultyName(start.rules.difficulty)));
-    if (start.rules.fullView) write("full-view on");
+    const std::string lines = headerLines(start, language);
+    for (std::size_t at = 0; at < lines.size();) {
+        const std::size_t end = lines.find('\n', at);
+        write(lines.substr(at, end - at));
+        at = end + 1;
+    }
 }
 
 bool Recorder::open(const std::string& path, const MatchStart& start, uint8_t language,

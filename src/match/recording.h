@@ -17,6 +17,10 @@ namespace skirmish {
 // The script line of an input received before tick `tick`, e.g. "120 press left 400 300".
 std::string scriptLine(uint64_t tick, const Input& in);
 
+// The header lines of a match that begins so, each ending in a newline: its seed, screen,
+// language and rules version, then its level and view where they are not the defaults.
+std::string headerLines(const MatchStart& start, uint8_t language);
+
 class Recorder {
   public:
     Recorder() = default;

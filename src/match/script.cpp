@@ -82,13 +82,13 @@ bool headerLine(const std::vector<std::string>& words, int line, std::optional<u
         return true;
     }
     if (verb != "seed" && verb != "screen" && verb != "language" && verb != "difficulty" &&
-        verb != "full-view")
+        verb != "full-view" && verb != "rules")
         return error = at(line, "\"" + verb + "\" is not a tick number"), false;
     if (lastTick)
         return error = at(line, "\"" + verb + "\" must come before the first event"), false;
     if ((verb == "seed" && h.seed) || (verb == "screen" && h.screen) ||
         (verb == "language" && h.language) || (verb == "difficulty" && h.difficulty) ||
-        (verb == "full-view" && h.fullView))
+        (verb == "full-view" && h.fullView) || (verb == "rules" && h.rules))
         return error = at(line, "\"" + verb + "\" is given twice"), false;
     int64_t v = 0;
     if (verb == "seed") {
@@ -129,6 +129,20 @@ bool headerLine(const std::vector<std::string>& words, int line, std::optional<u
         if (words[1] != "on" && words[1] != "off")
             return error = at(line, "full-view must be on or off"), false;
         h.fullView = words[1] == "on";
+        return true;
+    }
+    if (verb == "rules") {
+        if (!count(2)) return false;
+        if (!toInt(words[1], 0, INT64_MAX, v) || v < kFirstRulesVersion)
+            return error = at(line, "\"" + words[1] + "\" is not a rules version"), false;
+        if (v > kRulesVersion)
+            return error = at(line, "the match was played by rules " + words[1] +
+                                        ", newer than this game's (it knows rules " +
+                                        std::to_string(kFirstRulesVersion) + " to " +
+                                        std::to_string(kRulesVersion) +
+                                        "): a newer Skirmish replays it"),
+                   false;
+        h.rules = static_cast<uint8_t>(v);
         return true;
     }
     return error = at(line, "\"" + verb + "\" is not a tick number"), false;

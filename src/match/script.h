@@ -51,6 +51,8 @@ struct ScriptHeader {
     // stops at the panel.
     std::optional<Difficulty> difficulty;
     std::optional<bool> fullView;
+    // "rules N": the version of the rules the match was played by (1 without the line).
+    std::optional<uint8_t> rules;
     std::optional<uint64_t> endTick;
     std::optional<uint64_t> endHash;
     std::optional<uint64_t> endDraws;  // absent in recordings made before it was written

@@ -8,6 +8,7 @@
 #include "match/fields.h"
 #include "match/hash.h"
 #include "match/match.h"
+#include "match/recording.h"
 #include "match/verbs.h"
 #include "sim/tick.h"
 #include "ui/minimap.h"
@@ -185,18 +186,18 @@ std::string brokenInvariant(const World& w) {
     return {};
 }
 
-SoakResult soak(uint32_t seed, uint64_t ticks, int32_t screenW, int32_t screenH,
-                const LoadedSizes& sizes, bool keepScript) {
+SoakResult soak(const MatchStart& start, uint64_t ticks, const LoadedSizes& sizes,
+                bool keepScript) {
     constexpr int32_t kMostUnits = 150, kMostBuildings = 40;
     constexpr std::size_t kRecent = 20;
     SoakResult out;
-    Match match({seed, {screenW, screenH}, std::nullopt}, sizes);
+    const uint32_t seed = start.seed;
+    Match match(start, sizes);
     const World& w = match.world();
     Rng r(seed ^ 0x5EEDu);
     std::deque<std::string> recent;  // what led to a failure
     // Everything goes to the match as script lines, so the whole run is a script that replays.
-    std::string script = "seed " + num(seed) + "\nscreen " + num(screenW) + "x" + num(screenH) +
-                         "\nlanguage " + num(w.language) + "\n";
+    std::string script = headerLines(start, w.language);
     auto give = [&](std::vector<std::string> words) {
         std::string line = num(static_cast<int64_t>(w.tick));
         for (const std::string& word : words)

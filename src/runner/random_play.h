@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "match/match.h"
 #include "world/startup.h"
 #include "world/world.h"
 
@@ -29,12 +30,12 @@ struct SoakResult {
     std::string script;
 };
 
-// Plays `ticks` ticks of random input on a W x H screen from `seed`, checking the invariants
-// after every tick. Everything reaches the match as script lines (a close is followed by a
-// resume), so a failed run replays. The battlefield is kept to a size a soak can afford: when
-// it holds more than 150 units or 40 buildings the oldest one is set dead.
-// With `keepScript`, the script is kept on success too.
-SoakResult soak(uint32_t seed, uint64_t ticks, int32_t screenW, int32_t screenH,
-                const LoadedSizes& sizes, bool keepScript = false);
+// Plays `ticks` ticks of random input on the match `start` names (its seed, screen and rules),
+// checking the invariants after every tick. Everything reaches the match as script lines (a close
+// is followed by a resume), so a failed run replays. The battlefield is kept to a size a soak can
+// afford: when it holds more than 150 units or 40 buildings the oldest one is set dead. With
+// `keepScript`, the script is kept on success too.
+SoakResult soak(const MatchStart& start, uint64_t ticks, const LoadedSizes& sizes,
+                bool keepScript = false);
 
 }  // namespace skirmish

@@ -119,11 +119,13 @@ struct View {
 // How hard the computer plays. `normal` is the default level, the one every golden rests on; the
 // others change its rules, so a match's recording names its level.
 enum class Difficulty : uint8_t { easy, normal, hard };
+inline constexpr Difficulty kDifficulties[] = {Difficulty::easy, Difficulty::normal,
+                                               Difficulty::hard};
 inline std::string_view difficultyName(Difficulty d) {
     return d == Difficulty::easy ? "easy" : d == Difficulty::hard ? "hard" : "normal";
 }
 inline std::optional<Difficulty> difficultyNamed(std::string_view name) {
-    for (Difficulty d : {Difficulty::easy, Difficulty::normal, Difficulty::hard})
+    for (Difficulty d : kDifficulties)
         if (name == difficultyName(d)) return d;
     return std::nullopt;
 }
@@ -131,9 +133,19 @@ inline std::optional<Difficulty> difficultyNamed(std::string_view name) {
 // The rules a match is played by, chosen before it starts and written in its recording's
 // header: the difficulty, and whether the view may scroll until the battlefield's last row sits
 // on the panel's top edge (otherwise the last rows stay under the panel, as they always have).
+//
+// The rules' version says which rules of the game itself the match is played by. A change to what
+// an input does, a new hashed field or order, or a new level is a new version: the game keeps
+// every older one, so a match replays by the version it was played under, to the hash it always
+// had. A recording names its version; one that names none is version 1.
+inline constexpr uint8_t kFirstRulesVersion = 1;
+inline constexpr uint8_t kRulesVersion = 1;  // the version a new match is played by
 struct Rules {
     Difficulty difficulty = Difficulty::normal;
     bool fullView = false;
+    uint8_t version = kRulesVersion;
+    // Whether the match plays by what came in `v` (true for every match from `v` on).
+    bool since(uint8_t v) const { return version >= v; }
     bool operator==(const Rules&) const = default;
 };
 

@@ -16,8 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Script script;
         std::string error;
         if (!scriptFromText(text, false, script, error)) return 0;
-        const uint32_t seed = script.header().seed.value_or(1);
-        Match m({seed, {640, 480}, std::nullopt}, fuzz::sizes(), std::move(script));
+        // The header's level, view and rules, so that every level is fuzzed; a small screen.
+        MatchStart start = recordedStart(script.header());
+        start.seed = script.header().seed.value_or(1);
+        start.screen = {640, 480};
+        start.language.reset();
+        Match m(start, fuzz::sizes(), std::move(script));
         m.usePlainScans(plain == 1);
         m.run(fuzz::kMaxTicks, fuzz::checkInvariants);
         hashes[plain] = stateHash(m.world());
