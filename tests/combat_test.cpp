@@ -6,6 +6,7 @@
 #include "sim/tick.h"
 #include "ui/panel.h"
 #include "world/create.h"
+#include "world/texts.h"
 
 namespace skirmish::test {
 namespace {
@@ -132,7 +133,7 @@ TEST_F(Combat, DeadBuilderClosesThePanelAndTheGhost) {
     EXPECT_FALSE(w.placement);
     EXPECT_EQ(w.builderIndex, -1);
     ASSERT_TRUE(w.endButton);
-    EXPECT_EQ(w.endButton->caption, "Vesztettél...");
+    EXPECT_EQ(w.endButton->outcome, Outcome::lost);
 }
 
 TEST_F(Combat, ResetsByTargetNumberKeepToTheirList) {
@@ -234,25 +235,26 @@ TEST_F(Combat, OutcomeCountsEntriesStillInTheList) {
     removeUnit(w, 1);
     checkOutcome(w);
     ASSERT_TRUE(w.endButton);
-    EXPECT_EQ(w.endButton->caption, "Győzelem!");
+    EXPECT_EQ(w.endButton->outcome, Outcome::won);
+    EXPECT_EQ(decidedCaption(w.endButton->outcome, w.endButton->language), "Győzelem!");
     EXPECT_EQ(w.endButton->left, 960);
     EXPECT_EQ(w.endButton->top, 540);
 
-    // Later removals replace the button; defeat is tested first and the caption is fixed when
-    // shown.
+    // Later removals replace the button; defeat is tested first, and the language the match was
+    // decided in stays with it (the hash reads its words in that language).
     w.language = 1;
     removeUnit(w, 0);
     checkOutcome(w);
-    EXPECT_EQ(w.endButton->caption, "You lost...");
+    EXPECT_EQ(w.endButton->outcome, Outcome::lost);
     w.language = 0;
-    EXPECT_EQ(w.endButton->caption, "You lost...");
+    EXPECT_EQ(decidedCaption(w.endButton->outcome, w.endButton->language), "You lost...");
 }
 
 TEST(Outcome, MiddleOfAnOddWindowRoundsHalvesToEven) {
     World w = emptyWorld(1025, 769);
     checkOutcome(w);
     ASSERT_TRUE(w.endButton);
-    EXPECT_EQ(w.endButton->caption, "Vesztettél...");
+    EXPECT_EQ(w.endButton->outcome, Outcome::lost);
     EXPECT_EQ(w.endButton->left, 512);
     EXPECT_EQ(w.endButton->top, 384);
 }

@@ -49,6 +49,10 @@ struct Counter {
     void optional(A&&...) {
         ++n;
     }
+    template <typename... A>
+    void caption(A&&...) {
+        n += 2;  // the outcome and the language
+    }
     void ignored(const char*) { ++n; }
 };
 
@@ -69,8 +73,8 @@ TEST(Fields, EveryMemberOfEveryRecordIsDescribed) {
               memberCount<Tgombok>());
     EXPECT_EQ(described<Tepitendo>([](auto& r, auto& v) { describePlacement(r, v); }),
               memberCount<Tepitendo>());
-    EXPECT_EQ(described<PushButton>([](auto& r, auto& v) { describePushButton(r, v); }),
-              memberCount<PushButton>());
+    EXPECT_EQ(described<EndButton>([](auto& r, auto& v) { describeEndButton(r, v); }),
+              memberCount<EndButton>());
     EXPECT_EQ(described<ExitPrompt>([](auto& r, auto& v) { describePrompt(r, v); }),
               memberCount<ExitPrompt>());
     // The world describes its view's members among its own.
@@ -144,6 +148,17 @@ struct Perturb {
         describe(*record, *this);
         path = outer;
     }
+    // The outcome, then the language: the words the hash reads change with either.
+    void caption(const char* field, Outcome& o, uint8_t& language) {
+        if (mine(std::string(field) + ".outcome")) {
+            use = kHashed | kShown;
+            o = o == Outcome::won ? Outcome::lost : Outcome::won;
+        }
+        if (mine(std::string(field) + ".language")) {
+            use = kHashed | kShown;
+            language = language == 0 ? 1 : 0;
+        }
+    }
     void ignored(const char* field) {
         if (mine(field)) use = 0;
     }
@@ -157,8 +172,8 @@ World fullWorld() {
     addUnit(w, UnitKind::kozkatona, 300, 200, 1);
     w.buttonCount = 2;
     w.placement = Tepitendo{10, 20, Pic::laktanya, BuildingKind::laktanya};
-    w.endButton = PushButton{100, 100, kButtonWidth, kButtonHeight, "Győzelem!"};
-    w.view.exitPrompt = ExitPrompt{"Megerősítés", "Biztosan ki akarsz lépni?"};
+    w.endButton = EndButton{100, 100, kButtonWidth, kButtonHeight, Outcome::won, 0};
+    w.view.exitPrompt = ExitPrompt{};
     return w;
 }
 
@@ -170,8 +185,6 @@ TEST(Fields, EveryFieldMovesTheHashAndTheJson) {
                                             "endButtons.top",
                                             "endButtons.width",
                                             "endButtons.height",
-                                            "exitPrompt.caption",
-                                            "exitPrompt.text",
                                             "exitButton",
                                             "beams",
                                             "beamPen",

@@ -176,8 +176,8 @@ TEST(Frame, GhostFollowsThePointerEvenOverThePanel) {
 
 TEST(Frame, ButtonsAndTheBoxComeLast) {
     World w = emptyWorld();
-    w.endButton = PushButton{960, 540, 150, 40, "Győzelem!"};
-    w.view.exitPrompt = ExitPrompt{"Megerősítés", "Biztosan ki akarsz lépni?"};
+    w.endButton = EndButton{960, 540, 150, 40, Outcome::won, 0};
+    w.view.exitPrompt = ExitPrompt{};
     RecordingCanvas c;
     FormPaint(w, c, away());
     std::vector<std::string> texts;

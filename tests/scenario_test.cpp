@@ -16,7 +16,10 @@
 #include "match/recording.h"
 #include "platform/offscreen.h"
 #include "platform/picture_files.h"
+#include "recording_canvas.h"
+#include "ui/render.h"
 #include "world/spatial.h"
+#include "world/texts.h"
 
 namespace skirmish::test {
 namespace {
@@ -127,7 +130,7 @@ TEST(Scenario, PlayerWinsAMatchByScript) {
     EXPECT_TRUE(p.result.closed);
     EXPECT_EQ(p.w.tick, 6300u);  // the end button was clicked
     ASSERT_TRUE(p.w.endButton);
-    EXPECT_EQ(p.w.endButton->caption, "Győzelem!");
+    EXPECT_EQ(p.w.endButton->outcome, Outcome::won);
     EXPECT_EQ(sideCount(p.w, 1), 0);
     EXPECT_GT(sideCount(p.w, 0), 10);
 }
@@ -136,7 +139,7 @@ TEST(Scenario, PlayerWhoDoesNothingLoses) {
     const Played p = play("idle.txt", 7, 3000, 1280, 720);
     EXPECT_FALSE(p.result.closed);
     ASSERT_TRUE(p.w.endButton);
-    EXPECT_EQ(p.w.endButton->caption, "Vesztettél...");
+    EXPECT_EQ(p.w.endButton->outcome, Outcome::lost);
     EXPECT_EQ(sideCount(p.w, 0), 0);
     EXPECT_GT(sideCount(p.w, 1), 2);
 }
@@ -202,6 +205,32 @@ TEST(Scenario, GoldenHashes) {
                       << "\n  the first tick and the fields that differ: tests/goldens.py diff "
                       << g.name << " (see docs/goldens.md)";
     }
+}
+
+// No text is a rule: with every row of the text table in both languages replaced (a translation
+// fixed, a caption reworded), the won and the lost golden matches end on their golden hashes,
+// while the frame shows the new words.
+TEST(Scenario, TheTextTableMovesNoHash) {
+    std::vector<std::unique_ptr<TextOverride>> reworded;
+    for (int t = 0; t < static_cast<int>(Text::count); ++t)
+        for (uint8_t language : {0, 1})
+            reworded.push_back(
+                std::make_unique<TextOverride>(static_cast<Text>(t), language, "(reworded)"));
+    int checked = 0;
+    for (const Golden& g : goldens()) {
+        if (g.name != "victory" && g.name != "lost") continue;
+        const Played p = play(g.script, g.seed, g.ticks, g.screenW, g.screenH);
+        EXPECT_EQ(hex16(stateHash(p.w)), g.hashes.back()) << g.name;
+        ASSERT_TRUE(p.w.endButton) << g.name;
+        RecordingCanvas c;
+        FormPaint(p.w, c, {0, 0});
+        bool shown = false;
+        for (const Call& k : c.only("text"))
+            shown = shown || k.text == "(reworded)";
+        EXPECT_TRUE(shown) << g.name;
+        ++checked;
+    }
+    EXPECT_EQ(checked, 2);
 }
 
 // Recordings kept from earlier builds (made by the window, the page and the reference player, on

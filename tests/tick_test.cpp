@@ -26,7 +26,7 @@ TEST(Tick, DestroyedBuildingsLeaveTogetherWithAnOutcomeCheckEach) {
     palyafrissites(w, host);
     EXPECT_EQ(w.buildingCount, 0);
     ASSERT_TRUE(w.endButton);
-    EXPECT_EQ(w.endButton->caption, "Győzelem!");
+    EXPECT_EQ(w.endButton->outcome, Outcome::won);
 }
 
 // A computer tower at (1000, 1000), 50 x 60, range 312; a player worker 20 x 20.

@@ -1,10 +1,14 @@
 // The command panel, the keyboard, the exit box, input routing and the mouse handlers.
+#include <algorithm>
+
 #include "fixture.h"
+#include "recording_canvas.h"
 #include "ui/camera.h"
 #include "ui/input.h"
 #include "ui/keyboard.h"
 #include "ui/mouse.h"
 #include "ui/panel.h"
+#include "ui/render.h"
 #include "ui/widgets.h"
 #include "world/create.h"
 
@@ -97,13 +101,21 @@ TEST(Keyboard, ScrollsWithinTheMapAndTogglesLanguage) {
     EXPECT_EQ(w.language, 0);
 }
 
+// Whether a frame of `w` writes `words` somewhere.
+bool drawsText(const World& w, const std::string& words) {
+    RecordingCanvas c;
+    FormPaint(w, c, {1500, 100});
+    const auto texts = c.only("text");
+    return std::any_of(texts.begin(), texts.end(), [&](const Call& k) { return k.text == words; });
+}
+
 TEST(Keyboard, ExitAsksInTheCurrentLanguage) {
     FakeHost host;
     World w = emptyWorld();
     onKeyDown(w, host, kKeyEsc);
     ASSERT_TRUE(w.view.exitPrompt);
-    EXPECT_EQ(w.view.exitPrompt->caption, "Megerősítés");
-    EXPECT_EQ(w.view.exitPrompt->text, "Biztosan ki akarsz lépni?");
+    EXPECT_TRUE(drawsText(w, "Megerősítés"));
+    EXPECT_TRUE(drawsText(w, "Biztosan ki akarsz lépni?"));
     // While the box is open every key goes to it: arrows and L do nothing, N or Esc says No.
     onKeyDown(w, host, kKeyRight);
     onKeyDown(w, host, kKeyL);
@@ -117,8 +129,8 @@ TEST(Keyboard, ExitAsksInTheCurrentLanguage) {
 
     w.language = 1;
     onKeyDown(w, host, kKeyEsc);
-    EXPECT_EQ(w.view.exitPrompt->caption, "Confirmation");
-    EXPECT_EQ(w.view.exitPrompt->text, "Are you sure you want to exit?");
+    EXPECT_TRUE(drawsText(w, "Confirmation"));
+    EXPECT_TRUE(drawsText(w, "Are you sure you want to exit?"));
     onKeyDown(w, host, kKeyEsc);
     EXPECT_FALSE(host.closed);
     onKeyDown(w, host, kKeyEsc);
@@ -194,7 +206,7 @@ TEST(Widgets, PushButtonsTakeTheirClicksOnRelease) {
     onMouseUp(w, host, MouseButton::left, l.yes.x + 1, l.yes.y + 1);
     EXPECT_TRUE(host.closed);
     FakeHost other;
-    w.endButton = PushButton{960, 540, 150, 40, "Győzelem!"};
+    w.endButton = EndButton{960, 540, 150, 40, Outcome::won, 0};
     onMouseDown(w, other, MouseButton::left, 1000, 550);
     onMouseUp(w, other, MouseButton::left, 1000, 550);
     EXPECT_TRUE(other.closed);

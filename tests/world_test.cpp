@@ -82,7 +82,7 @@ TEST(StartUp, BuildsTheStartingWorld) {
     EXPECT_TRUE(w.buildings[2].complete);
     EXPECT_EQ(w.exitButton.left, 1);
     EXPECT_EQ(w.exitButton.top, 953);
-    EXPECT_EQ(w.exitButton.caption, "Esc: X");
+    EXPECT_EQ(w.exitButton.width, kButtonWidth);
 }
 
 TEST(StartUp, SmallScreenAndDifferentSeeds) {

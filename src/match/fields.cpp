@@ -96,6 +96,7 @@ struct Setter {
     void list(A&&...) {}
     template <typename... A>
     void optional(A&&...) {}
+    void caption(const char*, Outcome&, uint8_t&) {}  // never set: the rules decide it
     void ignored(const char*) {}
 };
 

@@ -11,6 +11,7 @@
 //   v.pictures(sizes)                      the loaded pictures' sizes
 //   v.list(name, vector, count, describe)  the first `count` records of a list
 //   v.optional(name, opt, describe, asList)  a record that may be absent
+//   v.caption(name, outcome, language)     the end button's words, made from its two members
 //   v.ignored(name)                        a member none of the four reads
 // The order of the calls is the hash's order, which must never change: the golden hashes rest
 // on it.
@@ -138,22 +139,21 @@ void describePlacement(P& p, V& v) {
     v("kind", p.kind, {kReadOnly});
 }
 
-// The end-of-match button: the hash reads its caption (which says who won).
+// The end-of-match button: the hash reads the words of its outcome in the language the match was
+// decided in, as the rules wrote them (decidedCaption), and the JSON view shows them as
+// "caption"; the outcome and the language are its two members.
 template <typename B, typename V>
-void describePushButton(B& b, V& v) {
+void describeEndButton(B& b, V& v) {
     v("left", b.left, {kShown});
     v("top", b.top, {kShown});
     v("width", b.width, {0});
     v("height", b.height, {0});
-    v("caption", b.caption, {kReadOnly});
+    v.caption("caption", b.outcome, b.language);
 }
 
-// The exit box: the hash reads only whether it is open.
+// The exit box: the hash reads only whether it is open; its words are the text table's.
 template <typename P, typename V>
-void describePrompt(P& p, V& v) {
-    v("caption", p.caption, {kShown});
-    v("text", p.text, {kShown});
-}
+void describePrompt(P&, V&) {}
 
 template <typename W, typename V>
 void describeWorld(W& w, V& v) {
@@ -181,7 +181,7 @@ void describeWorld(W& w, V& v) {
     v("aiActive", w.aiActive, {});
     v("mode", w.mode, {});
     v.optional(
-        "endButtons", w.endButton, [](auto& r, auto& vv) { describePushButton(r, vv); }, true);
+        "endButtons", w.endButton, [](auto& r, auto& vv) { describeEndButton(r, vv); }, true);
     v.optional(
         "exitPrompt", w.view.exitPrompt, [](auto& r, auto& vv) { describePrompt(r, vv); }, false);
     v("tick", w.tick, {kReadOnly});

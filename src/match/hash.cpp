@@ -2,6 +2,7 @@
 #include "match/hash.h"
 
 #include "match/fields.h"
+#include "world/texts.h"
 
 #include <cstdio>
 #include <cstring>
@@ -54,6 +55,9 @@ struct HashVisitor {
         if (spec.use & kHashed) h.add(value);
     }
     void sprite(const char*, Pic pic, const UnitKind*) { h.add(pic); }
+    void caption(const char*, Outcome o, uint8_t language) {
+        h.add(std::string(decidedCaption(o, language)));
+    }
     void pictures(const std::array<Size, kPictureCount>& sizes) {
         for (const Size& s : sizes)
             h.add(s.w), h.add(s.h);

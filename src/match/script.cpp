@@ -81,8 +81,7 @@ bool headerLine(const std::vector<std::string>& words, int line, std::optional<u
         h.endHash = hash;
         return true;
     }
-    if (verb != "seed" && verb != "screen" && verb != "language" && verb != "difficulty" &&
-        verb != "full-view" && verb != "rules")
+    if (!isHeaderLine(verb))
         return error = at(line, "\"" + verb + "\" is not a tick number"), false;
     if (lastTick)
         return error = at(line, "\"" + verb + "\" must come before the first event"), false;

@@ -105,6 +105,27 @@ const VerbSpec& verbSpec(Verb v) {
     return table().front();
 }
 
+std::span<const HeaderSpec> headerLines() {
+    static const std::vector<HeaderSpec> lines = {
+        {"seed"},
+        {"screen"},
+        {"language"},
+        {"rules"},
+        {"difficulty",
+         {difficultyName(Difficulty::easy), difficultyName(Difficulty::normal),
+          difficultyName(Difficulty::hard)}},
+        {"full-view", {"on", "off"}},
+        {"end"},
+    };
+    return lines;
+}
+
+bool isHeaderLine(std::string_view name) {
+    for (const HeaderSpec& h : headerLines())
+        if (h.name == name) return true;
+    return false;
+}
+
 std::vector<std::string> scriptWords() {
     std::vector<std::string> out;
     auto add = [&](std::string_view w) {
@@ -115,6 +136,11 @@ std::vector<std::string> scriptWords() {
         for (const ArgSpec& a : v.args)
             for (std::string_view w : a.words)
                 add(w);
+    }
+    for (const HeaderSpec& h : headerLines()) {
+        add(h.name);
+        for (std::string_view w : h.words)
+            add(w);
     }
     return out;
 }

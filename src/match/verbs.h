@@ -51,10 +51,20 @@ struct VerbSpec {
     bool fromInput = false;
 };
 
+// The lines a recording's header may hold before its first event, and its last line (`end`):
+// each line's name and the words its value may be (none: a number, a size or a hash).
+struct HeaderSpec {
+    std::string_view name;
+    std::vector<std::string_view> words{};
+};
+std::span<const HeaderSpec> headerLines();
+bool isHeaderLine(std::string_view name);
+
 // Every verb; `set` has two rows (unit or building with an index, and the world).
 std::span<const VerbSpec> scriptVerbs();
 const VerbSpec& verbSpec(Verb v);
-// The name of each verb and every word an argument may be, once each.
+// The name of each verb and header line and every word an argument or a header's value may be,
+// once each.
 std::vector<std::string> scriptWords();
 // Checks one event's words against the table (fields against their descriptions); the message
 // says what is wrong. On success `verb` says which.

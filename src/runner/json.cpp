@@ -6,6 +6,7 @@
 #include "match/fields.h"
 #include "match/hash.h"
 #include "world/create.h"
+#include "world/texts.h"
 
 namespace skirmish {
 namespace {
@@ -29,6 +30,11 @@ struct JsonVisitor {
         json s{{"w", w.size(pic).w}, {"h", w.size(pic).h}};
         if (kind) s["frame"] = static_cast<int>(pic) - static_cast<int>(firstFrame(*kind));
         out[name] = s;
+    }
+    // The end button's words as the hash reads them, and its outcome.
+    void caption(const char* name, Outcome o, uint8_t language) {
+        out[name] = std::string(decidedCaption(o, language));
+        out["outcome"] = o == Outcome::lost ? "lost" : o == Outcome::won ? "won" : "undecided";
     }
     void pictures(const std::array<Size, kPictureCount>& sizes) {
         json all = json::array();

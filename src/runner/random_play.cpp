@@ -129,6 +129,10 @@ struct RangeCheck {
         }
     }
     void sprite(const char*, Pic, const UnitKind*) {}
+    void caption(const char*, Outcome o, uint8_t language) {
+        if (broken.empty() && (o == Outcome::undecided || language > 1))
+            broken = "the end button shows no outcome";
+    }
     template <typename... A>
     void pictures(A&&...) {}
     template <typename R, typename Describe>

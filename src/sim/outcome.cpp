@@ -1,8 +1,6 @@
 // checkOutcome. Entries count whatever their `alive` flag: a side is empty only once removed.
 #include "sim/outcome.h"
 
-#include "world/texts.h"
-
 namespace skirmish {
 
 inline constexpr int32_t kEndButtonWidth = 150;
@@ -22,11 +20,13 @@ Outcome outcomeOf(const World& w) {
 void checkOutcome(World& w) {
     const Outcome o = outcomeOf(w);
     if (o == Outcome::undecided) return;
-    std::string_view caption = text(o == Outcome::lost ? Text::lost : Text::victory, w.language);
-    if (w.language > 1) caption = "";
     // One end button: the newest outcome replaces the one shown before.
-    w.endButton = PushButton{roundHalfEven(w.screenW * 0.5), roundHalfEven(w.screenH * 0.5),
-                             kEndButtonWidth, kEndButtonHeight, std::string(caption)};
+    w.endButton = EndButton{roundHalfEven(w.screenW * 0.5),
+                            roundHalfEven(w.screenH * 0.5),
+                            kEndButtonWidth,
+                            kEndButtonHeight,
+                            o,
+                            w.language};
 }
 
 }  // namespace skirmish

@@ -5,8 +5,8 @@
 
 namespace skirmish {
 
-// Who has won: a side with nothing left (no unit, no building) has lost; the player first.
-enum class Outcome : uint8_t { undecided, won, lost };
+// Who has won (Outcome): a side with nothing left (no unit, no building) has lost; the player
+// first.
 Outcome outcomeOf(const World& w);
 
 // After every removal: a side with no unit and no building left has lost (the player first).

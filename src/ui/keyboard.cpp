@@ -13,8 +13,7 @@ void FormKeyDown(World& w, int32_t key) {
 }
 
 void kilepgombkatt(World& w) {
-    w.view.exitPrompt = ExitPrompt{std::string(text(Text::confirmCaption, w.language)),
-                                   std::string(text(Text::confirmQuestion, w.language))};
+    w.view.exitPrompt = ExitPrompt{};
 }
 
 void jatvegegombkatt(Host& host) {

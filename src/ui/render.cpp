@@ -120,9 +120,10 @@ void drawButtons(const World& w, Canvas& c, Point p) {
     auto look = [&](Widget which, const Box& box, std::string_view caption) {
         drawPushButton(c, box, caption, hover == which, hover == which && w.view.pressed == which);
     };
-    look(Widget::exitButton, boxOf(w.exitButton), w.exitButton.caption);
+    look(Widget::exitButton, boxOf(w.exitButton), text(Text::exitButton, w.language));
     if (w.endButton) {
-        look(Widget::endButton, boxOf(*w.endButton), w.endButton->caption);
+        look(Widget::endButton, boxOf(*w.endButton),
+             text(w.endButton->outcome == Outcome::lost ? Text::lost : Text::victory, w.language));
         drawSummary(w, c, boxOf(*w.endButton));
     }
     if (!w.view.exitPrompt) return;
@@ -131,12 +132,12 @@ void drawButtons(const World& w, Canvas& c, Point p) {
     c.fillRect(l.frame.x, l.frame.y, l.frame.w, l.frame.h, kEdge);
     c.fillRect(l.frame.x + 1, l.frame.y + 1, l.frame.w - 2, l.frame.h - 2, kWhite);
     c.fillRect(l.frame.x + 1, l.frame.y + 1, l.frame.w - 2, 28, kTitle);
-    c.text(l.frame.x + 10, l.frame.y + 6, w.view.exitPrompt->caption, kWhite);
+    c.text(l.frame.x + 10, l.frame.y + 6, text(Text::confirmCaption, w.language), kWhite);
     const int32_t qx = l.frame.x + 18, qy = l.frame.y + 46;
     c.fillRect(qx, qy, 34, 34, kBlue);
     const Size q = c.textSize("?");
     c.text(qx + (34 - q.w) / 2, qy + (34 - q.h) / 2, "?", kWhite);
-    c.text(qx + 50, qy + 8, w.view.exitPrompt->text, kBlack);
+    c.text(qx + 50, qy + 8, text(Text::confirmQuestion, w.language), kBlack);
     look(Widget::promptYes, l.yes, yesText(w));
     look(Widget::promptNo, l.no, noText(w));
 }

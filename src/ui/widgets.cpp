@@ -19,6 +19,9 @@ PromptLayout promptLayout(const World& w) {
 Box boxOf(const PushButton& b) {
     return {b.left, b.top, b.width, b.height};
 }
+Box boxOf(const EndButton& b) {
+    return {b.left, b.top, b.width, b.height};
+}
 
 Widget widgetAt(const World& w, Point p) {
     if (w.view.exitPrompt) {

@@ -16,6 +16,7 @@ struct PromptLayout {
 
 PromptLayout promptLayout(const World& w);
 Box boxOf(const PushButton& b);
+Box boxOf(const EndButton& b);
 
 // The widget under a point: with the box open only its two buttons count.
 Widget widgetAt(const World& w, Point p);

@@ -23,7 +23,7 @@ void FormCreate(World& w, int32_t screenW, int32_t screenH, const LoadedSizes& s
     w.view.camX = 0;
     w.view.camY = 0;
     w.pictures[static_cast<std::size_t>(Pic::panel)] = {screenW, kPanelHeight};
-    w.exitButton = PushButton{1, screenH - 127, kButtonWidth, kButtonHeight, "Esc: X"};
+    w.exitButton = PushButton{1, screenH - 127, kButtonWidth, kButtonHeight};
 
     w.unitCount = 0;
     for (int n = 0; n < 2; ++n) {

@@ -12,6 +12,7 @@ struct Row {
 };
 
 constexpr Row kTexts[] = {
+    {Text::exitButton, "exitButton", "Esc: X", "Esc: X"},
     {Text::confirmCaption, "confirmCaption", "Megerősítés", "Confirmation"},
     {Text::confirmQuestion, "confirmQuestion", "Biztosan ki akarsz lépni?",
      "Are you sure you want to exit?"},
@@ -112,11 +113,35 @@ constexpr bool inOrder() {
 }
 static_assert(inOrder(), "the table's rows are in the order of Text");
 
+// The words an override puts in a cell (none while its data is null).
+std::string_view overridden[std::size(kTexts)][2];
+
+std::string_view& overrideOf(Text t, uint8_t language) {
+    return overridden[static_cast<std::size_t>(t)][language == 0 ? 0 : 1];
+}
+
 }  // namespace
 
 std::string_view text(Text t, uint8_t language) {
+    if (const std::string_view o = overrideOf(t, language); o.data() != nullptr) return o;
     const Row& r = kTexts[static_cast<std::size_t>(t)];
     return language == 0 ? r.hu : r.en;
+}
+
+TextOverride::TextOverride(Text t, uint8_t language, std::string_view words)
+    : t_(t), language_(language), before_(overrideOf(t, language)) {
+    overrideOf(t, language) = words.data() ? words : std::string_view("", 0);
+}
+TextOverride::~TextOverride() {
+    overrideOf(t_, language_) = before_;
+}
+
+std::string_view decidedCaption(Outcome outcome, uint8_t language) {
+    // As the rules of version 1 wrote them, byte for byte.
+    static constexpr std::string_view kWon[] = {"Győzelem!", "Victory!"};
+    static constexpr std::string_view kLost[] = {"Vesztettél...", "You lost..."};
+    if (language > 1 || outcome == Outcome::undecided) return {};
+    return (outcome == Outcome::lost ? kLost : kWon)[language];
 }
 
 std::string_view textName(Text t) {

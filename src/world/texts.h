@@ -8,13 +8,15 @@
 #include <cstdint>
 #include <string_view>
 
+#include "world/world.h"
+
 namespace skirmish {
 
 // The names in rows, as the table lists them.
 // clang-format off
 enum class Text : uint8_t {
     // the game's
-    confirmCaption, confirmQuestion, yes, no, victory, lost, noTownHall, paused, speed,
+    exitButton, confirmCaption, confirmQuestion, yes, no, victory, lost, noTownHall, paused, speed,
     recordingLost, replay, replayEnded, replayPaused, resuming, reading, jumping, escCancel,
     queueFull, summaryTime, summarySides, summaryTrained, summaryUnitsLost, summaryBuilt,
     summaryBuildingsLost, hintSelectWorkers, hintBuildTownHall, hintBuildBarracks,
@@ -31,6 +33,26 @@ enum class Text : uint8_t {
 // clang-format on
 
 std::string_view text(Text t, uint8_t language);
+
+// Other words in one row and language for as long as the guard lives: to try a wording or a
+// translation without a rebuild, and for the tests that show no rule reads this table.
+class TextOverride {
+  public:
+    TextOverride(Text t, uint8_t language, std::string_view words);
+    ~TextOverride();
+    TextOverride(const TextOverride&) = delete;
+    TextOverride& operator=(const TextOverride&) = delete;
+
+  private:
+    Text t_;
+    uint8_t language_;
+    std::string_view before_;
+};
+
+// The words the state hash reads for a decided match: the end button's caption as the rules
+// wrote it in the language the match was decided in (nothing for a language the rules do not
+// have). A table of its own, never edited: a change here would move every decided match's hash.
+std::string_view decidedCaption(Outcome outcome, uint8_t language);
 // The name a text has in the page's script ("pageSavedMatches"), and the text by that name.
 std::string_view textName(Text t);
 

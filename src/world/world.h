@@ -63,24 +63,38 @@ inline constexpr int32_t kPanelHeight = 128;
 inline constexpr int32_t kButtonWidth = 75;  // the push buttons' default size
 inline constexpr int32_t kButtonHeight = 25;
 
-// A push button drawn and clicked by the game itself ("Esc: X", the end-of-match button).
+// Who has won: a side with nothing left (no unit, no building) has lost; the player first.
+enum class Outcome : uint8_t { undecided, won, lost };
 
+// A push button drawn and clicked by the game itself: the exit button ("Esc: X"), whose words
+// the text table gives when it is drawn.
 struct PushButton {
     int32_t left = 0;
     int32_t top = 0;
     int32_t width = kButtonWidth;
     int32_t height = kButtonHeight;
-    std::string caption;
     bool operator==(const PushButton&) const = default;
+};
+
+// The end-of-match button: where it stands, the outcome it shows and the language the match was
+// decided in. The state holds the outcome, never its words: the words are drawn from the text
+// table in the language of the moment, and the state hash reads the words the decided match
+// had by its rules (decidedCaption), so a translation never moves a hash.
+struct EndButton {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t width = kButtonWidth;
+    int32_t height = kButtonHeight;
+    Outcome outcome = Outcome::undecided;
+    uint8_t language = 0;
+    bool operator==(const EndButton&) const = default;
 };
 
 // The game's own controls a click can reach before the battlefield does.
 enum class Widget : uint8_t { none, exitButton, endButton, promptYes, promptNo };
 
-// The modal exit confirmation while it is open.
+// The modal exit confirmation while it is open; its words come from the text table when drawn.
 struct ExitPrompt {
-    std::string caption;
-    std::string text;
     bool operator==(const ExitPrompt&) const = default;
 };
 
@@ -176,7 +190,7 @@ struct World {
     Mode mode = Mode::nincs;
 
     PushButton exitButton;
-    std::optional<PushButton> endButton;
+    std::optional<EndButton> endButton;
 
     // Ticks run since start-up; the computer timer fires every kAiPeriodTicks of them.
     uint64_t tick = 0;
