@@ -3,8 +3,10 @@
 // any other (recorded and replayed), cues and help only look at the world.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "fixture.h"
@@ -24,6 +26,7 @@
 #include "ui/panel.h"
 #include "ui/render.h"
 #include "world/create.h"
+#include "world/texts.h"
 
 namespace skirmish::test {
 namespace {
@@ -319,6 +322,38 @@ TEST(Sound, ALaserShotIsHeardWhenTheTowerFires) {
     unsetenv("SDL_AUDIODRIVER");
 }
 
+// The one table of texts: every row has words in every language, the same {names} to fill in
+// each, and a name of its own; the icons and the help call each thing by the same word.
+TEST(Texts, EveryRowHasEveryLanguage) {
+    auto marks = [](std::string_view s) {
+        std::set<std::string> out;
+        for (std::size_t at = s.find('{'); at != std::string_view::npos; at = s.find('{', at + 1))
+            out.insert(std::string(s.substr(at, s.find('}', at) - at + 1)));
+        return out;
+    };
+    std::set<std::string_view> names;
+    for (int k = 0; k < static_cast<int>(Text::count); ++k) {
+        const Text t = static_cast<Text>(k);
+        EXPECT_TRUE(names.insert(textName(t)).second) << textName(t);
+        for (uint8_t language = 0; language < kLanguages; ++language)
+            EXPECT_FALSE(text(t, language).empty())
+                << textName(t) << " in language " << int(language);
+        EXPECT_EQ(marks(text(t, 0)), marks(text(t, 1))) << textName(t);
+    }
+    for (uint8_t language = 0; language < kLanguages; ++language) {
+        World w = emptyWorld(1280, 720);
+        w.language = language;
+        const std::vector<std::string> help = helpLines(w);
+        for (const Command c : {Command::puffancs, Command::kozkatona, Command::foepulet,
+                                Command::lakohaz, Command::laktanya, Command::lezertorony}) {
+            const std::string name = std::string(captionOf(c, language)) + ": ";
+            EXPECT_TRUE(std::any_of(help.begin(), help.end(), [&](const std::string& l) {
+                return l.starts_with(name);
+            })) << name;
+        }
+    }
+}
+
 TEST(Help, SaysTheGoalAndTheNumbersFromTheTablesInBothLanguages) {
     World w = emptyWorld(1280, 720);
     auto joined = [](const std::vector<std::string>& lines) {
@@ -333,10 +368,10 @@ TEST(Help, SaysTheGoalAndTheNumbersFromTheTablesInBothLanguages) {
     for (const char* s :
          {"Cél: pusztítsd el a számítógép minden egységét és épületét",
           "Nincs gyűjtendő nyersanyag", "Munkás: 100 életpont, 200 képpont/mp",
-          "Közkatona: 150 életpont, 400 képpont/mp, sebzés 2",
-          "Laktanya: 250 életpont, egy munkás 2,5 mp alatt építi fel", "közkatonát képez (1,5 mp)",
+          "Közlegény: 150 életpont, 400 képpont/mp, sebzés 2",
+          "Laktanya: 250 életpont, egy munkás 2,5 mp alatt építi fel", "közlegényt képez (1,5 mp)",
           "312 képpontig lő, 5 sebzés", "városháza alapja is, 1 életponttal kezd",
-          "Lakóház: 150 életpont", "nem képez semmit", "Ctrl+1..9"})
+          "Ház: 150 életpont", "nem képez semmit", "Ctrl+1..9"})
         EXPECT_NE(hu.find(s), std::string::npos) << s;
     for (const char* s :
          {"Goal: destroy every unit and building of the computer's", "no resources to gather",

@@ -296,7 +296,7 @@ async function matchEnded(text, outcome) {
   }
   try { await keepRecording(text); } catch (e) { /* no storage: the download stays */ }
   if (state.mode === "play" && state.mod._sk_closed())
-    showEnd(t(["pageMatchOver", "pageVictory", "pageLost"][outcome] || "pageMatchOver"));
+    showEnd(t(["pageMatchOver", "victory", "lost"][outcome] || "pageMatchOver"));
 }
 
 // Back after the tasks already waiting (the network's among them).

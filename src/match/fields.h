@@ -177,7 +177,7 @@ void describeWorld(W& w, V& v) {
     v("dragX2", w.view.dragX2, {});
     v("dragY2", w.view.dragY2, {});
     v("builderIndex", w.builderIndex, reference(Refers::units));
-    v("language", w.language, {kEverywhere, 0, 1});
+    v("language", w.language, {kEverywhere, 0, kLanguages - 1});
     v("aiActive", w.aiActive, {});
     v("mode", w.mode, {});
     v.optional(

@@ -145,12 +145,12 @@ void drawButtons(const World& w, Canvas& c, Point p) {
 }  // namespace
 
 std::string_view captionOf(Command command, uint8_t language) {
-    static constexpr std::string_view kCaptions[][2] = {
-        {"Építés", "Building"}, {"Lebontás", "Demolition"}, {"Városháza", "Town hall"},
-        {"Ház", "House"},       {"Laktanya", "Barracks"},   {"Lézer torony", "Laser tower"},
-        {"Munkás", "Worker"},   {"Közlegény", "Private"},
+    // In the order of Command.
+    static constexpr Text kCaptions[] = {
+        Text::iconBuild,    Text::iconDemolish,   Text::nameTownHall, Text::nameHouse,
+        Text::nameBarracks, Text::nameLaserTower, Text::nameWorker,   Text::namePrivate,
     };
-    return kCaptions[static_cast<std::size_t>(command)][language == 0 ? 0 : 1];
+    return text(kCaptions[static_cast<std::size_t>(command)], language);
 }
 
 void drawHealthBar(Canvas& c, int32_t x, int32_t y, int32_t width, uint8_t hp, uint8_t maxHp) {

@@ -50,10 +50,10 @@ constexpr Row kTexts[] = {
      "Építs laktanyát: egy munkás, a kalapács, a laktanya, majd egy szabad hely",
      "Build a barracks: a worker, the hammer, the barracks, then a free place"},
     {Text::hintTrainPrivates, "hintTrainPrivates",
-     "Képezz közkatonákat: kattints a laktanyára, majd a közkatona ikonjára",
+     "Képezz közlegényeket: kattints a laktanyára, majd a közlegény ikonjára",
      "Train privates: click the barracks, then the private's icon"},
     {Text::hintAttack, "hintAttack",
-     "Támadj: jelöld ki a közkatonáidat, és kattints a gép tornyára vagy laktanyájára",
+     "Támadj: jelöld ki a közlegényeidet, és kattints a gép tornyára vagy laktanyájára",
      "Attack: select your privates and click the computer's tower or barracks"},
     {Text::hintHide, "hintHide", "(H: tippek ki/be)", "(H: hints off/on)"},
     {Text::pageKeys, "pageKeys",
@@ -68,8 +68,6 @@ constexpr Row kTexts[] = {
     {Text::pageWatchRecording, "pageWatchRecording", "felvétel megnézése", "watch a recording"},
     {Text::pageSavedMatches, "pageSavedMatches", "mentett meccsek", "saved matches"},
     {Text::pageMatchOver, "pageMatchOver", "A meccsnek vége.", "The match is over."},
-    {Text::pageVictory, "pageVictory", "Győzelem!", "Victory!"},
-    {Text::pageLost, "pageLost", "Vesztettél.", "You lost."},
     {Text::pagePlayAgain, "pagePlayAgain", "Új meccs", "Play again"},
     {Text::pageDownloadRecording, "pageDownloadRecording", "A felvétel letöltése",
      "Download the recording"},
@@ -96,13 +94,72 @@ constexpr Row kTexts[] = {
     {Text::pageDeselect, "pageDeselect", "Kijelölés törlése", "Deselect"},
     {Text::pageBoxSelect, "pageBoxSelect", "A következő húzás kijelöl", "The next drag selects"},
     {Text::cardChoose, "cardChoose",
-     "Építs városházát és laktanyát, képezz közkatonákat, és pusztítsd el a gép bázisát.",
+     "Építs városházát és laktanyát, képezz közlegényeket, és pusztítsd el a gép bázisát.",
      "Build a town hall and a barracks, train privates, and pull the computer's base down."},
     {Text::cardEasy, "cardEasy", "Könnyű", "Easy"},
     {Text::cardNormal, "cardNormal", "Normál", "Normal"},
     {Text::cardHard, "cardHard", "Nehéz", "Hard"},
     {Text::cardLanguage, "cardLanguage", "English", "Magyar"},
     {Text::pageHints, "pageHints", "Tippek ki/be (H)", "Hints off/on (H)"},
+    {Text::iconBuild, "iconBuild", "Építés", "Building"},
+    {Text::iconDemolish, "iconDemolish", "Lebontás", "Demolition"},
+    {Text::nameTownHall, "nameTownHall", "Városháza", "Town hall"},
+    {Text::nameHouse, "nameHouse", "Ház", "House"},
+    {Text::nameBarracks, "nameBarracks", "Laktanya", "Barracks"},
+    {Text::nameLaserTower, "nameLaserTower", "Lézer torony", "Laser tower"},
+    {Text::nameWorker, "nameWorker", "Munkás", "Worker"},
+    {Text::namePrivate, "namePrivate", "Közlegény", "Private"},
+    {Text::helpTitle, "helpTitle",
+     "Súgó (F1 vagy Esc: vissza a játékhoz; amíg nyitva van, a játék áll)",
+     "Help (F1 or Esc: back to the game; the game waits while it is open)"},
+    {Text::helpGoal, "helpGoal",
+     "Cél: pusztítsd el a számítógép minden egységét és épületét. Ha neked nem marad egy sem, "
+     "vesztettél.",
+     "Goal: destroy every unit and building of the computer's. If you have none left, you lose."},
+    {Text::helpNoResources, "helpNoResources",
+     "Nincs gyűjtendő nyersanyag: az egységek és az épületek csak időbe kerülnek.",
+     "There are no resources to gather: units and buildings cost only time."},
+    {Text::helpUnit, "helpUnit",
+     "{name}: {hp} életpont, {speed} képpont/mp, sebzés {damage} ütésenként; {does}",
+     "{name}: {hp} hit points, {speed} pixels/s, damage {damage} a hit; {does}"},
+    {Text::helpBuilding, "helpBuilding", "{name}: {hp} életpont, egy munkás {time} alatt építi fel",
+     "{name}: {hp} hit points, one worker builds it in {time}"},
+    {Text::helpWorkerDoes, "helpWorkerDoes", "épít, javít és bont",
+     "builds, repairs and demolishes"},
+    {Text::helpPrivateDoes, "helpPrivateDoes", "harcol", "fights"},
+    {Text::helpTownHallDoes, "helpTownHallDoes", "munkást képez ({time})",
+     "trains workers ({time})"},
+    {Text::helpBarracksDoes, "helpBarracksDoes", "közlegényt képez ({time})",
+     "trains privates ({time})"},
+    {Text::helpHouseDoes, "helpHouseDoes",
+     "nem képez semmit, csak áll: amíg egy épületed áll, nem vesztettél",
+     "trains nothing, it only stands: while a building of yours stands you have not lost"},
+    {Text::helpTowerDoes, "helpTowerDoes",
+     "{range} képpontig lő, {damage} sebzés, utána {time} szünet",
+     "fires up to {range} pixels, {damage} damage a hit, then waits {time}"},
+    {Text::helpNewBuilding, "helpNewBuilding",
+     "Minden új épület, a városháza alapja is, 1 életponttal kezd: egy munkás építi fel, addig a "
+     "sávja mutatja, hol tart. Alt: minden életpontsáv.",
+     "Every new building, the town hall's foundation too, starts at 1 hit point: a worker builds "
+     "it up, and its bar shows how far it is. Alt: every health bar."},
+    {Text::helpMouse, "helpMouse",
+     "Bal klikk: kijelölés, parancs, ikon; húzás: téglalapos kijelölés; jobb klikk: elvetés.",
+     "Left click: select, order, icon; drag: select in a rectangle; right click: cancel."},
+    {Text::helpKeys, "helpKeys",
+     "Nyilak: görgetés; L: nyelv; Esc: kilépés; P: szünet (parancsot adni akkor is lehet); - és "
+     "+: sebesség.",
+     "Arrows: scroll; L: language; Esc: quit; P: pause (orders still work); - and +: speed."},
+    {Text::helpKeysViews, "helpKeysViews",
+     "Home: a városházához; szóköz: a legutóbbi riasztáshoz; Ctrl+1..9: csoport megjegyzése, "
+     "1..9: kijelölése, kétszer: odaugrás.",
+     "Home: to the town hall; Space: to the latest alert; Ctrl+1..9: keep a group, 1..9: select "
+     "it, twice: go there."},
+    {Text::helpKeysAids, "helpKeysAids",
+     "M: hang ki/be; H: tippek ki/be; Alt: életpontok; a térkép a panel jobb szélén: kattintva "
+     "oda ugrik.",
+     "M: sound on/off; H: hints on/off; Alt: health bars; the map at the panel's right end: click "
+     "to go there."},
+    {Text::helpSeconds, "helpSeconds", "{whole},{tenths} mp", "{whole}.{tenths} s"},
 };
 static_assert(std::size(kTexts) == static_cast<std::size_t>(Text::count));
 
@@ -126,6 +183,18 @@ std::string_view text(Text t, uint8_t language) {
     if (const std::string_view o = overrideOf(t, language); o.data() != nullptr) return o;
     const Row& r = kTexts[static_cast<std::size_t>(t)];
     return language == 0 ? r.hu : r.en;
+}
+
+std::string filled(Text t, uint8_t language,
+                   std::initializer_list<std::pair<std::string_view, std::string>> values) {
+    std::string out(text(t, language));
+    for (const auto& [name, value] : values) {
+        const std::string mark = "{" + std::string(name) + "}";
+        for (std::size_t at = out.find(mark); at != std::string::npos;
+             at = out.find(mark, at + value.size()))
+            out.replace(at, mark.size(), value);
+    }
+    return out;
 }
 
 TextOverride::TextOverride(Text t, uint8_t language, std::string_view words)

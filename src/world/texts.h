@@ -6,7 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "world/world.h"
 
@@ -23,16 +26,26 @@ enum class Text : uint8_t {
     hintTrainPrivates, hintAttack, hintHide,
     // the page's
     pageKeys, pageKeysTouch, pageThisRecording, pageWatchRecording, pageSavedMatches,
-    pageMatchOver, pageVictory, pageLost, pagePlayAgain, pageDownloadRecording, pageLastMatches,
+    pageMatchOver, pagePlayAgain, pageDownloadRecording, pageLastMatches,
     pageWatch, pageDownload, pageCannotWatch, pageStoppedWatching, pageKeptMatches,
     pageClose, pageFullScreen, pagePause, pageSlower, pageFaster, pageHelp, pageHome, pageAlert,
     pageQuit, pageDeselect, pageBoxSelect, cardChoose, cardEasy, cardNormal, cardHard, cardLanguage,
     pageHints,
+    // the command icons' captions, and the names of what they make
+    iconBuild, iconDemolish, nameTownHall, nameHouse, nameBarracks, nameLaserTower, nameWorker,
+    namePrivate,
+    // the help ({name} and the like are filled in by the help)
+    helpTitle, helpGoal, helpNoResources, helpUnit, helpBuilding, helpWorkerDoes, helpPrivateDoes,
+    helpTownHallDoes, helpBarracksDoes, helpHouseDoes, helpTowerDoes, helpNewBuilding, helpMouse,
+    helpKeys, helpKeysViews, helpKeysAids, helpSeconds,
     count
 };
 // clang-format on
 
 std::string_view text(Text t, uint8_t language);
+// A row with its {names} filled in: filled(Text::helpUnit, 0, {{"name", "Munkás"}, ...}).
+std::string filled(Text t, uint8_t language,
+                   std::initializer_list<std::pair<std::string_view, std::string>> values);
 
 // Other words in one row and language for as long as the guard lives: to try a wording or a
 // translation without a rebuild, and for the tests that show no rule reads this table.

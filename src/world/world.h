@@ -56,6 +56,9 @@ struct Beam {
     bool operator==(const Beam&) const = default;
 };
 
+// The game's languages, by index: 0 Hungarian, 1 English (a column each in the text table).
+inline constexpr uint8_t kLanguages = 2;
+
 // Game time: the tick is 10 ms of play at full speed.
 inline constexpr int32_t kTicksPerSecond = 100;
 

@@ -320,7 +320,7 @@ async function main() {
       }
     });
 
-    for (const [lang, lost] of [["hu", "Vesztettél."], ["en", "You lost."]]) {
+    for (const [lang, lost] of [["hu", "Vesztettél..."], ["en", "You lost..."]]) {
       await check(`a lost match: the end box says so, in the page's language (${lang})`, async () => {
         const ctx = await browser.createBrowserContext();
         try {
