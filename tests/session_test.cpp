@@ -197,5 +197,51 @@ TEST(Session, ClockPauseAndHelp) {
     EXPECT_GT(s.world().tick, tick);
 }
 
+// A link's settings are read as the window's command line reads them: a value the window
+// refuses is left out with a note in the game's language that says what is used instead.
+TEST(PageLink, ValuesAreReadByTheOptionParser) {
+    struct Row {
+        const char* query;
+        std::optional<uint32_t> seed;
+        int speed;
+        std::optional<uint8_t> language;
+        const char* note;  // part of the one note, or "" for none
+    };
+    const Row rows[] = {
+        {"?seed=7&lang=en&speed=200", 7, 200, 1, ""},
+        {"seed=4294967295", 4294967295u, 100, std::nullopt, ""},
+        {"?speed=30", std::nullopt, 100, std::nullopt,
+         "A hivatkozásban: speed=30 – --speed takes 25 to 200 in steps of 25, not \"30\". "
+         "Helyette: 100 %."},
+        {"?lang=xx", std::nullopt, 100, std::nullopt,
+         "--lang takes hu or en, not \"xx\". Helyette: magyar."},
+        {"?lang=en&seed=abc", std::nullopt, 100, 1,
+         "In the link: seed=abc – --seed takes a whole number from 0 to 4294967295, not \"abc\". "
+         "Used instead: a random seed."},
+        {"?seed=-1", std::nullopt, 100, std::nullopt, "Helyette: véletlen mag."},
+        {"?difficulty=medium&lang=en", std::nullopt, 100, 1, "Used instead: Normal."},
+        {"?mute=yes", std::nullopt, 100, std::nullopt, "--mute takes 1 or 0, not \"yes\""},
+        {"?seed=%31%32&utm_source=x&lang=h%75", 12, 100, 0, ""},
+        {"?speed=75&speed=", std::nullopt, 75, std::nullopt, "speed= – --speed takes"},
+    };
+    for (const Row& r : rows) {
+        const LinkSettings l = readLink(r.query, 0);
+        EXPECT_EQ(l.seed, r.seed) << r.query;
+        EXPECT_EQ(l.speed, r.speed) << r.query;
+        EXPECT_EQ(l.language, r.language) << r.query;
+        if (*r.note == '\0') {
+            EXPECT_TRUE(l.notes.empty()) << r.query << ": " << l.notes.front();
+        } else {
+            ASSERT_EQ(l.notes.size(), 1u) << r.query;
+            EXPECT_NE(l.notes[0].find(r.note), std::string::npos) << r.query << ": " << l.notes[0];
+        }
+    }
+    const LinkSettings rules = readLink("?difficulty=hard&fullview=1&mute=1", 0);
+    EXPECT_EQ(rules.difficulty, Difficulty::hard);
+    EXPECT_TRUE(rules.fullView);
+    EXPECT_TRUE(rules.muted);
+    EXPECT_FALSE(readLink("?fullview=0&mute=0", 0).fullView);
+}
+
 }  // namespace
 }  // namespace skirmish::test

@@ -204,13 +204,15 @@ function fit() {
 // A new match: the link's seed (or a random one), the card's or the link's level.
 function newMatch(difficulty = state.difficulty) {
   const { w, h } = size();
-  const seed = params.has("seed") ? Number(params.get("seed")) >>> 0 : (Math.random() * 4294967296) >>> 0;
-  const speed = Number(params.get("speed") || 100) || 100;
+  // The link's values as the module's option parser read them.
+  const linkedSeed = state.mod._sk_link_seed();
+  const seed = linkedSeed >= 0 ? linkedSeed >>> 0 : (Math.random() * 4294967296) >>> 0;
+  const speed = state.mod._sk_link_speed();
   state.difficulty = difficulty;
   const ok = state.mod.ccall("sk_new_match", "number",
                              ["number", "number", "number", "number", "number", "number", "string", "number"],
-                             [seed, w, h, state.mod._sk_language(), speed, params.get("mute") === "1" ? 1 : 0,
-                              difficulty, params.get("fullview") === "1" ? 1 : 0]);
+                             [seed, w, h, state.mod._sk_language(), speed, state.mod._sk_link_muted(),
+                              difficulty, state.mod._sk_link_full_view()]);
   if (!ok) return fail(state.mod.UTF8ToString(state.mod._sk_error()));
   setCanvas(w, h);
   Object.assign(state, { mode: "play", summary: "", last: performance.now() });
@@ -462,8 +464,8 @@ async function start() {
   useTouch(matchMedia("(pointer: coarse)").matches || navigator.maxTouchPoints > 0);
   let hintsDone = false;
   try { hintsDone = Boolean(localStorage.getItem(HINTS_DONE)); } catch (e) { /* hints shown */ }
-  const linked = params.get("difficulty");
-  const direct = params.has("seed") || linked;
+  // A link that names the match starts it at once: its canvas is made now, before the module.
+  const direct = params.has("seed") || params.has("difficulty");
   if (direct) {
     const { w, h } = size();
     setCanvas(w, h);
@@ -476,7 +478,13 @@ async function start() {
   CUE_COUNT = mod._sk_cue_count();
   if (!mod._sk_load_pictures()) fail(mod.UTF8ToString(mod._sk_error()));
   $("loading").style.display = "none";
-  if (params.has("lang")) mod._sk_set_language(params.get("lang") === "en" ? 1 : 0);
+  // The link's values, each read by the module's option parser; what it could not use is said.
+  const notes = mod.UTF8ToString(mod.ccall("sk_link", "number", ["string"], [location.search]));
+  if (notes) {
+    $("note-text").textContent = notes;
+    $("note").style.display = "flex";
+  }
+  $("note-close").onclick = () => { $("note").style.display = "none"; };
   if (hintsDone) mod._sk_set_hints(0);
   relabel(true);
   for (const b of document.querySelectorAll("#card button[data-difficulty]"))
@@ -525,7 +533,7 @@ async function start() {
     e.target.value = "";
   };
   // A link that names the match (?seed=N, &difficulty=easy) starts it at once; otherwise the card.
-  if (direct) newMatch(["easy", "normal", "hard"].includes(linked) ? linked : "normal");
+  if (direct) newMatch(mod.UTF8ToString(mod._sk_link_difficulty()) || "normal");
   else showCard();
   frame(performance.now());  // the first frame now, the next ones at the display's pace
   // Installable, once the game is up.

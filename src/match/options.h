@@ -55,6 +55,23 @@ class GivenOptions {
 bool parseOptions(std::span<const OptionSpec> table, int argc, const char* const* argv,
                   GivenOptions& out, std::string& error);
 
+// What a person's match starts with, as the window's command line and the page's link take them
+// (one row each, so both refuse the same values with the same words).
+#define SKIRMISH_LANG_OPTION                                                                       \
+    {                                                                                              \
+        "--lang", OptionKind::choice, "hu|en",                                                     \
+            "the language at the start (Hungarian by default; L switches)", 0, 0, 1, 0, 0, "hu|en" \
+    }
+#define SKIRMISH_SEED_OPTION \
+    { "--seed", OptionKind::number, "N", "the match's seed instead of the clock", 0, UINT32_MAX }
+#define SKIRMISH_SPEED_OPTION                                                                     \
+    {                                                                                             \
+        "--speed", OptionKind::number, "P", "the game's speed in percent; - and + change it", 25, \
+            200, 25                                                                               \
+    }
+#define SKIRMISH_MUTE_OPTION \
+    { "--mute", OptionKind::flag, "", "no sound (M switches it)" }
+
 // The rules a match is played by, as the game and the runner take them: --difficulty LEVEL and
 // --full-view (which easy turns on by itself). Both tables hold these two rows.
 #define SKIRMISH_RULE_OPTIONS                                                                     \

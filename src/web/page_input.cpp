@@ -2,8 +2,105 @@
 #include "web/page_input.h"
 
 #include "match/keys.h"
+#include "match/options.h"
+#include "world/texts.h"
 
 namespace skirmish {
+namespace {
+
+// The link's settings, read by the rows the window's command line has.
+constexpr OptionSpec kLinkOptions[] = {
+    SKIRMISH_SEED_OPTION, SKIRMISH_SPEED_OPTION, SKIRMISH_LANG_OPTION,
+    SKIRMISH_MUTE_OPTION, SKIRMISH_RULE_OPTIONS,
+};
+
+// The link's names for them.
+struct LinkName {
+    std::string_view key;
+    const char* option;
+};
+constexpr LinkName kLinkNames[] = {
+    {"lang", "--lang"},  // first: the notes are in the link's language
+    {"seed", "--seed"},          {"speed", "--speed"},
+    {"mute", "--mute"},          {"difficulty", "--difficulty"},
+    {"fullview", "--full-view"},
+};
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// A link's part as the browser encodes it: %XX for a byte, + for a space.
+std::string decoded(std::string_view s) {
+    std::string out;
+    for (std::size_t k = 0; k < s.size(); ++k) {
+        if (s[k] == '+') {
+            out += ' ';
+        } else if (s[k] == '%' && k + 2 < s.size() && hexDigit(s[k + 1]) >= 0 &&
+                   hexDigit(s[k + 2]) >= 0) {
+            out += static_cast<char>(hexDigit(s[k + 1]) * 16 + hexDigit(s[k + 2]));
+            k += 2;
+        } else {
+            out += s[k];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+LinkSettings readLink(std::string_view query, uint8_t language) {
+    if (!query.empty() && query.front() == '?') query.remove_prefix(1);
+    std::vector<std::pair<std::string, std::string>> pairs;
+    while (!query.empty()) {
+        const std::size_t amp = std::min(query.find('&'), query.size());
+        const std::string_view part = query.substr(0, amp);
+        const std::size_t eq = std::min(part.find('='), part.size());
+        if (!part.empty())
+            pairs.emplace_back(decoded(part.substr(0, eq)),
+                               decoded(part.substr(std::min(eq + 1, part.size()))));
+        query.remove_prefix(std::min(amp + 1, query.size()));
+    }
+    LinkSettings out;
+    for (const LinkName& name : kLinkNames)
+        for (const auto& [key, value] : pairs) {
+            if (key != name.key) continue;
+            const bool flag = name.key == "mute" || name.key == "fullview";
+            std::string error;
+            GivenOptions given;
+            const std::string option = name.option;
+            if (flag && value == "0") continue;
+            if (flag && value != "1") {
+                error = option + " takes 1 or 0, not \"" + value + "\"";
+            } else {
+                const char* argv[] = {"page", name.option, value.c_str()};
+                parseOptions(kLinkOptions, flag ? 2 : 3, argv, given, error);
+            }
+            if (error.empty()) {
+                if (name.key == "lang") out.language = given.text(option) == "hu" ? 0 : 1;
+                if (name.key == "seed") out.seed = static_cast<uint32_t>(given.number(option));
+                if (name.key == "speed") out.speed = static_cast<int>(given.number(option));
+                if (name.key == "mute") out.muted = true;
+                if (name.key == "difficulty") out.difficulty = difficultyNamed(given.text(option));
+                if (name.key == "fullview") out.fullView = true;
+                continue;
+            }
+            const uint8_t said = out.language.value_or(language);
+            const std::string used =
+                name.key == "lang"         ? std::string(text(Text::languageName, said))
+                : name.key == "seed"       ? std::string(text(Text::linkRandomSeed, said))
+                : name.key == "speed"      ? std::to_string(out.speed) + " %"
+                : name.key == "difficulty" ? std::string(text(Text::cardNormal, said))
+                                           : "0";
+            out.notes.push_back(
+                filled(Text::linkRefused, said,
+                       {{"given", key + "=" + value}, {"why", error}, {"used", used}}));
+        }
+    return out;
+}
 
 void pageMouse(Session& s, int kind, int button, int x, int y) {
     s.input({kind == 0   ? Input::move

@@ -83,7 +83,8 @@ struct Page {
     uint32_t cues = 0;     // a bit for each cue heard since the page last asked
     uint8_t language = 0;  // of the last match, for the words shown between matches
     bool hints = true;     // the first-match hints, until the person has won a match
-    std::string error, said;
+    LinkSettings link;     // what the page's link names
+    std::string error, said, notes;
 };
 
 Page page;
@@ -341,6 +342,35 @@ EMSCRIPTEN_KEEPALIVE void sk_set_hints(int on) {
 // The language of the words between matches (the start card's), until a match names its own.
 EMSCRIPTEN_KEEPALIVE void sk_set_language(int language) {
     page.language = static_cast<uint8_t>(language != 0);
+}
+
+// The page's link (location.search), read once at the start by the option parser: its language
+// becomes the page's, and the notes on what it could not use come back, a line each ("" when
+// every value was good). The page asks for the rest by name below.
+EMSCRIPTEN_KEEPALIVE const char* sk_link(const char* query) {
+    page.link = readLink(query ? query : "", page.language);
+    if (page.link.language) page.language = *page.link.language;
+    page.notes.clear();
+    for (const std::string& n : page.link.notes)
+        page.notes += (page.notes.empty() ? "" : "\n") + n;
+    return page.notes.c_str();
+}
+// The link's seed, or -1 for none (a random one, the page's).
+EMSCRIPTEN_KEEPALIVE double sk_link_seed() {
+    return page.link.seed ? static_cast<double>(*page.link.seed) : -1.0;
+}
+EMSCRIPTEN_KEEPALIVE int sk_link_speed() {
+    return page.link.speed;
+}
+EMSCRIPTEN_KEEPALIVE int sk_link_muted() {
+    return page.link.muted ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE int sk_link_full_view() {
+    return page.link.fullView ? 1 : 0;
+}
+// The link's level by name, or "" when it names none.
+EMSCRIPTEN_KEEPALIVE const char* sk_link_difficulty() {
+    return page.link.difficulty ? difficultyName(*page.link.difficulty).data() : "";
 }
 
 EMSCRIPTEN_KEEPALIVE const char* sk_text(const char* name) {

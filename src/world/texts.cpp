@@ -160,6 +160,10 @@ constexpr Row kTexts[] = {
      "M: sound on/off; H: hints on/off; Alt: health bars; the map at the panel's right end: click "
      "to go there."},
     {Text::helpSeconds, "helpSeconds", "{whole},{tenths} mp", "{whole}.{tenths} s"},
+    {Text::linkRefused, "linkRefused", "A hivatkozásban: {given} – {why}. Helyette: {used}.",
+     "In the link: {given} – {why}. Used instead: {used}."},
+    {Text::linkRandomSeed, "linkRandomSeed", "véletlen mag", "a random seed"},
+    {Text::languageName, "languageName", "magyar", "English"},
 };
 static_assert(std::size(kTexts) == static_cast<std::size_t>(Text::count));
 

@@ -38,6 +38,8 @@ enum class Text : uint8_t {
     helpTitle, helpGoal, helpNoResources, helpUnit, helpBuilding, helpWorkerDoes, helpPrivateDoes,
     helpTownHallDoes, helpBarracksDoes, helpHouseDoes, helpTowerDoes, helpNewBuilding, helpMouse,
     helpKeys, helpKeysViews, helpKeysAids, helpSeconds,
+    // a link's settings the page cannot use
+    linkRefused, linkRandomSeed, languageName,
     count
 };
 // clang-format on

@@ -111,6 +111,33 @@ async function main() {
       expect(errors.length === 0, `page errors: ${errors}`);
     });
 
+    // A link's value the option parser refuses is said on the page, and the match plays with the
+    // value the note names instead.
+    for (const [query, says, speed, language] of [
+      ["?seed=7&speed=30", "Helyette: 100 %.", "100", "0"],
+      ["?seed=7&lang=xx&speed=200", "--lang takes hu or en, not \"xx\". Helyette: magyar.", "200", "0"],
+      ["?seed=7&lang=en&speed=30", "Used instead: 100 %.", "100", "1"],
+    ]) {
+      await check(`a bad link value is said and replaced (${query})`, async () => {
+        const ctx = await browser.createBrowserContext();
+        try {
+          const np = await ctx.newPage();
+          await np.setViewport({ width: 1280, height: 720 });
+          await np.goto(`${base}${query}`);
+          await np.waitForFunction(() => window.skirmish && window.skirmish.frames > 0, { timeout: 10000 });
+          const note = await np.evaluate(() => getComputedStyle(document.getElementById("note")).display !== "none" &&
+            document.getElementById("note-text").textContent);
+          expect(note && note.includes(says), `the note: ${JSON.stringify(note)}`);
+          const s = await status(np);
+          expect(field(s, "speed") === speed && field(s, "language") === language, `the match: ${s}`);
+          await np.click("#note-close");
+          await np.waitForFunction(() => getComputedStyle(document.getElementById("note")).display === "none", { timeout: 5000 });
+        } finally {
+          await ctx.close();
+        }
+      });
+    }
+
     await check("a worker clicked, a barracks ordered", async () => {
       const [x, y] = await page.evaluate(() => window.skirmish.where("unit", 0));
       await gclick(page, x, y);
