@@ -11,13 +11,17 @@
 #include "world/create.h"
 
 namespace skirmish::test {
-namespace {
 
-// The number of members of an aggregate: the most initialisers it takes.
+// The number of members of an aggregate: the most initialisers it takes. Outside the anonymous
+// namespace: its conversion is declared, never defined (only asked about), which a name of
+// internal linkage may not be.
 struct AnyValue {
     template <typename T>
-    operator T() const;  // never defined: only asked about
+    operator T() const;
 };
+
+namespace {
+
 template <typename T, typename... A>
 constexpr std::size_t memberCount() {
     if constexpr (requires { T{A{}..., AnyValue{}}; })

@@ -65,8 +65,13 @@ TEST(Geometry, PortableArcTangentIsCorrectlyRounded) {
 // The fast path decides almost every call by its error bound and must never decide one
 // differently from the exact path. Every integer vector up to 1,024 pixels each way, then random
 // doubles of every size from 2^-100 to 2^100 and of plain battlefield sizes. The sanitizer build
-// (unoptimised, many times slower) checks a sixteenth of each.
-TEST(Geometry, FastArcTangentAgreesWithTheExactPath) {
+// (many times slower) checks a sixteenth of each. In four shards that ctest runs side by side:
+// each checks every fourth row and every fourth random pair (all of them drawn in each shard, so
+// that the pairs are the same however the work is shared).
+class FastArcTangent : public testing::TestWithParam<int> {};
+constexpr int kArcTangentShards = 4;
+
+TEST_P(FastArcTangent, AgreesWithTheExactPath) {
 #ifdef NDEBUG
     constexpr int reach = 1024;
     constexpr long randomPairs = 10'000'000;
@@ -74,8 +79,9 @@ TEST(Geometry, FastArcTangentAgreesWithTheExactPath) {
     constexpr int reach = 256;
     constexpr long randomPairs = 625'000;
 #endif
+    const int shard = GetParam();
     long checked = 0;
-    for (int y = -reach; y <= reach; ++y)
+    for (int y = -reach + shard; y <= reach; y += kArcTangentShards)
         for (int x = -reach; x <= reach; ++x, ++checked)
             ASSERT_EQ(portableAtan2(y, x), exactAtan2(y, x)) << y << ", " << x;
     std::mt19937_64 bits(20261214);
@@ -85,12 +91,15 @@ TEST(Geometry, FastArcTangentAgreesWithTheExactPath) {
         const double sign = (b >> 10) & 1 ? -1 : 1;
         return sign * (anySize ? std::ldexp(unit, static_cast<int>(b % 201) - 100) : unit * 5000);
     };
-    for (long i = 0; i < randomPairs; ++i, ++checked) {
+    for (long i = 0; i < randomPairs; ++i) {
         const double y = randomDouble(i % 2 == 0), x = randomDouble(i % 2 == 0);
+        if (i % kArcTangentShards != shard) continue;
+        ++checked;
         ASSERT_EQ(portableAtan2(y, x), exactAtan2(y, x)) << std::hexfloat << y << ", " << x;
     }
-    std::printf("fast and exact arc tangents agree on %ld pairs\n", checked);
+    std::printf("shard %d: fast and exact arc tangents agree on %ld pairs\n", shard, checked);
 }
+INSTANTIATE_TEST_SUITE_P(Shards, FastArcTangent, testing::Range(0, kArcTangentShards));
 
 // Headings of single steps come from a table: each must be the heading the arc tangent gives,
 // for every step on both sides of the table's edge.

@@ -81,16 +81,19 @@ void PixelCanvas::draw(Pic pic, int32_t x, int32_t y) {
     const Picture& p = pictures_[i];
     const int32_t x0 = std::max(0, -x), y0 = std::max(0, -y);
     const int32_t x1 = std::min(p.w, w_ - x), y1 = std::min(p.h, h_ - y);
+    if (x1 <= x0) return;
+    const auto run = static_cast<std::size_t>(x1 - x0);
     for (int32_t py = y0; py < y1; ++py) {
-        const uint32_t* src = p.px.data() + static_cast<std::size_t>(py * p.w);
-        uint32_t* dst = px_.get() + static_cast<std::size_t>((y + py) * w_ + x);
+        // The row's first drawn pixel on both sides: a picture that starts left of the screen
+        // never makes a pointer before the screen's first pixel.
+        const uint32_t* src = p.px.data() + (static_cast<std::ptrdiff_t>(py) * p.w + x0);
+        uint32_t* dst = px_.get() + (static_cast<std::ptrdiff_t>(y + py) * w_ + x + x0);
         if (!p.keyed) {
-            if (x1 > x0)
-                std::memcpy(dst + x0, src + x0, static_cast<std::size_t>(x1 - x0) * sizeof *dst);
+            std::memcpy(dst, src, run * sizeof *dst);
             continue;
         }
-        for (int32_t px = x0; px < x1; ++px)
-            if (src[px] != 0) dst[px] = src[px];
+        for (std::size_t k = 0; k < run; ++k)
+            if (src[k] != 0) dst[k] = src[k];
     }
 }
 

@@ -565,17 +565,34 @@ def replay(s, path):
     return subprocess.run([sim, "--replay", path], cwd=s.assets, capture_output=True, text=True, timeout=120)
 
 
+def recorded(path):
+    """The whole lines a recording being written holds so far (a line still being written is
+    left out)."""
+    with open(path) as f:
+        return f.read().split("\n")[:-1]
+
+
+def recorded_tick(path):
+    """The tick of the last input a recording being written holds."""
+    for line in reversed(recorded(path)):
+        words = line.split()
+        if words and words[0].isdigit():
+            return int(words[0])
+    return 0
+
+
 def play_minute(s, path):
-    """A minute of a match with --record: both workers sent to build the main building, some
-    scrolling, and the computer training and attacking meanwhile; then Esc and Yes."""
-    started(s, ["--record", path])
+    """A minute of a match with --record, played at double speed: both workers sent to build the
+    main building, some scrolling, and the computer training and attacking meanwhile, until the
+    recording holds an input after the minute; then Esc and Yes."""
+    started(s, ["--record", path, "--speed", "200"])
     s.xdo("mousemove", 0, 0, "mousedown", 1, "mousemove", 620, 560, "mouseup", 1)  # both workers
-    time.sleep(0.2)
     s.key("Home")  # the view on the foundation
-    time.sleep(0.2)
     s.click(W // 2, (H - 128) // 2)  # build it
-    for _ in range(6):
-        time.sleep(9.0)
+    deadline = time.time() + 180 * s.slow  # a minute of play even on a machine that lags far
+    while recorded_tick(path) < 6000:
+        check(time.time() < deadline, f"the match reached only tick {recorded_tick(path)}")
+        time.sleep(2.0)  # how often the view is scrolled: the recording's input, not a wait
         s.key("Right", repeat=10, delay=5)
         s.key("Left", repeat=10, delay=5)
     quit_by_box(s)
@@ -651,7 +668,11 @@ def check_player_in_the_window(s):
     recorded like a person's, and the recording replays to its hash."""
     path = os.path.join(s.out, "recorded_player.txt")
     started(s, ["--player", "reference", "--difficulty", "easy", "--seed", "4", "--record", path])
-    time.sleep(6.0)
+    # The player's opening: its clicks in the recording, and the barracks' queue on the panel.
+    deadline = time.time() + 30 * s.slow
+    while sum(" press left " in l for l in recorded(path)) < 6:
+        check(time.time() < deadline, f"the player clicked {sum(' press left ' in l for l in recorded(path))} times")
+        time.sleep(0.1)
     s.shot().save_png(os.path.join(s.out, "player-hu.png"))  # the hint, a bar, the queue's count
     quit_by_box(s)
     check(s.proc.wait(timeout=5) == 0, "the played game did not end with status 0")
@@ -948,10 +969,11 @@ def main():
             if args.only and args.only not in name:
                 continue
             print(f"[ RUN  ] {name}", flush=True)
+            began = time.time()
             try:
                 fn(s)
                 passed += 1
-                print(f"[  OK  ] {name}", flush=True)
+                print(f"[  OK  ] {name} ({time.time() - began:.1f} s)", flush=True)
             except Exception as e:  # a failed check, or a tool that broke under it
                 failed += 1
                 path = os.path.join(args.out, name.replace(" ", "_") + ".png")

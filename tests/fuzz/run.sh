@@ -1,23 +1,28 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and runs each for SECONDS (default 20), from the committed
 # corpus and dictionary. Any finding fails the run and leaves its input as crash-* here:
-#   tests/fuzz/run.sh [SECONDS]
-# New inputs that reach new code stay in build/fuzz/corpus, not in the repository.
+#   tests/fuzz/run.sh [SECONDS [BUILD_DIR]]
+# BUILD_DIR is a clang build configured with -DSKIRMISH_FUZZ=ON (./test's sanitizer build is);
+# without it the targets are built in build/fuzz. New inputs that reach new code stay in
+# BUILD_DIR/corpus, not in the repository.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${1:-20}
-cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1 -g" -DCMAKE_CXX_COMPILER=clang++ \
-  -DSKIRMISH_FUZZ=ON -DSKIRMISH_TESTS=OFF -DSKIRMISH_BENCH=OFF >/dev/null
-cmake --build build/fuzz -j "$(nproc)" --target script_fuzz recording_fuzz bmp_fuzz
+build=${2:-build/fuzz}
+if [ $# -lt 2 ]; then
+  cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1 -g" -DCMAKE_CXX_COMPILER=clang++ \
+    -DSKIRMISH_FUZZ=ON -DSKIRMISH_TESTS=OFF -DSKIRMISH_BENCH=OFF >/dev/null
+fi
+cmake --build "$build" -j "$(nproc)" --target script_fuzz recording_fuzz bmp_fuzz
 for target in script recording bmp; do
-  work=build/fuzz/corpus/$target
+  work=$build/corpus/$target
   mkdir -p "$work"
   dict=()
   [ "$target" != bmp ] && dict=(-dict=tests/fuzz/script.dict)
   echo "== fuzzing $target for $seconds s"
-  log=build/fuzz/$target.log
+  log=$build/$target.log
   status=0
-  build/fuzz/tests/fuzz/${target}_fuzz "$work" "tests/fuzz/corpus/$target" "${dict[@]}" \
+  "$build/tests/fuzz/${target}_fuzz" "$work" "tests/fuzz/corpus/$target" "${dict[@]}" \
     -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix=tests/fuzz/crash- -print_final_stats=1 >"$log" 2>&1 || status=$?
   grep -E "^stat::(number_of_executed_units|new_units_added)" "$log" || true
