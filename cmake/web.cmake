@@ -4,7 +4,7 @@ set(SKIRMISH_WEB_LINK -sALLOW_MEMORY_GROWTH=1 -sSINGLE_FILE=1)
 
 # skirmish-sim for node: files are the host's files.
 add_executable(skirmish-sim src/app/main_sim.cpp)
-target_link_libraries(skirmish-sim PRIVATE skirmish_runner)
+target_link_libraries(skirmish-sim PRIVATE skirmish_runner skirmish_programs)
 target_link_options(skirmish-sim PRIVATE ${SKIRMISH_WEB_LINK} -sNODERAWFS=1 -sEXIT_RUNTIME=1
                     -sENVIRONMENT=node)
 

@@ -10,13 +10,13 @@
 #include <sstream>
 
 #include "fixture.h"
-#include "match/cues.h"
 #include "match/hash.h"
-#include "match/help.h"
 #include "match/match.h"
 #include "match/recording.h"
 #include "platform/sound.h"
 #include "recording_canvas.h"
+#include "session/cues.h"
+#include "session/help.h"
 #include "sim/alerts.h"
 #include "sim/tick.h"
 #include "ui/camera.h"

@@ -7,8 +7,8 @@
 #include "fixture.h"
 #include "match/hash.h"
 #include "match/recording.h"
-#include "match/watcher.h"
 #include "platform/game_options.h"
+#include "session/watcher.h"
 #include "sim/tick.h"
 #include "ui/camera.h"
 #include "ui/keyboard.h"
@@ -555,7 +555,8 @@ TEST(GameOptions, GoodAndBadValues) {
     EXPECT_EQ(*o.windowH, 600);
     EXPECT_EQ(*o.language, 1);
     EXPECT_EQ(*o.seed, 42u);
-    // No rule option: the normal level and the view stopping at the panel; easy brings the whole battlefield into view.
+    // No rule option: the normal level and the view stopping at the panel; easy brings the whole
+    // battlefield into view.
     EXPECT_EQ(o.rules, Rules{});
     const char* easy[] = {"skirmish", "--difficulty", "easy"};
     ASSERT_TRUE(parseGameOptions(3, easy, o, error));

@@ -5,7 +5,7 @@
 #include "match/hash.h"
 #include "match/match.h"
 #include "match/verbs.h"
-#include "runner/random_play.h"
+#include "players/random_play.h"
 #include "world/create.h"
 
 #include <fstream>

@@ -9,8 +9,8 @@
 
 #include "fixture.h"
 #include "match/hash.h"
-#include "match/session.h"
 #include "platform/game_loop.h"
+#include "session/session.h"
 #include "web/page_input.h"
 
 namespace skirmish::test {

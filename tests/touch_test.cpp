@@ -1,9 +1,9 @@
 // Touch: taps, long presses, drags, two-finger taps and the panel, as the session receives them,
 // and a touch match recorded and replayed to its hash.
-#include "match/touch.h"
+#include "session/touch.h"
 #include "fixture.h"
 #include "match/hash.h"
-#include "match/session.h"
+#include "session/session.h"
 #include "ui/camera.h"
 
 namespace skirmish::test {

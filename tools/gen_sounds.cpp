@@ -8,7 +8,7 @@
 #include <fstream>
 #include <vector>
 
-#include "match/cue_sounds.h"
+#include "session/cue_sounds.h"
 
 namespace {
 

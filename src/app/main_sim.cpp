@@ -18,15 +18,15 @@
 #include <string>
 
 #include "match/hash.h"
-#include "match/options.h"
 #include "match/output_file.h"
 #include "match/picture_sizes.h"
 #include "match/recording.h"
+#include "programs/options.h"
 #ifdef SKIRMISH_FRAMES
 #include "platform/offscreen.h"
 #include "platform/picture_files.h"
 #endif
-#include "match/reference_player.h"
+#include "players/reference_player.h"
 #include "runner/json.h"
 #include "sim/outcome.h"
 

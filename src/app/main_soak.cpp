@@ -8,11 +8,11 @@
 #include <string>
 
 #include "match/match.h"
-#include "match/options.h"
 #include "match/output_file.h"
 #include "match/picture_sizes.h"
 #include "match/script.h"
-#include "runner/random_play.h"
+#include "players/random_play.h"
+#include "programs/options.h"
 
 namespace {
 

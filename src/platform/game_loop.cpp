@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "match/cues.h"
-#include "match/help.h"
 #include "platform/sdl_input.h"
+#include "session/cues.h"
+#include "session/help.h"
 #include "ui/camera.h"
 #include "ui/render.h"
 #include "ui/screen.h"

@@ -10,11 +10,11 @@
 
 #include "match/match.h"
 #include "match/recording.h"
-#include "match/reference_player.h"
-#include "match/session.h"
-#include "match/watcher.h"
 #include "platform/sdl_canvas.h"
 #include "platform/sound.h"
+#include "players/reference_player.h"
+#include "session/session.h"
+#include "session/watcher.h"
 #include "ui/render.h"
 
 namespace skirmish {

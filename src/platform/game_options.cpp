@@ -1,8 +1,8 @@
 // The game's options, read by the one parser from their table.
 #include "platform/game_options.h"
 
-#include "match/options.h"
 #include "match/script.h"
+#include "programs/options.h"
 
 namespace skirmish {
 namespace {

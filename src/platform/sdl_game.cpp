@@ -15,13 +15,13 @@
 
 #include "match/match.h"
 #include "match/recording.h"
-#include "match/watcher.h"
 #include "platform/game_loop.h"
 #include "platform/picture_files.h"
 #include "platform/renderer_choice.h"
 #include "platform/sdl_canvas.h"
 #include "platform/sound.h"
 #include "platform/x11_errors.h"
+#include "session/watcher.h"
 #include "ui/screen.h"
 
 namespace skirmish {

@@ -7,8 +7,8 @@
 
 #include <optional>
 
-#include "match/keys.h"
-#include "match/watcher.h"
+#include "session/keys.h"
+#include "session/watcher.h"
 #include "ui/input.h"
 
 namespace skirmish {

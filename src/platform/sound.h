@@ -7,7 +7,7 @@
 #include <array>
 #include <string>
 
-#include "match/cues.h"
+#include "session/cues.h"
 
 struct Mix_Chunk;
 

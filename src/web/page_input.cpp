@@ -1,8 +1,8 @@
 // The browser's events for a session.
 #include "web/page_input.h"
 
-#include "match/keys.h"
-#include "match/options.h"
+#include "programs/options.h"
+#include "session/keys.h"
 #include "world/texts.h"
 
 namespace skirmish {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "match/session.h"
+#include "session/session.h"
 
 namespace skirmish {
 

@@ -12,16 +12,16 @@
 #include <span>
 #include <string>
 
-#include "match/cue_sounds.h"
-#include "match/cues.h"
 #include "match/hash.h"
-#include "match/help.h"
-#include "match/keys.h"
 #include "match/match.h"
 #include "match/recording.h"
-#include "match/session.h"
-#include "match/touch.h"
-#include "match/watcher.h"
+#include "session/cue_sounds.h"
+#include "session/cues.h"
+#include "session/help.h"
+#include "session/keys.h"
+#include "session/session.h"
+#include "session/touch.h"
+#include "session/watcher.h"
 #include "ui/camera.h"
 #include "ui/render.h"
 #include "ui/replay_bar.h"

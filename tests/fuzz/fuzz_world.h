@@ -7,7 +7,7 @@
 
 #include "match/hash.h"
 #include "match/match.h"
-#include "runner/random_play.h"
+#include "players/random_play.h"
 #include "world/startup.h"
 
 namespace skirmish::fuzz {

@@ -1,3 +1,3 @@
 // Built as a file of the world layer: the session is two layers above it, so this must not
 // compile (the test that builds it looks for the missing header in the compiler's words).
-#include "match/session.h"
+#include "session/session.h"

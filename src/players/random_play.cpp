@@ -1,5 +1,5 @@
 // The random player and the invariants it checks.
-#include "runner/random_play.h"
+#include "players/random_play.h"
 
 #include <deque>
 #include <optional>

@@ -1,9 +1,9 @@
 // A match as a person plays it.
-#include "match/session.h"
+#include "session/session.h"
 
 #include <algorithm>
 
-#include "match/help.h"
+#include "session/help.h"
 #include "ui/camera.h"
 #include "ui/keyboard.h"
 #include "ui/screen.h"

@@ -1,5 +1,5 @@
 // Touch gestures as the mouse and the arrow keys.
-#include "match/touch.h"
+#include "session/touch.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "match/cues.h"
+#include "session/cues.h"
 
 namespace skirmish {
 

@@ -1,5 +1,5 @@
 // The one command-line parser: every value is checked whole against its option's description.
-#include "match/options.h"
+#include "programs/options.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,5 +1,5 @@
 // Building the help text.
-#include "match/help.h"
+#include "session/help.h"
 
 #include "sim/tick.h"
 #include "world/create.h"

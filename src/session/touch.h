@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "match/session.h"
+#include "session/session.h"
 
 namespace skirmish {
 

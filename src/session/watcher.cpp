@@ -1,5 +1,5 @@
 // The watcher's loop: ticks from the recording, a view of their own.
-#include "match/watcher.h"
+#include "session/watcher.h"
 
 #include <algorithm>
 #include <filesystem>

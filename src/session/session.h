@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "match/clock.h"
-#include "match/cues.h"
-#include "match/hints.h"
 #include "match/match.h"
 #include "match/recording.h"
+#include "session/clock.h"
+#include "session/cues.h"
+#include "session/hints.h"
 #include "sim/outcome.h"
 #include "ui/render.h"
 

@@ -1,5 +1,5 @@
 // Synthesising the cues' sounds.
-#include "match/cue_sounds.h"
+#include "session/cue_sounds.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // Which step of the opening the player has reached.
-#include "match/hints.h"
+#include "session/hints.h"
 
 #include "world/texts.h"
 

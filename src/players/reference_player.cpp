@@ -1,5 +1,5 @@
 // The reference player's look at the screen and its one action each time.
-#include "match/reference_player.h"
+#include "players/reference_player.h"
 
 #include <algorithm>
 #include <cstdlib>

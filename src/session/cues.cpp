@@ -1,5 +1,5 @@
 // Reading the cues off the world.
-#include "match/cues.h"
+#include "session/cues.h"
 
 #include "sim/alerts.h"
 #include "sim/outcome.h"

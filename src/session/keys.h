@@ -8,8 +8,8 @@
 #include <optional>
 #include <string_view>
 
-#include "match/session.h"
-#include "match/watcher.h"
+#include "session/session.h"
+#include "session/watcher.h"
 #include "ui/input.h"
 
 namespace skirmish {

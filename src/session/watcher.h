@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "match/cues.h"
 #include "match/match.h"
 #include "match/recording.h"
+#include "session/cues.h"
 #include "ui/replay_bar.h"
 
 namespace skirmish {

@@ -1,5 +1,5 @@
 // The keys' table.
-#include "match/keys.h"
+#include "session/keys.h"
 
 #include <cctype>
 #include <string>
