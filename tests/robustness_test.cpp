@@ -9,6 +9,7 @@
 #include "world/create.h"
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace skirmish::test {
@@ -160,6 +161,28 @@ TEST(Robustness, TheFuzzDictionaryHasEveryWordOfTheLanguage) {
     ASSERT_FALSE(dict.str().empty());
     for (const std::string& w : scriptWords())
         EXPECT_NE(dict.str().find("\"" + w + "\""), std::string::npos) << w;
+}
+
+// Every row of the verbs' table says what it does, and the random player, which draws its lines
+// from the table by the rows' weights, sends each of them.
+TEST(Robustness, EveryVerbIsAppliedAndSentByTheRandomPlayer) {
+    std::set<std::string> sent, rows;
+    for (const VerbSpec& v : scriptVerbs()) {
+        EXPECT_NE(v.apply, nullptr) << v.name;
+        EXPECT_GT(v.weight, 0) << v.name;
+        rows.insert(std::string(v.name) +
+                    (v.verb == Verb::set ? " " + std::string(v.args[0].words[0]) : ""));
+    }
+    FakeHost host;
+    World w = startedWorld(host, 640, 480);
+    Rng r(17);
+    for (int k = 0; k < 20000; ++k) {
+        const std::vector<std::string> words = randomEvent(r, w);
+        if (words.empty()) continue;
+        sent.insert(words[0] == "set" ? words[0] + " " + (words[1] == "world" ? "world" : "unit")
+                                      : words[0]);
+    }
+    EXPECT_EQ(sent, rows);
 }
 
 TEST(Robustness, ClearForgetsTheGroups) {

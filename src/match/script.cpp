@@ -8,9 +8,6 @@
 #include "match/fields.h"
 #include "match/match.h"
 #include "match/verbs.h"
-#include "ui/input.h"
-#include "ui/keyboard.h"
-#include "world/create.h"
 
 namespace skirmish {
 namespace {
@@ -19,19 +16,6 @@ bool toInt(const std::string& s, int64_t lo, int64_t hi, int64_t& out) {
     const char* end = s.data() + s.size();
     auto [p, ec] = std::from_chars(s.data(), end, out);
     return ec == std::errc{} && p == end && out >= lo && out <= hi;
-}
-
-int32_t i32(const std::string& s) {
-    int64_t v = 0;
-    toInt(s, INT32_MIN, INT32_MAX, v);
-    return static_cast<int32_t>(v);
-}
-
-std::optional<MouseButton> buttonFrom(const std::string& s) {
-    if (s == "left") return MouseButton::left;
-    if (s == "right") return MouseButton::right;
-    if (s == "middle") return MouseButton::middle;
-    return std::nullopt;
 }
 
 std::string at(int line, const std::string& what) {
@@ -237,8 +221,7 @@ bool ScriptReader::parseLine(std::vector<std::string>& words, ScriptEvent& e, bo
     if (words.size() == 1) return error = at(line_, "no event after the tick number"), false;
     words.erase(words.begin());
     std::string what;
-    Verb verb{};
-    if (!checkVerb(words, verb, what)) return error = at(line_, what), false;
+    if (!checkVerb(words, what)) return error = at(line_, what), false;
     if (eventsSeen_ && static_cast<uint64_t>(t) < lastTick_)
         return error = at(line_, "tick " + std::to_string(t) + " comes before the line above"),
                false;
@@ -297,61 +280,11 @@ bool parseScript(const std::string& text, std::vector<ScriptEvent>& out, std::st
 }
 
 bool applyEvent(World& w, MatchHost& host, const ScriptEvent& e, std::string& error) {
-    const auto& a = e.words;
-    Verb verb{};
     std::string what;
-    if (a.empty() || !checkVerb(a, verb, what))  // a line read was checked; a given one is now
-        return error = "line " + std::to_string(e.line) + ": " + (a.empty() ? "no event" : what),
-               false;
-    if (verb == Verb::move) {
-        host.movePointer({i32(a[1]), i32(a[2])});
-        onMouseMove(w, i32(a[1]), i32(a[2]));
-    } else if (verb == Verb::press || verb == Verb::release) {
-        // Exactly what the window delivers: the pointer where the button went, then the button.
-        host.movePointer({i32(a[2]), i32(a[3])});
-        deliver(w, host,
-                {verb == Verb::press ? Input::press : Input::release, *buttonFrom(a[1]), i32(a[2]),
-                 i32(a[3]), 0});
-    } else if (verb == Verb::down || verb == Verb::up) {
-        const MouseButton b = *buttonFrom(a[1]);
-        const int32_t x = i32(a[2]), y = i32(a[3]);
-        host.movePointer({x, y});
-        onMouseMove(w, x, y);
-        if (verb == Verb::down)
-            onMouseDown(w, host, b, x, y);
-        else
-            onMouseUp(w, host, b, x, y);
-    } else if (verb == Verb::key) {
-        onKeyDown(w, host, i32(a[1]));
-    } else if (verb == Verb::confirm) {
-        answerExit(w, host, a[1] == "yes");
-    } else if (verb == Verb::unit) {
-        addUnit(w, *unitKindFrom(a[1]), i32(a[2]), i32(a[3]), static_cast<uint8_t>(i32(a[4])));
-    } else if (verb == Verb::building) {
-        addBuilding(w, *buildingKindFrom(a[1]), i32(a[2]), i32(a[3]),
-                    static_cast<uint8_t>(i32(a[4])), static_cast<uint8_t>(i32(a[5])));
-    } else if (verb == Verb::set) {
-        if (a[1] == "world") {
-            setField(w, FieldOwner::world, 0, a[2], a[3]);
-            return true;
-        }
-        const bool unit = a[1] == "unit";
-        const int32_t index = i32(a[2]);
-        if (index >= (unit ? w.unitCount : w.buildingCount)) {
-            error = "line " + std::to_string(e.line) + ": there is no " + a[1] + " " + a[2];
-            return false;
-        }
-        setField(w, unit ? FieldOwner::unit : FieldOwner::building, index, a[3], a[4]);
-    } else if (verb == Verb::clear) {
-        clearBattlefield(w);
-    } else if (verb == Verb::group) {
-        const Input::Kind kind = a[1] == "keep"     ? Input::keepGroup
-                                 : a[1] == "select" ? Input::selectGroup
-                                                    : Input::showGroup;
-        deliver(w, host, {kind, MouseButton::left, 0, 0, i32(a[2])});
-    } else if (verb == Verb::resume) {
-        host.reopen();  // a match picked up again after it was closed
-    }
+    // A line read was checked already; a line given by a program is checked now.
+    const VerbSpec* spec = e.words.empty() ? nullptr : checkVerb(e.words, what);
+    if (!spec || !spec->apply(w, host, e.words, what))
+        return error = at(e.line, e.words.empty() ? "no event" : what), false;
     return true;
 }
 

@@ -5,6 +5,10 @@
 #include <charconv>
 
 #include "match/fields.h"
+#include "match/match.h"
+#include "ui/input.h"
+#include "ui/keyboard.h"
+#include "world/create.h"
 
 namespace skirmish {
 namespace {
@@ -36,36 +40,160 @@ std::vector<std::string_view> buildingKinds() {
     return out;
 }
 
+using Words = std::vector<std::string>;
+
+// A number of a line already checked against its row.
+int32_t i32(const std::string& s) {
+    int32_t v = 0;
+    std::from_chars(s.data(), s.data() + s.size(), v);
+    return v;
+}
+
+// What each verb does. The mouse's lines put the pointer where the event happened first.
+bool applyMove(World& w, MatchHost& host, const Words& a, std::string&) {
+    host.movePointer({i32(a[1]), i32(a[2])});
+    onMouseMove(w, i32(a[1]), i32(a[2]));
+    return true;
+}
+// Exactly what the window delivers: the pointer where the button went, then the button.
+template <Input::Kind kind>
+bool applyButton(World& w, MatchHost& host, const Words& a, std::string&) {
+    host.movePointer({i32(a[2]), i32(a[3])});
+    deliver(w, host, {kind, *buttonNamed(a[1]), i32(a[2]), i32(a[3]), 0});
+    return true;
+}
+// A move to the spot, then the handler itself (a scene's way of clicking).
+template <bool down>
+bool applyDownUp(World& w, MatchHost& host, const Words& a, std::string&) {
+    const MouseButton b = *buttonNamed(a[1]);
+    const int32_t x = i32(a[2]), y = i32(a[3]);
+    host.movePointer({x, y});
+    onMouseMove(w, x, y);
+    if (down)
+        onMouseDown(w, host, b, x, y);
+    else
+        onMouseUp(w, host, b, x, y);
+    return true;
+}
+bool applyKey(World& w, MatchHost& host, const Words& a, std::string&) {
+    onKeyDown(w, host, i32(a[1]));
+    return true;
+}
+bool applyConfirm(World& w, MatchHost& host, const Words& a, std::string&) {
+    answerExit(w, host, a[1] == "yes");
+    return true;
+}
+bool applyUnit(World& w, MatchHost&, const Words& a, std::string&) {
+    addUnit(w, *unitKindFrom(a[1]), i32(a[2]), i32(a[3]), static_cast<uint8_t>(i32(a[4])));
+    return true;
+}
+bool applyBuilding(World& w, MatchHost&, const Words& a, std::string&) {
+    addBuilding(w, *buildingKindFrom(a[1]), i32(a[2]), i32(a[3]), static_cast<uint8_t>(i32(a[4])),
+                static_cast<uint8_t>(i32(a[5])));
+    return true;
+}
+bool applySetEntry(World& w, MatchHost&, const Words& a, std::string& error) {
+    const bool unit = a[1] == "unit";
+    const int32_t index = i32(a[2]);
+    if (index >= (unit ? w.unitCount : w.buildingCount))
+        return error = "there is no " + a[1] + " " + a[2], false;
+    setField(w, unit ? FieldOwner::unit : FieldOwner::building, index, a[3], a[4]);
+    return true;
+}
+bool applySetWorld(World& w, MatchHost&, const Words& a, std::string&) {
+    setField(w, FieldOwner::world, 0, a[2], a[3]);
+    return true;
+}
+// The group's word, in the order of the group inputs.
+bool applyGroup(World& w, MatchHost& host, const Words& a, std::string&);
+bool applyClear(World& w, MatchHost&, const Words&, std::string&) {
+    clearBattlefield(w);
+    return true;
+}
+// A match picked up again after it was closed.
+bool applyResume(World&, MatchHost& host, const Words&, std::string&) {
+    host.reopen();
+    return true;
+}
+
 const std::vector<VerbSpec>& table() {
     const ArgSpec x{ArgSpec::x, -kScriptLimit, kScriptLimit};
     const ArgSpec y{ArgSpec::y, -kScriptLimit, kScriptLimit};
     const ArgSpec button{ArgSpec::word, 0, 0, kButtons};
     const ArgSpec byte{ArgSpec::number, 0, 255};
+    constexpr std::string_view kButtonRefusal = "button must be left, right or middle";
+    // The random players' weights: mostly the mouse and keys; `clear` and `resume` now and then.
     static const std::vector<VerbSpec> verbs{
-        {Verb::move, "move", {x, y}, true},
-        {Verb::down, "down", {button, x, y}},
-        {Verb::up, "up", {button, x, y}},
-        {Verb::press, "press", {button, x, y}, true},
-        {Verb::release, "release", {button, x, y}, true},
-        {Verb::key, "key", {byte}, true},
-        {Verb::confirm, "confirm", {{ArgSpec::word, 0, 0, {"yes", "no"}}}},
-        {Verb::unit, "unit", {{ArgSpec::word, 0, 0, unitKinds()}, x, y, byte}},
-        {Verb::building, "building", {{ArgSpec::word, 0, 0, buildingKinds()}, x, y, byte, byte}},
+        {Verb::move, "move", {x, y}, true, applyMove, 48},
+        {Verb::down, "down", {button, x, y}, false, applyDownUp<true>, 36, kButtonRefusal},
+        {Verb::up, "up", {button, x, y}, false, applyDownUp<false>, 36, kButtonRefusal},
+        {Verb::press, "press", {button, x, y}, true, applyButton<Input::press>, 72, kButtonRefusal},
+        {Verb::release,
+         "release",
+         {button, x, y},
+         true,
+         applyButton<Input::release>,
+         40,
+         kButtonRefusal},
+        {Verb::key, "key", {byte}, true, applyKey, 48},
+        {Verb::confirm,
+         "confirm",
+         {{ArgSpec::word, 0, 0, {"yes", "no"}}},
+         false,
+         applyConfirm,
+         36,
+         "answer must be yes or no"},
+        {Verb::unit,
+         "unit",
+         {{ArgSpec::word, 0, 0, unitKinds()}, x, y, byte},
+         false,
+         applyUnit,
+         64,
+         "unknown unit kind"},
+        {Verb::building,
+         "building",
+         {{ArgSpec::word, 0, 0, buildingKinds()}, x, y, byte, byte},
+         false,
+         applyBuilding,
+         32,
+         "unknown building kind"},
+        // Two rows of one verb: an entry by its index, and the world; the weight is the verb's.
         {Verb::set,
          "set",
          {{ArgSpec::word, 0, 0, {"unit", "building"}},
           {ArgSpec::number, 0, INT32_MAX},
           {ArgSpec::field},
-          {ArgSpec::value}}},
-        {Verb::set, "set", {{ArgSpec::word, 0, 0, {"world"}}, {ArgSpec::field}, {ArgSpec::value}}},
+          {ArgSpec::value}},
+         false,
+         applySetEntry,
+         24,
+         "set takes unit, building or world"},
+        {Verb::set,
+         "set",
+         {{ArgSpec::word, 0, 0, {"world"}}, {ArgSpec::field}, {ArgSpec::value}},
+         false,
+         applySetWorld,
+         12,
+         "set takes unit, building or world"},
         {Verb::group,
          "group",
          {{ArgSpec::word, 0, 0, {"keep", "select", "show"}}, {ArgSpec::number, 1, 9}},
-         true},
-        {Verb::clear, "clear", {}},
-        {Verb::resume, "resume", {}},
+         true,
+         applyGroup,
+         48,
+         "a group is kept, selected or shown"},
+        {Verb::clear, "clear", {}, false, applyClear, 1},
+        {Verb::resume, "resume", {}, false, applyResume, 8},
     };
     return verbs;
+}
+
+bool applyGroup(World& w, MatchHost& host, const Words& a, std::string&) {
+    const auto& actions = verbSpec(Verb::group).args[0].words;
+    const auto k = std::find(actions.begin(), actions.end(), a[1]) - actions.begin();
+    deliver(w, host,
+            {static_cast<Input::Kind>(Input::keepGroup + k), MouseButton::left, 0, 0, i32(a[2])});
+    return true;
 }
 
 bool toInt(const std::string& s, int64_t lo, int64_t hi) {
@@ -82,14 +210,12 @@ std::string said(const std::vector<std::string_view>& words) {
     return out;
 }
 
-// What the words of a word argument are called in a message.
+// What a refused word is called in a message: the row's own words for its first argument.
 std::string wordError(const VerbSpec& v, std::size_t k, const std::string& given) {
-    if (v.verb == Verb::unit) return "unknown unit kind \"" + given + "\"";
-    if (v.verb == Verb::building) return "unknown building kind \"" + given + "\"";
-    if (v.verb == Verb::confirm) return "answer must be yes or no";
-    if (v.verb == Verb::set) return "set takes unit, building or world";
-    if (v.verb == Verb::group) return "a group is kept, selected or shown";
-    if (k == 0 && v.args[0].words == kButtons) return "button must be left, right or middle";
+    if (k == 0 && !v.refusal.empty()) {
+        const bool named = v.verb == Verb::unit || v.verb == Verb::building;
+        return std::string(v.refusal) + (named ? " \"" + given + "\"" : "");
+    }
     return "\"" + given + "\" is not " + said(v.args[k].words);
 }
 
@@ -145,11 +271,17 @@ std::vector<std::string> scriptWords() {
     return out;
 }
 
-bool checkVerb(const std::vector<std::string>& w, Verb& verb, std::string& error) {
+std::optional<MouseButton> buttonNamed(std::string_view word) {
+    const auto at = std::find(kButtons.begin(), kButtons.end(), word);
+    if (at == kButtons.end()) return std::nullopt;
+    return static_cast<MouseButton>(at - kButtons.begin());
+}
+
+const VerbSpec* checkVerb(const std::vector<std::string>& w, std::string& error) {
     std::vector<const VerbSpec*> rows;
     for (const VerbSpec& v : table())
         if (v.name == w[0]) rows.push_back(&v);
-    if (rows.empty()) return error = "unknown event \"" + w[0] + "\"", false;
+    if (rows.empty()) return error = "unknown event \"" + w[0] + "\"", nullptr;
     // Of two rows of one verb, the one whose first word fits.
     const VerbSpec* spec = rows.front();
     for (const VerbSpec* r : rows)
@@ -159,7 +291,7 @@ bool checkVerb(const std::vector<std::string>& w, Verb& verb, std::string& error
             spec = r;
     if (w.size() != spec->args.size() + 1)
         return error = "\"" + w[0] + "\" takes " + std::to_string(spec->args.size()) + " values",
-               false;
+               nullptr;
     for (std::size_t k = 0; k < spec->args.size(); ++k) {
         const ArgSpec& a = spec->args[k];
         const std::string& given = w[k + 1];
@@ -170,26 +302,25 @@ bool checkVerb(const std::vector<std::string>& w, Verb& verb, std::string& error
                 if (!toInt(given, a.lo, a.hi))
                     return error = "\"" + given + "\" is not a whole number from " +
                                    std::to_string(a.lo) + " to " + std::to_string(a.hi),
-                           false;
+                           nullptr;
                 break;
             case ArgSpec::word:
                 if (std::find(a.words.begin(), a.words.end(), given) == a.words.end())
-                    return error = wordError(*spec, k, given), false;
+                    return error = wordError(*spec, k, given), nullptr;
                 break;
             case ArgSpec::field:
             case ArgSpec::value:
                 break;
         }
     }
-    verb = spec->verb;
-    if (verb == Verb::set) {
+    if (spec->verb == Verb::set) {
         const bool world = w[1] == "world";
         const FieldOwner owner = world            ? FieldOwner::world
                                  : w[1] == "unit" ? FieldOwner::unit
                                                   : FieldOwner::building;
-        return checkField(owner, w[world ? 2 : 3], w[world ? 3 : 4], error);
+        if (!checkField(owner, w[world ? 2 : 3], w[world ? 3 : 4], error)) return nullptr;
     }
-    return true;
+    return spec;
 }
 
 std::string inputWords(const Input& in) {

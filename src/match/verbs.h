@@ -1,16 +1,20 @@
 // The script language's verbs in one table: each verb's name and its arguments, with the range
-// of each number and the words each word may be. The parser checks every line against it, the
-// recording writes the window's input with its names, the random players make their lines from
-// it, and the robustness test and the fuzz dictionary take their words from it.
+// of each number and the words each word may be, what a line of it does to a match, how a
+// refused word is named, and how often the random players send it. The parser checks every line
+// against it and applies it through its row, the recording writes the window's input with its
+// names, the random players make their lines from it, and the robustness test and the fuzz
+// dictionary take their words from it.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ui/input.h"
+#include "world/world.h"
 
 namespace skirmish {
 
@@ -43,12 +47,24 @@ struct ArgSpec {
     std::vector<std::string_view> words{};
 };
 
+class MatchHost;
+
+// What a line does to a match: `words` are the line's, checked against the row's arguments (the
+// verb first). False with a message when they name what does not exist.
+using ApplyVerb = bool (*)(World& w, MatchHost& host, const std::vector<std::string>& words,
+                           std::string& error);
+
 struct VerbSpec {
     Verb verb;
     std::string_view name;
     std::vector<ArgSpec> args;
     // A verb the window's input gives (the rest set up scenes, or mark a resumed match).
     bool fromInput = false;
+    ApplyVerb apply = nullptr;
+    // How often the random players send it, against the other rows' weights.
+    int weight = 0;
+    // How a word the first word argument does not allow is named ("unknown unit kind").
+    std::string_view refusal{};
 };
 
 // The lines a recording's header may hold before its first event, and its last line (`end`):
@@ -67,8 +83,10 @@ const VerbSpec& verbSpec(Verb v);
 // once each.
 std::vector<std::string> scriptWords();
 // Checks one event's words against the table (fields against their descriptions); the message
-// says what is wrong. On success `verb` says which.
-bool checkVerb(const std::vector<std::string>& words, Verb& verb, std::string& error);
+// says what is wrong. On success the row that reads them; null on a failure.
+const VerbSpec* checkVerb(const std::vector<std::string>& words, std::string& error);
+// The mouse button a script's word names ("left", "right", "middle").
+std::optional<MouseButton> buttonNamed(std::string_view word);
 // The words of an input as a script line writes them, after the tick: "press left 400 300".
 std::string inputWords(const Input& in);
 

@@ -24,34 +24,19 @@ std::string num(int64_t v) {
 
 std::vector<std::string> randomEvent(Rng& r, const World& w) {
     auto below = [&](int64_t n) { return static_cast<int64_t>(r.below(static_cast<uint32_t>(n))); };
-    // How often each verb comes, out of the sum: mostly the mouse and keys; `clear` and `resume`
-    // now and then. Every verb of the table is sent.
-    struct Weight {
-        Verb verb;
-        int weight;
-    };
-    static constexpr Weight kWeights[] = {
-        {Verb::move, 48},     {Verb::press, 72}, {Verb::release, 40}, {Verb::down, 36},
-        {Verb::up, 36},       {Verb::key, 48},   {Verb::confirm, 36}, {Verb::unit, 64},
-        {Verb::building, 32}, {Verb::set, 36},   {Verb::group, 48},   {Verb::clear, 1},
-        {Verb::resume, 8},
-    };
+    // A row by the weight the table gives it: every verb of the table is sent.
     int total = 0;
-    for (const Weight& k : kWeights)
-        total += k.weight;
+    for (const VerbSpec& v : scriptVerbs())
+        total += v.weight;
     int pick = static_cast<int>(below(total));
-    Verb verb = Verb::move;
-    for (const Weight& k : kWeights)
-        if ((pick -= k.weight) < 0) {
-            verb = k.verb;
+    const VerbSpec* row = &scriptVerbs().front();
+    for (const VerbSpec& v : scriptVerbs())
+        if ((pick -= v.weight) < 0) {
+            row = &v;
             break;
         }
-    // Of two rows of a verb (set), either.
-    std::vector<const VerbSpec*> rows;
-    for (const VerbSpec& v : scriptVerbs())
-        if (v.verb == verb) rows.push_back(&v);
-    const VerbSpec& spec =
-        *rows[static_cast<std::size_t>(below(static_cast<int64_t>(rows.size())))];
+    const VerbSpec& spec = *row;
+    const Verb verb = spec.verb;
     // Keys that do something, and now and then any code; a Yes only now and then, so that most
     // matches run on.
     static const int32_t keys[] = {37, 38, 39, 40, 76, 32, 27, 13, 78, 36};
