@@ -8,10 +8,14 @@
 #include "match/hash.h"
 #include "match/recording.h"
 #include "platform/game_options.h"
+#include "recording_canvas.h"
+#include "session/keys.h"
+#include "session/viewer.h"
 #include "session/watcher.h"
 #include "sim/tick.h"
 #include "ui/camera.h"
 #include "ui/keyboard.h"
+#include "world/texts.h"
 
 namespace skirmish::test {
 namespace {
@@ -233,6 +237,38 @@ TEST(Watcher, ALongJumpRunsInSlicesAndCanBeStopped) {
     EXPECT_LT(stopped, 89000u);
     watcher.run(1);
     EXPECT_EQ(watcher.match().world().tick, stopped + 1);  // played on at its speed
+}
+
+// The one viewer of the window and the page: a long jump shows its progress instead of the
+// frame, Esc stops it where it has come to (by either platform's name for the key) without
+// opening the exit box, and afterwards Esc opens the box as in a match.
+TEST(Viewer, ALongJumpShowsItsProgressAndEscStopsIt) {
+    const std::string path = testing::TempDir() + "viewed.txt";
+    std::ofstream(path) << "seed 2\nscreen 800x600\nlanguage 1\n0 key 39\n90000 key 37\n";
+    for (const KeyNames names : {KeyNames::sdl, KeyNames::browser}) {
+        Viewer viewer(watch(path));
+        viewer.watcher().startJump(89000);
+        RecordingCanvas during;
+        viewer.draw(during, {});
+        bool said = false;
+        for (const Call& k : during.only("text"))
+            said = said || k.text == text(Text::jumping, 1);
+        EXPECT_TRUE(said);
+        EXPECT_TRUE(viewer.key(keyMeaning(names, "Escape", "Escape"), false, false));
+        EXPECT_FALSE(viewer.watcher().jumping());
+        const uint64_t stopped = viewer.watcher().match().world().tick;
+        EXPECT_LT(stopped, 89000u);
+        EXPECT_FALSE(viewer.watcher().frame().view.exitPrompt);
+        EXPECT_EQ(viewer.advance(10.0), 1);  // plays on at its speed
+        EXPECT_TRUE(viewer.key(keyMeaning(names, "Escape", "Escape"), false, false));
+        EXPECT_TRUE(viewer.watcher().frame().view.exitPrompt);
+        RecordingCanvas after;
+        viewer.draw(after, {});
+        said = false;
+        for (const Call& k : after.only("text"))
+            said = said || k.text == text(Text::confirmQuestion, 1);
+        EXPECT_TRUE(said);
+    }
 }
 
 TEST(Watcher, SaysWhenTheRecordingDiffersOrIsBroken) {

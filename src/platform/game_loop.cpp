@@ -8,6 +8,7 @@
 #include "platform/sdl_input.h"
 #include "session/cues.h"
 #include "session/help.h"
+#include "session/viewer.h"
 #include "ui/camera.h"
 #include "ui/render.h"
 #include "ui/screen.h"
@@ -49,22 +50,6 @@ bool needsRedraw(const SDL_Event& e) {
     return e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                                          e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED);
 }
-
-// The watcher's view has no match behind it: a host that closes the window and whose numbers
-// nothing that matters draws.
-class WatcherHost final : public Host {
-  public:
-    uint32_t random(uint32_t n) override { return rng_.below(n); }
-    Point pointer() const override { return pointer_; }
-    void close() override { closing_ = true; }
-    bool closing() const { return closing_; }
-    void movePointer(Point p) { pointer_ = p; }
-
-  private:
-    Rng rng_{0};
-    Point pointer_{};
-    bool closing_ = false;
-};
 
 }  // namespace
 
@@ -140,13 +125,13 @@ void playLoop(Session& session, Screen& screen, ReferencePlayer* player) {
     }
 }
 
-int watchLoop(Watcher& watcher, Screen& screen, const std::string& path) {
-    GameClock clock;
+int watchLoop(Watcher watched, Screen& screen, const std::string& path) {
     const double ticksPerMs = static_cast<double>(SDL_GetPerformanceFrequency()) / 1000;
     Uint64 last = SDL_GetPerformanceCounter();
+    Viewer viewer(std::move(watched));
+    Watcher& watcher = viewer.watcher();
     if (screen.sound->available()) watcher.onCue([&](Cue c) { screen.sound->play(c); });
-    WatcherHost host;
-    bool altHeld = false, redraw = true, reported = false;
+    bool altHeld = false, redraw = true, reported = false, quit = false;
     const auto report = [&] {
         if (watcher.exitStatus() == 2)
             std::fprintf(stderr, "skirmish: %s: %s\n", path.c_str(), watcher.summary().c_str());
@@ -155,57 +140,42 @@ int watchLoop(Watcher& watcher, Screen& screen, const std::string& path) {
         std::fflush(stdout);
         reported = true;
     };
-    while (!host.closing()) {
+    while (!quit && !viewer.closing()) {
         SDL_Event e;
-        while (!host.closing() && SDL_PollEvent(&e)) {
+        while (!viewer.closing() && SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) {
-                host.close();
+                quit = true;
                 break;
             }
             altChanged(e, altHeld);
             redraw = true;  // the watcher's view changes with their own input
-            // A long jump shows its progress; Esc stops it where it has come to.
-            if (watcher.jumping()) {
-                if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) watcher.cancelJump();
-                continue;
-            }
-            if (const auto k = watchKeyOf(e)) {
-                watcher.control(*k);
-                continue;
-            }
-            if (const auto in = mouseInputOf(e)) {
-                host.movePointer({in->x, in->y});
-                watcher.input(*in, host);
-            } else if (const KeyPress press = keyPressOf(e);
-                       press.input && press.input->kind == Input::key) {
-                watcher.input(*press.input, host);
-            }
+            if (const auto in = mouseInputOf(e))
+                viewer.mouse(*in);
+            else if (e.type == SDL_KEYDOWN)
+                viewer.key(keyMeaningOf(e), (e.key.keysym.mod & KMOD_CTRL) != 0, e.key.repeat != 0);
         }
-        if (host.closing()) break;
+        if (quit || viewer.closing()) break;
         const Uint64 now = SDL_GetPerformanceCounter();
-        const int ran = watcher.run(clock.due(static_cast<double>(now - last) / ticksPerMs));
+        const int ran = viewer.advance(static_cast<double>(now - last) / ticksPerMs);
         last = now;
         if (watcher.done() && !reported) {
             report();
             redraw = true;
         }
-        if (const auto j = watcher.jumping()) {
-            const World& w = watcher.match().world();
-            SDL_SetRenderDrawColor(screen.renderer, 0, 0, 0, 255);
-            SDL_RenderClear(screen.renderer);
-            drawProgress(*screen.canvas, {w.screenW, w.screenH}, w.language, LongWork::jumping, *j);
-            SDL_RenderPresent(screen.renderer);
-            redraw = true;  // the frame where the jump ends
-            continue;
-        }
-        if (ran > 0 || redraw) {
-            const ReplayStatus status = watcher.status();
+        // A long jump shows its progress on every pass and runs on without waiting.
+        const bool jumping = watcher.jumping().has_value();
+        if (ran > 0 || redraw || jumping) {
             FrameOptions frame;
             frame.allBars = altHeld;
-            present(watcher.frame(), screen, host.pointer(), frame, &status);
-            redraw = false;
+            SDL_SetRenderDrawColor(screen.renderer, 0, 0, 0, 255);
+            SDL_RenderClear(screen.renderer);
+            viewer.draw(*screen.canvas, frame);
+            SDL_RenderPresent(screen.renderer);
+            reportFirstFrame();
+            redraw = jumping;  // the frame where the jump ends too
         }
-        SDL_WaitEventTimeout(nullptr, watcher.done() ? 100 : static_cast<int>(clock.msToNext()));
+        if (jumping) continue;
+        SDL_WaitEventTimeout(nullptr, watcher.done() ? 100 : static_cast<int>(viewer.msToNext()));
     }
     // Quit before the end: what is known so far is said all the same.
     if (!watcher.done()) {

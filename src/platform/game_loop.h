@@ -43,6 +43,6 @@ void playLoop(Session& session, Screen& screen, ReferencePlayer* player = nullpt
 // Until the watcher closes the window; prints the replay's line when the recording ends (what is
 // malformed in `path`, on stderr). Returns the exit status: 0 the replay matches, 1 it differs, 2
 // the recording is malformed.
-int watchLoop(Watcher& watcher, Screen& screen, const std::string& path);
+int watchLoop(Watcher watcher, Screen& screen, const std::string& path);
 
 }  // namespace skirmish

@@ -202,7 +202,7 @@ int runGame(const GameOptions& options) {
     if (watcher) {
         drawFirstFrame(watcher->frame(), screen);
         if (fullScreen) SDL_SetWindowFullscreen(sdl.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-        return watchLoop(*watcher, screen, options.replay);
+        return watchLoop(std::move(*watcher), screen, options.replay);
     }
     if (!match) {
         MatchStart start;

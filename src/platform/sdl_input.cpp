@@ -42,10 +42,8 @@ KeyPress keyPressOf(const SDL_Event& e) {
     return keyPress(meaningOf(e), (e.key.keysym.mod & KMOD_CTRL) != 0, e.key.repeat != 0);
 }
 
-std::optional<WatchKey> watchKeyOf(const SDL_Event& e) {
-    const KeyMeaning m = meaningOf(e);
-    if (!m.watcher || (e.key.repeat && !m.repeats)) return std::nullopt;
-    return m.watcher;
+KeyMeaning keyMeaningOf(const SDL_Event& e) {
+    return meaningOf(e);
 }
 
 }  // namespace skirmish

@@ -17,7 +17,7 @@ namespace skirmish {
 std::optional<Input> mouseInputOf(const SDL_Event& e);
 // A key press: the match's input (a key or a group digit), or the player's own key.
 KeyPress keyPressOf(const SDL_Event& e);
-// A key of the replay watcher's.
-std::optional<WatchKey> watchKeyOf(const SDL_Event& e);
+// What a key press means, by the one table of keys (nothing for any other event).
+KeyMeaning keyMeaningOf(const SDL_Event& e);
 
 }  // namespace skirmish

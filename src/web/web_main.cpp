@@ -21,6 +21,7 @@
 #include "session/keys.h"
 #include "session/session.h"
 #include "session/touch.h"
+#include "session/viewer.h"
 #include "session/watcher.h"
 #include "ui/camera.h"
 #include "ui/render.h"
@@ -57,19 +58,6 @@ class BrowserText final : public TextPainter {
     }
 };
 
-// The watcher's view has no match behind it: closing is all its host does.
-class ViewHost final : public Host {
-  public:
-    uint32_t random(uint32_t n) override { return rng_.below(n); }
-    Point pointer() const override { return pointer_; }
-    void close() override { closed = true; }
-    Point pointer_{};
-    bool closed = false;
-
-  private:
-    Rng rng_{0};
-};
-
 struct Page {
     std::array<Picture, kLoadedPictureCount> pictures{};
     BrowserText text;
@@ -77,13 +65,11 @@ struct Page {
     std::unique_ptr<Recorder> recorder;
     std::optional<Session> session;
     TouchInput touch;
-    std::optional<Watcher> watcher;
-    GameClock watchClock;
-    ViewHost viewHost;
-    uint32_t cues = 0;     // a bit for each cue heard since the page last asked
-    uint8_t language = 0;  // of the last match, for the words shown between matches
-    bool hints = true;     // the first-match hints, until the person has won a match
-    LinkSettings link;     // what the page's link names
+    std::optional<Viewer> viewer;  // a recording watched
+    uint32_t cues = 0;             // a bit for each cue heard since the page last asked
+    uint8_t language = 0;          // of the last match, for the words shown between matches
+    bool hints = true;             // the first-match hints, until the person has won a match
+    LinkSettings link;             // what the page's link names
     std::string error, said, notes;
 };
 
@@ -97,7 +83,7 @@ LoadedSizes sizes() {
 }
 
 const World* shown() {
-    if (page.watcher) return &page.watcher->frame();
+    if (page.viewer) return &page.viewer->watcher().frame();
     if (page.session) return &page.session->world();
     return nullptr;
 }
@@ -144,7 +130,7 @@ EMSCRIPTEN_KEEPALIVE const char* sk_error() {
 EMSCRIPTEN_KEEPALIVE int sk_new_match(uint32_t seed, int w, int h, int language, int speed,
                                       int muted, const char* difficulty, int fullView) {
     if (page.session && !page.session->finished()) page.session->finish();  // left: kept too
-    page.watcher.reset();
+    page.viewer.reset();
     page.session.reset();
     page.recorder = std::make_unique<Recorder>();
     MatchStart start{seed, {w, h}, static_cast<uint8_t>(language)};
@@ -172,13 +158,13 @@ EMSCRIPTEN_KEEPALIVE int sk_watch(const char* path) {
     if (page.session && !page.session->finished()) page.session->finish();
     page.session.reset();
     page.recorder.reset();
-    page.watcher.reset();
-    if (!watchRecording(path, sizes(), page.watcher, page.error)) return 0;
-    page.watcher->onCue([](Cue c) { page.cues |= 1u << static_cast<unsigned>(c); });
-    const Size screen = page.watcher->match().start().screen;
+    page.viewer.reset();
+    std::optional<Watcher> watcher;
+    if (!watchRecording(path, sizes(), watcher, page.error)) return 0;
+    page.viewer.emplace(std::move(*watcher));
+    page.viewer->watcher().onCue([](Cue c) { page.cues |= 1u << static_cast<unsigned>(c); });
+    const Size screen = page.viewer->watcher().match().start().screen;
     page.canvas = std::make_unique<PixelCanvas>(screen.w, screen.h, page.pictures, page.text);
-    page.viewHost = ViewHost();
-    page.watchClock = GameClock();
     page.cues = 0;
     return 1;
 }
@@ -192,9 +178,8 @@ void mouse(int kind, int button, int x, int y) {
                    : kind == 1 ? Input::press
                                : Input::release,
                    browserButton(button), x, y, 0};
-    if (page.watcher) {
-        page.viewHost.pointer_ = {x, y};
-        page.watcher->input(in, page.viewHost);
+    if (page.viewer) {
+        page.viewer->mouse(in);
     } else if (page.session) {
         pageMouse(*page.session, kind, button, x, y);
     }
@@ -217,16 +202,7 @@ EMSCRIPTEN_KEEPALIVE void sk_mouse_up(int button, int x, int y) {
 // A key by the browser's names (e.key, e.code); 1 when the game took it.
 EMSCRIPTEN_KEEPALIVE int sk_keydown(const char* key, const char* code, int ctrl, int repeat) {
     const KeyMeaning m = keyMeaning(KeyNames::browser, key, code);
-    if (page.watcher) {
-        if (m.watcher && !(repeat && !m.repeats)) {
-            page.watcher->control(*m.watcher);
-            return 1;
-        }
-        const KeyPress p = keyPress(m, ctrl != 0, repeat != 0);
-        if (!p.input || p.input->kind != Input::key) return 0;
-        page.watcher->input(*p.input, page.viewHost);
-        return 1;
-    }
+    if (page.viewer) return page.viewer->key(m, ctrl != 0, repeat != 0) ? 1 : 0;
     if (!page.session) return 0;
     return pageKeyDown(*page.session, key, code, ctrl != 0, repeat != 0) ? 1 : 0;
 }
@@ -234,7 +210,7 @@ EMSCRIPTEN_KEEPALIVE int sk_keydown(const char* key, const char* code, int ctrl,
 // A finger: `kind` 0 down, 1 moved, 2 lifted, 3 taken away by the browser; `id` the browser's
 // identifier of the touch. In a match, the gestures; watching, the first finger is the mouse.
 EMSCRIPTEN_KEEPALIVE void sk_touch(int kind, int id, int x, int y) {
-    if (page.watcher) {
+    if (page.viewer) {
         if (kind <= 2) mouse(kind == 0 ? 1 : kind == 1 ? 0 : 2, 0, x, y);
         return;
     }
@@ -269,7 +245,7 @@ EMSCRIPTEN_KEEPALIVE void sk_touch_deselect() {
 
 // `ms` of wall time since the last call: the ticks it gives run (the watcher: at its speed).
 EMSCRIPTEN_KEEPALIVE int sk_advance(double ms) {
-    if (page.watcher) return page.watcher->run(page.watchClock.due(ms));
+    if (page.viewer) return page.viewer->advance(ms);
     if (!page.session) return 0;
     page.touch.advance(*page.session, ms);
     const int ran = page.session->advance(ms);
@@ -314,11 +290,10 @@ EMSCRIPTEN_KEEPALIVE const uint32_t* sk_frame(int alt) {
     const World* w = shown();
     if (!w || !page.canvas) return nullptr;
     page.canvas->clear(kBlack);
-    if (page.watcher) {
+    if (page.viewer) {
         FrameOptions f;
         f.allBars = alt != 0;
-        FormPaint(*w, *page.canvas, page.viewHost.pointer_, f);
-        drawReplayStatus(*w, *page.canvas, page.watcher->status());
+        page.viewer->draw(*page.canvas, f);
     } else {
         FormPaint(*w, *page.canvas, page.session->pointer(), page.session->frame(alt != 0));
         page.session->shown();
@@ -406,7 +381,7 @@ EMSCRIPTEN_KEEPALIVE int sk_height() {
 // The match is over for the page: the exit box's Yes or the end button (the watcher: its own
 // box's Yes).
 EMSCRIPTEN_KEEPALIVE int sk_closed() {
-    if (page.watcher) return page.viewHost.closed ? 1 : 0;
+    if (page.viewer) return page.viewer->closing() ? 1 : 0;
     return page.session && page.session->ended() ? 1 : 0;
 }
 
@@ -418,12 +393,12 @@ EMSCRIPTEN_KEEPALIVE void sk_finish() {
 // Once the recording has been watched to its end: the replay's line, and its status (0 it
 // matches, 1 it differs, 2 the recording is malformed); -1 while it plays on.
 EMSCRIPTEN_KEEPALIVE int sk_watch_status() {
-    if (!page.watcher || !page.watcher->done()) return -1;
-    return page.watcher->exitStatus();
+    if (!page.viewer || !page.viewer->watcher().done()) return -1;
+    return page.viewer->watcher().exitStatus();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* sk_watch_summary() {
-    page.said = page.watcher ? page.watcher->summary() : "";
+    page.said = page.viewer ? page.viewer->watcher().summary() : "";
     return page.said.c_str();
 }
 
@@ -494,19 +469,19 @@ EMSCRIPTEN_KEEPALIVE const char* sk_status() {
     }
     const Session* s = page.session ? &*page.session : nullptr;
     char buf[400];
-    std::snprintf(buf, sizeof buf,
-                  "tick=%llu units=%d buildings=%d selected=%d buttons=%d camX=%d camY=%d "
-                  "language=%d prompt=%d closed=%d finished=%d queued=%d paused=%d speed=%d "
-                  "help=%d outcome=%d difficulty=%s fullView=%d hint=%d trained=%u hash=%s",
-                  static_cast<unsigned long long>(w->tick), w->unitCount, w->buildingCount,
-                  selected, w->buttonCount, w->view.camX, w->view.camY, w->language,
-                  w->view.exitPrompt ? 1 : 0, sk_closed(), finished, queued,
-                  s && s->paused() ? 1 : 0, s ? s->speed() : 0, s && s->helpOpen() ? 1 : 0,
-                  s ? static_cast<int>(s->outcome()) : 0,
-                  std::string(difficultyName(w->rules.difficulty)).c_str(),
-                  w->rules.fullView ? 1 : 0, static_cast<int>(s ? s->hint() : HintStep::done),
-                  static_cast<unsigned>(w->stats.trained[0]),
-                  hex16(stateHash(page.watcher ? page.watcher->match().world() : *w)).c_str());
+    std::snprintf(
+        buf, sizeof buf,
+        "tick=%llu units=%d buildings=%d selected=%d buttons=%d camX=%d camY=%d "
+        "language=%d prompt=%d closed=%d finished=%d queued=%d paused=%d speed=%d "
+        "help=%d outcome=%d difficulty=%s fullView=%d hint=%d trained=%u hash=%s",
+        static_cast<unsigned long long>(w->tick), w->unitCount, w->buildingCount, selected,
+        w->buttonCount, w->view.camX, w->view.camY, w->language, w->view.exitPrompt ? 1 : 0,
+        sk_closed(), finished, queued, s && s->paused() ? 1 : 0, s ? s->speed() : 0,
+        s && s->helpOpen() ? 1 : 0, s ? static_cast<int>(s->outcome()) : 0,
+        std::string(difficultyName(w->rules.difficulty)).c_str(), w->rules.fullView ? 1 : 0,
+        static_cast<int>(s ? s->hint() : HintStep::done),
+        static_cast<unsigned>(w->stats.trained[0]),
+        hex16(stateHash(page.viewer ? page.viewer->watcher().match().world() : *w)).c_str());
     page.said = buf;
     return page.said.c_str();
 }

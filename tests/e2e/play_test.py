@@ -6,6 +6,7 @@ screenshots taken with ImageMagick's `import`. Every process it starts is ended 
 even when a check fails. A failed check prints what it saw and keeps its screenshot in --out.
 """
 import argparse
+import itertools
 import json
 import os
 import re
@@ -192,11 +193,32 @@ def whole_worker(shot):
     return max(find_workers(shot), key=lambda c: c[2])
 
 
+FACE_HOVER = (229, 241, 251)  # a push button under the pointer
+
+
+def pointer_seen(s):
+    """Waits until the game answers the pointer: the exit button lights up under it. In the
+    window's first moments on the virtual display an input can come before the game sees the
+    pointer at all (a first click was lost so, a few times, in the sanitizer build); once the
+    button has lit, clicks land. The pointer is nudged a pixel on each look, so that a move the
+    game missed is made again."""
+    x, y = 10, PANEL_TOP + 2  # on the button's face, clear of its caption
+    deadline = time.time() + 10 * s.slow
+    for k in itertools.count():
+        s.xdo("mousemove", x + k % 2, y)
+        if s.shot().px(x, y) == FACE_HOVER:
+            return
+        check(time.time() < deadline, "the exit button never lit under the pointer")
+        time.sleep(0.05)
+
+
 def started(s, args=(), tries=2):
     s.start_game(args=args)
     try:
-        return s.wait_for("start-up: battlefield, panel and workers",
+        shot = s.wait_for("start-up: battlefield, panel and workers",
                           lambda sh: sh.px(640, 300) == BLUE and sh.px(640, 700) == GREEN and find_workers(sh), 2.0)
+        pointer_seen(s)
+        return shot
     except CheckFailed as e:
         if s.proc.poll() is None:
             raise
