@@ -1,5 +1,5 @@
 // Writes the game's sound effects as short WAV files (22,050 Hz, 16-bit, mono), synthesised by
-// match/cue_sounds.h, for the window to play.
+// session/cue_sounds.h, for the window to play.
 //
 //   gen_sounds OUTDIR    OUTDIR/hangok/*.wav
 #include <cstdint>

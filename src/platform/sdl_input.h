@@ -1,4 +1,4 @@
-// What the window's events mean to the game, by the one table of keys (match/keys.h): the mouse
+// What the window's events mean to the game, by the one table of keys (session/keys.h): the mouse
 // as the match's input, and each key press as the match's input or the player's own key, or as
 // a key of the replay watcher's.
 #pragma once
