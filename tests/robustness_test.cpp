@@ -153,14 +153,17 @@ TEST(Robustness, ScriptParserTakesAnyTextWithoutHarm) {
 // Emptying the battlefield empties the control groups with it: a group kept before a `clear` once
 // selected positions past the end of the unit list. The same lines as a script and as a
 // recording (whose end line this build wrote), every invariant checked after every event.
-// The fuzzer's dictionary holds every word of the script language's table.
-TEST(Robustness, TheFuzzDictionaryHasEveryWordOfTheLanguage) {
+// The fuzzer's dictionary is the one the tables make now: a verb, a header line, a field or a
+// value added since it was made, and this fails.
+TEST(Robustness, TheFuzzDictionaryIsMadeFromTheTables) {
     std::ifstream in(std::string(SKIRMISH_TEST_DATA) + "/../fuzz/script.dict");
     std::stringstream dict;
     dict << in.rdbuf();
-    ASSERT_FALSE(dict.str().empty());
-    for (const std::string& w : scriptWords())
-        EXPECT_NE(dict.str().find("\"" + w + "\""), std::string::npos) << w;
+    EXPECT_EQ(dict.str(), fuzzDictionary())
+        << "make it again: build/test/tests/fuzz_dictionary > tests/fuzz/script.dict";
+    for (const char* w : {"\"rules\"", "\"full-view\"", "\"hard\"", "\"megyepiteni\"", "\"camX\"",
+                          "\"frame\"", "\"\\x0a\""})
+        EXPECT_NE(dict.str().find(w), std::string::npos) << w;
 }
 
 // Every row of the verbs' table says what it does, and the random player, which draws its lines

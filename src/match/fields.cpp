@@ -2,6 +2,7 @@
 // anything is set, so a byte never receives 300 and an order is always one of the game's orders.
 #include "match/fields.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <optional>
@@ -65,6 +66,33 @@ bool parseAs(const std::string& text, T& out, std::string& error) {
         return error = "cannot be set", false;
     }
 }
+
+// Gathers the settable fields' names and their enums' values.
+struct Words {
+    std::vector<std::string> out;
+    void add(std::string_view w) {
+        if (std::find(out.begin(), out.end(), w) == out.end()) out.emplace_back(w);
+    }
+    template <typename T>
+    void operator()(const char* field, T&, FieldSpec spec) {
+        if (!(spec.use & kSettable)) return;
+        add(field);
+        if constexpr (std::is_enum_v<T>)
+            for (int k = 0; k < 256 && toString(static_cast<T>(k)) != "?"; ++k)
+                add(toString(static_cast<T>(k)));
+    }
+    void sprite(const char*, Pic&, const UnitKind* kind) {
+        if (kind) add("frame");
+    }
+    template <typename... A>
+    void pictures(A&&...) {}
+    template <typename... A>
+    void list(A&&...) {}
+    template <typename... A>
+    void optional(A&&...) {}
+    void caption(const char*, Outcome&, uint8_t&) {}
+    void ignored(const char*) {}
+};
 
 // Finds the settable field `name` of a record and, with `apply`, sets it.
 struct Setter {
@@ -152,6 +180,17 @@ void setField(World& w, FieldOwner owner, int32_t index, const std::string& fiel
               const std::string& value) {
     std::string ignored;
     setIn(w, owner, index, field, value, true, ignored);
+}
+
+std::vector<std::string> settableWords() {
+    Words words;
+    Tpuffancsok unit{};
+    Tepuletek building{};
+    World world{};
+    describeUnit(unit, words);
+    describeBuilding(building, words);
+    describeWorld(world, words);
+    return words.out;
 }
 
 }  // namespace skirmish

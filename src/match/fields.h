@@ -203,6 +203,10 @@ void describeWorld(W& w, V& v) {
 
 enum class FieldOwner { unit, building, world };
 
+// The names of every settable field (a unit's "frame" among them) and every value an enum field
+// may be set to, once each: words of the script language's `set`.
+std::vector<std::string> settableWords();
+
 // Checks that `field` names a settable field of `owner` and `value` suits it.
 bool checkField(FieldOwner owner, const std::string& field, const std::string& value,
                 std::string& error);

@@ -347,4 +347,30 @@ std::string inputWords(const Input& in) {
     return {};
 }
 
+std::string fuzzDictionary() {
+    std::string out =
+        "# The script language's words, for libFuzzer's -dict: made by fuzz_dictionary from the\n"
+        "# verbs' table and the field descriptions (a test fails when it is not current).\n";
+    std::vector<std::string> words = scriptWords();
+    for (const std::string& w : settableWords())
+        if (std::find(words.begin(), words.end(), w) == words.end()) words.push_back(w);
+    // What every line is made of, and numbers at the edges of the ranges.
+    for (const char* w :
+         {" ", "\n", "#", "0", "1", "-1", "255", "1000000", "800x600", "0123456789abcdef"})
+        if (std::find(words.begin(), words.end(), w) == words.end()) words.emplace_back(w);
+    for (const std::string& w : words) {
+        out += '"';
+        for (char c : w) {
+            if (c == '\n')
+                out += "\\x0a";
+            else if (c == '"' || c == '\\')
+                out += std::string("\\") + c;
+            else
+                out += c;
+        }
+        out += "\"\n";
+    }
+    return out;
+}
+
 }  // namespace skirmish

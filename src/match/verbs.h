@@ -87,6 +87,10 @@ std::vector<std::string> scriptWords();
 const VerbSpec* checkVerb(const std::vector<std::string>& words, std::string& error);
 // The mouse button a script's word names ("left", "right", "middle").
 std::optional<MouseButton> buttonNamed(std::string_view word);
+// The fuzzers' dictionary (tests/fuzz/script.dict), made from the tables: every word of the
+// verbs and the header, every settable field and value, and the language's punctuation and
+// sample numbers, one quoted entry a line as libFuzzer reads them.
+std::string fuzzDictionary();
 // The words of an input as a script line writes them, after the tick: "press left 400 300".
 std::string inputWords(const Input& in);
 

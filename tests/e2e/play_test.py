@@ -535,10 +535,17 @@ def check_replay_statuses(s):
 
 def check_corpus_recordings(s):
     """The fuzz corpus's recordings, shown in the window, replay to their hashes: among them a
-    control group kept before the battlefield is emptied and then selected."""
-    corpus = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fuzz", "corpus", "recording")
-    for name in sorted(os.listdir(corpus)):
-        status, said = watch_until_said(s, os.path.join(corpus, name), ["plus", "plus", "plus"], 30.0)
+    control group kept before the battlefield is emptied and then selected. So do recordings
+    kept from earlier builds, one of each maker's (the window, the page, the reference player),
+    by the rules version each names."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    corpus = os.path.join(here, "..", "fuzz", "corpus", "recording")
+    kept = os.path.join(here, "..", "data", "recordings")
+    paths = [os.path.join(corpus, name) for name in sorted(os.listdir(corpus))]
+    paths += [os.path.join(kept, name) for name in ("window-easy.txt", "page-phone.txt", "reference-hard.txt")]
+    for path in paths:
+        status, said = watch_until_said(s, path, ["plus", "plus", "plus"], 30.0)
+        name = os.path.basename(path)
         check(status == 0 and "replay matches the recording" in said, f"{name} in the window: {status} {said!r}")
         print(f"    {name}: {said}")
 

@@ -4,7 +4,8 @@
 #   tests/fuzz/run.sh [SECONDS [BUILD_DIR]]
 # BUILD_DIR is a clang build configured with -DSKIRMISH_FUZZ=ON (./test's sanitizer build is);
 # without it the targets are built in build/fuzz. New inputs that reach new code stay in
-# BUILD_DIR/corpus, not in the repository.
+# BUILD_DIR/corpus, not in the repository. The dictionary is made from the tables
+# (build/test/tests/fuzz_dictionary > tests/fuzz/script.dict; a test says when it is stale).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${1:-20}
