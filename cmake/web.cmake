@@ -28,9 +28,11 @@ target_link_options(skirmish-web PRIVATE -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMOR
   -sEXPORT_NAME=createSkirmish -sENVIRONMENT=web -sFORCE_FILESYSTEM=1
   "-sEXPORTED_RUNTIME_METHODS=['ccall','cwrap','UTF8ToString','FS']"
   "-sEXPORTED_FUNCTIONS=['_malloc','_free']"
-  --extern-pre-js ${CMAKE_SOURCE_DIR}/web/strict.js --extern-post-js ${CMAKE_SOURCE_DIR}/web/skirmish-page.js)
+  "SHELL:--extern-pre-js ${CMAKE_SOURCE_DIR}/web/strict.js"
+  "SHELL:--extern-pre-js ${SKIRMISH_WEB_ASSETS}/../page-texts.js"
+  "SHELL:--extern-post-js ${CMAKE_SOURCE_DIR}/web/skirmish-page.js")
 set_property(TARGET skirmish-web APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/strict.js
-             ${CMAKE_SOURCE_DIR}/web/skirmish-page.js)
+             ${SKIRMISH_WEB_ASSETS}/../page-texts.js ${CMAKE_SOURCE_DIR}/web/skirmish-page.js)
 
 # The folder a static web server needs: the page, its script with the module's, and the module
 # (which holds the pictures and makes the sounds).

@@ -313,6 +313,9 @@ function progress(percent) {
   bar.style.setProperty("--done", `${percent}%`);
 }
 
+// A row of the page's first words in both languages, Hungarian first.
+function both(name) { return PAGE_TEXTS[name].join(" / "); }
+
 function fail(message) {
   $("loading").style.display = "flex";
   $("loading").textContent = message;
@@ -445,10 +448,10 @@ function instantiateWasm(imports, done) {
 }
 
 async function start() {
-  // Plain words for what cannot work at all.
-  if (location.protocol === "file:")
-    fail("Skirmish must be opened from a web server: ./play --web serves it.");
-  if (typeof WebAssembly !== "object") fail("This browser cannot run Skirmish: it has no WebAssembly.");
+  // Plain words for what cannot work at all, in both languages: the game's language is the
+  // module's to say, and there is no module.
+  if (location.protocol === "file:") fail(both("pageNeedsServer"));
+  if (typeof WebAssembly !== "object") fail(both("pageNoWebAssembly"));
   // What needs no module is done while the browser still compiles it: the font found and
   // rasterised (tens of milliseconds on a fresh profile the first time), the page's style worked
   // out (asking for touch does that), whether the hints are done (the first read of the storage
@@ -460,7 +463,7 @@ async function start() {
   // The module's bytes reach the browser's compiler through this same thread: it is let go
   // before each stretch of work, so that the bytes already here are passed on first.
   await nextTask();
-  rendered("Esc: X", 0);
+  rendered(PAGE_TEXTS.exitButton[0], 0);
   useTouch(matchMedia("(pointer: coarse)").matches || navigator.maxTouchPoints > 0);
   let hintsDone = false;
   try { hintsDone = Boolean(localStorage.getItem(HINTS_DONE)); } catch (e) { /* hints shown */ }
@@ -549,7 +552,11 @@ async function start() {
 function showFailure(e) {
   const loading = $("loading");
   loading.style.display = "flex";
-  if (loading.textContent !== e.message) loading.textContent = `Skirmish could not start: ${e.message}`;
+  if (loading.textContent !== e.message) {
+    const lang = state.mod ? state.mod._sk_language() : -1;
+    loading.textContent = lang >= 0 ? `${PAGE_TEXTS.pageCannotStart[lang]}${e.message}`
+      : PAGE_TEXTS.pageCannotStart.map((w) => w + e.message).join(" / ");
+  }
 }
 
 start().catch(showFailure);

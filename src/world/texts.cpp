@@ -164,6 +164,14 @@ constexpr Row kTexts[] = {
      "In the link: {given} – {why}. Used instead: {used}."},
     {Text::linkRandomSeed, "linkRandomSeed", "véletlen mag", "a random seed"},
     {Text::languageName, "languageName", "magyar", "English"},
+    {Text::pageNeedsServer, "pageNeedsServer",
+     "A Skirmisht webszerverről kell megnyitni: a ./play --web kiszolgálja.",
+     "Skirmish must be opened from a web server: ./play --web serves it."},
+    {Text::pageNoWebAssembly, "pageNoWebAssembly",
+     "Ez a böngésző nem tudja futtatni a Skirmisht: nincs benne WebAssembly.",
+     "This browser cannot run Skirmish: it has no WebAssembly."},
+    {Text::pageCannotStart, "pageCannotStart",
+     "A Skirmish nem tudott elindulni: ", "Skirmish could not start: "},
 };
 static_assert(std::size(kTexts) == static_cast<std::size_t>(Text::count));
 

@@ -40,6 +40,8 @@ enum class Text : uint8_t {
     helpKeys, helpKeysViews, helpKeysAids, helpSeconds,
     // a link's settings the page cannot use
     linkRefused, linkRandomSeed, languageName,
+    // the page's words before its module is there (built into the page's script)
+    pageNeedsServer, pageNoWebAssembly, pageCannotStart,
     count
 };
 // clang-format on

@@ -548,11 +548,11 @@ async function main() {
       expect(errors.length === 0, `page errors: ${errors}`);
     });
 
-    await check("opened as a file, the page says it needs a web server", async () => {
+    await check("opened as a file, the page says it needs a web server, in both languages", async () => {
       const fp = await browser.newPage();
       try {
         await fp.goto(`file://${path.join(site, "index.html")}`);
-        await fp.waitForFunction(() => document.getElementById("loading").textContent.includes("web server"), { timeout: 5000 });
+        await fp.waitForFunction(() => document.getElementById("loading").textContent.includes("webszerverről kell megnyitni") && document.getElementById("loading").textContent.includes("web server"), { timeout: 5000 });
       } finally {
         await fp.close();
       }
