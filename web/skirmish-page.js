@@ -290,15 +290,16 @@ async function showEnd(said) {
 
 // The module says a match has ended, once for each: by the exit box or the end button, or left
 // for a new match. Its recording is kept in the browser and offered for download.
-async function matchEnded(text, outcome) {
+// `said` names the text table's row that says how the match ended; `won` is 1 for a win.
+async function matchEnded(text, said, won) {
   downloadLink($("download-end"), text);
-  if (outcome === 1) {  // won: the first-match hints are done for good
+  if (won === 1) {  // won: the first-match hints are done for good
     try { localStorage.setItem(HINTS_DONE, "1"); } catch (e) { /* no storage: they show again */ }
     state.mod._sk_set_hints(0);
   }
   try { await keepRecording(text); } catch (e) { /* no storage: the download stays */ }
   if (state.mode === "play" && state.mod._sk_closed())
-    showEnd(t(["pageMatchOver", "victory", "lost"][outcome] || "pageMatchOver"));
+    showEnd(t(said));
 }
 
 // Back after the tasks already waiting (the network's among them).

@@ -39,10 +39,11 @@ EM_JS(int, js_text_size, (const char* text), { return Module.skText.size(UTF8ToS
 EM_JS(void, js_text_paint,
       (uint32_t * pixels, int w, int h, int x, int y, const char* text, uint32_t color),
       { Module.skText.paint(pixels, w, h, x, y, UTF8ToString(text), color); });
-// The match has ended (once per match): its recording's text and the outcome (0 undecided,
-// 1 won, 2 lost), for the page to keep.
-EM_JS(void, js_match_ended, (const char* recording, int outcome),
-      { Module.skEnded(UTF8ToString(recording), outcome); });
+// The match has ended (once per match): its recording's text, for the page to keep; the name of
+// the row of the text table that says how it ended, for the page's end box; and 1 when the
+// person won it.
+EM_JS(void, js_match_ended, (const char* recording, const char* said, int won),
+      { Module.skEnded(UTF8ToString(recording), UTF8ToString(said), won); });
 
 namespace {
 
@@ -148,7 +149,12 @@ EMSCRIPTEN_KEEPALIVE int sk_new_match(uint32_t seed, int w, int h, int language,
                          SessionOptions{speed, muted != 0, page.hints});
     page.touch = TouchInput();
     page.session->onEnd([](const Session& s) {
-        js_match_ended(fileText("/match.txt").c_str(), static_cast<int>(s.outcome()));
+        const Outcome o = s.outcome();
+        const Text said = o == Outcome::won    ? Text::victory
+                          : o == Outcome::lost ? Text::lost
+                                               : Text::pageMatchOver;
+        js_match_ended(fileText("/match.txt").c_str(), std::string(textName(said)).c_str(),
+                       o == Outcome::won ? 1 : 0);
     });
     return 1;
 }
