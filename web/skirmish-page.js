@@ -26,7 +26,7 @@ function relabel(force = false) {
   const language = state.mod._sk_language();
   if (language === state.language && !force) return;
   state.language = language;
-  document.documentElement.lang = language === 0 ? "hu" : "en";
+  document.documentElement.lang = state.mod.UTF8ToString(state.mod._sk_language_code());
   $("keys").dataset.text = state.touch ? "pageKeysTouch" : "pageKeys";
   for (const el of document.querySelectorAll("[data-text]")) el.textContent = t(el.dataset.text);
   for (const el of document.querySelectorAll("[data-title]")) el.title = el.ariaLabel = t(el.dataset.title);
@@ -493,7 +493,7 @@ async function start() {
   relabel(true);
   for (const b of document.querySelectorAll("#card button[data-difficulty]"))
     b.onclick = () => { startAudio(); newMatch(b.dataset.difficulty); };
-  $("card-language").onclick = () => { mod._sk_set_language(mod._sk_language() ? 0 : 1); relabel(true); helpText(); };
+  $("card-language").onclick = () => { mod._sk_next_language(); relabel(true); helpText(); };
   const helpText = () => { $("card-help-text").textContent = mod.UTF8ToString(mod._sk_help(mod._sk_language())); };
   $("card-help").onclick = () => {
     helpText();

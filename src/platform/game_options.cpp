@@ -51,7 +51,7 @@ bool parseGameOptions(int argc, const char* const* argv, GameOptions& o, std::st
         const Size s = given.size("--window");
         o.windowW = s.w, o.windowH = s.h;
     }
-    if (given.has("--lang")) o.language = given.text("--lang") == "hu" ? 0 : 1;
+    if (given.has("--lang")) o.language = languageCoded(given.text("--lang"));
     if (given.has("--seed")) o.seed = static_cast<uint32_t>(given.number("--seed"));
     if (given.has("--speed")) o.speed = static_cast<int>(given.number("--speed"));
     if (given.has("--record")) o.record = given.text("--record");

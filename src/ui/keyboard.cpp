@@ -8,7 +8,7 @@ namespace skirmish {
 
 void FormKeyDown(World& w, int32_t key) {
     scrollView(w, key);
-    if (key == kKeyL) w.language = w.language == 0 ? 1 : 0;
+    if (key == kKeyL) w.language = nextLanguage(w.language);
     if (key == kKeyEsc) kilepgombkatt(w);
 }
 

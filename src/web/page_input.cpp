@@ -80,7 +80,7 @@ LinkSettings readLink(std::string_view query, uint8_t language) {
                 parseOptions(kLinkOptions, flag ? 2 : 3, argv, given, error);
             }
             if (error.empty()) {
-                if (name.key == "lang") out.language = given.text(option) == "hu" ? 0 : 1;
+                if (name.key == "lang") out.language = languageCoded(given.text(option));
                 if (name.key == "seed") out.seed = static_cast<uint32_t>(given.number(option));
                 if (name.key == "speed") out.speed = static_cast<int>(given.number(option));
                 if (name.key == "mute") out.muted = true;

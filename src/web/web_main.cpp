@@ -322,7 +322,15 @@ EMSCRIPTEN_KEEPALIVE void sk_set_hints(int on) {
 
 // The language of the words between matches (the start card's), until a match names its own.
 EMSCRIPTEN_KEEPALIVE void sk_set_language(int language) {
-    page.language = static_cast<uint8_t>(language != 0);
+    page.language = static_cast<uint8_t>(language >= 0 && language < kLanguages ? language : 0);
+}
+// The start card's language button: the next language.
+EMSCRIPTEN_KEEPALIVE void sk_next_language() {
+    page.language = nextLanguage(static_cast<uint8_t>(sk_language()));
+}
+// The code of the language shown ("hu", "en"), for the page's lang.
+EMSCRIPTEN_KEEPALIVE const char* sk_language_code() {
+    return languageCode(static_cast<uint8_t>(sk_language())).data();
 }
 
 // The page's link (location.search), read once at the start by the option parser: its language
@@ -454,7 +462,10 @@ EMSCRIPTEN_KEEPALIVE int sk_where(const char* what, int k) {
 // The game's help, for the page's start card: its lines in `language`, one a line.
 EMSCRIPTEN_KEEPALIVE const char* sk_help(int language) {
     static std::string text;
-    const Match m({0, {1280, 720}, static_cast<uint8_t>(language != 0)}, sizes());
+    const Match m({0,
+                   {1280, 720},
+                   static_cast<uint8_t>(language >= 0 && language < kLanguages ? language : 0)},
+                  sizes());
     text.clear();
     for (const std::string& l : helpLines(m.world()))
         text += l + "\n";

@@ -56,8 +56,22 @@ struct Beam {
     bool operator==(const Beam&) const = default;
 };
 
-// The game's languages, by index: 0 Hungarian, 1 English (a column each in the text table).
+// The game's languages, by index: 0 Hungarian, 1 English (a column each in the text table), and
+// their codes ("hu", "en") as the command line, a link and a page's lang name them.
 inline constexpr uint8_t kLanguages = 2;
+inline constexpr std::string_view kLanguageCodes[kLanguages] = {"hu", "en"};
+inline std::string_view languageCode(uint8_t language) {
+    return kLanguageCodes[language < kLanguages ? language : 0];
+}
+inline std::optional<uint8_t> languageCoded(std::string_view code) {
+    for (uint8_t k = 0; k < kLanguages; ++k)
+        if (kLanguageCodes[k] == code) return k;
+    return std::nullopt;
+}
+// The language after `language`, as L switches it.
+inline uint8_t nextLanguage(uint8_t language) {
+    return static_cast<uint8_t>((language + 1) % kLanguages);
+}
 
 // Game time: the tick is 10 ms of play at full speed.
 inline constexpr int32_t kTicksPerSecond = 100;
