@@ -3,6 +3,7 @@
 // makes must name an entry of its list or be -1.
 #include "fixture.h"
 #include "match/hash.h"
+#include "match/invariants.h"
 #include "match/match.h"
 #include "match/verbs.h"
 #include "players/random_play.h"
@@ -186,6 +187,43 @@ TEST(Robustness, EveryVerbIsAppliedAndSentByTheRandomPlayer) {
                                       : words[0]);
     }
     EXPECT_EQ(sent, rows);
+}
+
+// `set` keeps to the rules: a value the invariants refuse is refused with its line and the limit
+// it breaks, and the world stays as it was, so no line the reader takes can hand the fuzzers a
+// broken world. A value within the rules is set.
+TEST(Robustness, SetRefusesWhatTheRulesNeverAllow) {
+    struct Row {
+        const char* line;
+        const char* said;  // "" for a value within the rules
+    };
+    const Row rows[] = {
+        {"0 set world camX 1000000",
+         "line 1: \"set world camX 1000000\" is beyond the rules: camera beyond the keys' limits"},
+        {"0 set world camY 1", "camera beyond the keys' limits"},
+        {"0 set world language 5", "language out of range"},
+        {"0 set building 0 progress 255", "building 0: progress out of range"},
+        {"0 set unit 0 hp 255", "unit 0: hp above maxHp"},
+        {"0 set world camX -100", ""},
+        {"0 set building 0 progress 150", ""},
+    };
+    const uint64_t untouched =
+        stateHash(Match({3, {640, 480}, std::nullopt}, fixtureSizes()).world());
+    for (const Row& r : rows) {
+        Script script;
+        std::string error;
+        ASSERT_TRUE(scriptFromText(std::string(r.line) + "\n", false, script, error)) << error;
+        Match m({3, {640, 480}, std::nullopt}, fixtureSizes(), std::move(script));
+        const RunResult run = m.run(3);
+        if (*r.said == '\0') {
+            EXPECT_TRUE(run.ok) << r.line << ": " << run.error;
+            EXPECT_EQ(brokenInvariant(m.world()), "") << r.line;
+            continue;
+        }
+        EXPECT_FALSE(run.ok) << r.line;
+        EXPECT_NE(run.error.find(r.said), std::string::npos) << r.line << ": " << run.error;
+        EXPECT_EQ(stateHash(m.world()), untouched) << r.line;  // as it was
+    }
 }
 
 TEST(Robustness, ClearForgetsTheGroups) {

@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "match/fields.h"
+#include "match/invariants.h"
 #include "match/match.h"
 #include "ui/input.h"
 #include "ui/keyboard.h"
@@ -92,17 +93,36 @@ bool applyBuilding(World& w, MatchHost&, const Words& a, std::string&) {
                 static_cast<uint8_t>(i32(a[5])));
     return true;
 }
+// A value is set only when the world keeps every invariant with it: what the rules never allow
+// (a camera beyond the keys' reach, a language the game has not, hit points above the maximum, a
+// training count past its level's longest) is refused, naming the limit, and the world stays as
+// it was. A world already broken by its scene is not judged by it.
+bool setWithinTheRules(World& w, FieldOwner owner, int32_t index, const Words& a,
+                       std::string& error) {
+    const std::string& field = a[a.size() - 2];
+    const std::string& value = a.back();
+    const bool whole = brokenInvariant(w).empty();
+    World before = whole ? w : World{};
+    setField(w, owner, index, field, value);
+    if (!whole) return true;
+    if (const std::string broken = brokenInvariant(w); !broken.empty()) {
+        w = std::move(before);
+        std::string line = a[0];
+        for (std::size_t k = 1; k < a.size(); ++k)
+            line += " " + a[k];
+        return error = "\"" + line + "\" is beyond the rules: " + broken, false;
+    }
+    return true;
+}
 bool applySetEntry(World& w, MatchHost&, const Words& a, std::string& error) {
     const bool unit = a[1] == "unit";
     const int32_t index = i32(a[2]);
     if (index >= (unit ? w.unitCount : w.buildingCount))
         return error = "there is no " + a[1] + " " + a[2], false;
-    setField(w, unit ? FieldOwner::unit : FieldOwner::building, index, a[3], a[4]);
-    return true;
+    return setWithinTheRules(w, unit ? FieldOwner::unit : FieldOwner::building, index, a, error);
 }
-bool applySetWorld(World& w, MatchHost&, const Words& a, std::string&) {
-    setField(w, FieldOwner::world, 0, a[2], a[3]);
-    return true;
+bool applySetWorld(World& w, MatchHost&, const Words& a, std::string& error) {
+    return setWithinTheRules(w, FieldOwner::world, 0, a, error);
 }
 // The group's word, in the order of the group inputs.
 bool applyGroup(World& w, MatchHost& host, const Words& a, std::string&);

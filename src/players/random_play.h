@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "match/invariants.h"
 #include "match/match.h"
 #include "world/startup.h"
 #include "world/world.h"
@@ -14,11 +15,6 @@ namespace skirmish {
 
 // One random event's words (as a script line without its tick) for a W x H screen.
 std::vector<std::string> randomEvent(Rng& r, const World& w);
-
-// What must always hold: the counts match the lists; every stored reference names an entry of
-// its list or is -1; the byte fields stay in the ranges the rules keep them in; the camera stays
-// within the arrow keys' limits. Empty when all hold, else the first that does not.
-std::string brokenInvariant(const World& w);
 
 struct SoakResult {
     bool ok = true;
