@@ -420,6 +420,9 @@ TEST(Recording, EveryFailureOfAResumeLeavesARecordingThatReplaysAndResumes) {
         {"killed during play", recorded + "1000 resume\n1400 key 39\n1900 key 37\n", 1900},
         {"killed during play, mid-line", recorded + "1000 resume\n1400 key 39\n19", 1400},
         {"a full disk during play", recorded + "1000 resume\n1400 key 39\n1900 ke", 1400},
+        // An editor stripped the file's last newline: the end line is read whole and checked,
+        // and the match goes on from it, not from the last input before it.
+        {"an editor that strips the last newline", recorded.substr(0, recorded.size() - 1), 1000},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.failure);

@@ -70,10 +70,16 @@ bool Recorder::resume(const std::string& path, uint64_t wholeBytes, uint64_t tic
     const uint64_t size = std::filesystem::file_size(path, ec);
     if (!ec && size > wholeBytes) std::filesystem::resize_file(path, wholeBytes, ec);
     if (ec) return error = "cannot write the recording " + path + ": " + ec.message(), false;
+    // An end line an editor left without its newline gets one before the resume line.
+    bool unended = false;
+    if (std::FILE* in = wholeBytes > 0 ? std::fopen(path.c_str(), "rb") : nullptr) {
+        unended = std::fseek(in, -1, SEEK_END) == 0 && std::fgetc(in) != '\n';
+        std::fclose(in);
+    }
     file_ = openOutput(path, error, "the recording ");
     if (!file_ || std::fseek(file_, 0, SEEK_END) != 0)
         return error = error.empty() ? cannotWrite("the recording ", path, errno) : error, false;
-    write(std::to_string(tick) + " resume");
+    write((unended ? "\n" : "") + std::to_string(tick) + " resume");
     return true;
 }
 

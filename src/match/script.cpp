@@ -163,12 +163,6 @@ bool ScriptReader::nextEvent(ScriptEvent& e, std::string& error) {
     bool complete = false;
     while (readLine(text, complete, error)) {
         ++line_;
-        // A recording ends every line it writes; an unfinished last one was cut off mid-write.
-        if (!complete && dropCutLastLine_) {
-            cutLine_ = true;
-            return false;
-        }
-        if (complete) wholeBytes_ = offset_;
         // A byte-order mark, as some editors write, is not part of the first line.
         if (line_ == 1 && text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
         if (const auto hash = text.find('#'); hash != std::string::npos) text.resize(hash);
@@ -186,6 +180,14 @@ bool ScriptReader::nextEvent(ScriptEvent& e, std::string& error) {
             words.emplace_back(text, at, end - at);
             at = end;
         }
+        // A recording ends every line it writes; an unfinished last one was cut off mid-write,
+        // unless it is the end line, written whole at once: an editor that strips the file's
+        // last newline leaves it so, and it is read (the replay then checks it).
+        if (!complete && dropCutLastLine_ && (words.empty() || words[0] != "end")) {
+            cutLine_ = true;
+            return false;
+        }
+        wholeBytes_ = offset_;
         if (words.empty()) continue;
         const std::optional<EndLine> end = end_;
         bool isEvent = false;
