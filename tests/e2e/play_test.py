@@ -984,7 +984,7 @@ def main():
     ap.add_argument("--game", required=True)
     ap.add_argument("--assets", required=True)
     ap.add_argument("--out", required=True)
-    ap.add_argument("--only", help="run only the checks whose name contains this")
+    ap.add_argument("--only", help="run only the checks whose name contains this (or, comma-separated, one of these)")
     ap.add_argument("--slow", type=float, default=1.0, help="wait this many times longer (a sanitizer build)")
     args = ap.parse_args()
     os.makedirs(args.out, exist_ok=True)
@@ -995,7 +995,7 @@ def main():
     try:
         s.start_display()
         for name, fn in CHECKS:
-            if args.only and args.only not in name:
+            if args.only and not any(part and part in name for part in args.only.split(",")):
                 continue
             print(f"[ RUN  ] {name}", flush=True)
             began = time.time()

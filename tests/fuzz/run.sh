@@ -15,20 +15,38 @@ if [ $# -lt 2 ]; then
     -DSKIRMISH_FUZZ=ON -DSKIRMISH_TESTS=OFF -DSKIRMISH_BENCH=OFF >/dev/null
 fi
 cmake --build "$build" -j "$(nproc)" --target script_fuzz recording_fuzz bmp_fuzz
-for target in script recording bmp; do
-  work=$build/corpus/$target
+# The targets side by side, as many at once as there are cores (each fuzzer is one thread and
+# gets its whole time on a core of its own); each one's figures once it is done.
+fuzz() {
+  local target=$1 work=$build/corpus/$1
   mkdir -p "$work"
-  dict=()
+  local dict=()
   [ "$target" != bmp ] && dict=(-dict=tests/fuzz/script.dict)
-  echo "== fuzzing $target for $seconds s"
-  log=$build/$target.log
-  status=0
   "$build/tests/fuzz/${target}_fuzz" "$work" "tests/fuzz/corpus/$target" "${dict[@]}" \
     -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
-    -artifact_prefix=tests/fuzz/crash- -print_final_stats=1 >"$log" 2>&1 || status=$?
-  grep -E "^stat::(number_of_executed_units|new_units_added)" "$log" || true
-  if [ "$status" -ne 0 ]; then  # a finding: show what libFuzzer and the sanitizers said
-    tail -n 60 "$log"
-    exit "$status"
-  fi
+    -artifact_prefix=tests/fuzz/crash- -print_final_stats=1 >"$build/$target.log" 2>&1
+}
+targets=(script recording bmp)
+cores=$(nproc)
+found=0
+for ((first = 0; first < ${#targets[@]}; first += cores)); do
+  group=("${targets[@]:first:cores}")
+  pids=()
+  for target in "${group[@]}"; do
+    echo "== fuzzing $target for $seconds s"
+    fuzz "$target" &
+    pids+=($!)
+  done
+  for k in "${!group[@]}"; do
+    status=0
+    wait "${pids[$k]}" || status=$?
+    log=$build/${group[$k]}.log
+    echo "-- ${group[$k]}"
+    grep -E "^stat::(number_of_executed_units|new_units_added)" "$log" || true
+    if [ "$status" -ne 0 ]; then  # a finding: show what libFuzzer and the sanitizers said
+      tail -n 60 "$log"
+      found=$status
+    fi
+  done
 done
+exit "$found"
