@@ -565,6 +565,11 @@ TEST(GameOptions, GoodAndBadValues) {
         {{"--window", "800x600", "--window", "640x480"}, "--window is given twice"},
         {{"--resume", "a.txt", "--seed", "3"},
          "--resume goes on with the recording's own seed, screen and language"},
+        // Each refusal names the conflict there is.
+        {{"--replay", "a.txt", "--resume", "a.txt"},
+         "--replay and --resume do not go together: one shows a recording, the other plays it on"},
+        {{"--resume", "a.txt", "--record", "b.txt"},
+         "--resume writes on into the recording it picks up: --record does not go with it"},
         {{"--difficulty", "easy", "--full-view"}, ""},
         {{"--player", "reference", "--reaction", "3000", "--difficulty", "easy"}, ""},
         {{"--reaction", "300"}, "--reaction goes with --player"},

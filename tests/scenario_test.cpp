@@ -451,6 +451,10 @@ TEST(Runner, BadInputIsNamedWithAStatus) {
         {"--script " + tmp + "long.txt", 2, "line 1: longer than 4096 characters"},
         {"--replay " + tmp + "noseed.txt", 2, "a recording starts with its seed and screen"},
         {"--replay " + tmp + "cut.txt --seed 4", 2, "--replay takes the seed"},
+        // No output over the file being read, however it is named.
+        {"--replay " + tmp + "cut.txt --json " + tmp + "cut.txt", 2, "cut.txt, the file it reads"},
+        {"--replay " + tmp + "cut.txt --frame " + tmp + "./cut.txt", 2, "the file it reads"},
+        {"--script " + tmp + "cut.txt --json " + tmp + "cut.txt", 2, "the file it reads"},
         {"--seed 1 --seed 2", 2, "--seed is given twice"},
         {"--plain-scans --plain-scans", 2, "--plain-scans is given twice"},
         {"--replay " + tmp + "cut.txt --replay " + tmp + "cut.txt", 2, "--replay is given twice"},
@@ -470,7 +474,8 @@ TEST(Runner, BadInputIsNamedWithAStatus) {
         {"--screen 800x", 2, "--screen takes WxH"},
         {"--hash-every -3", 2, "--hash-every takes a whole number"},
         {"--bogus 1", 2, "unknown option \"--bogus\""},
-        {"--assets /nonexistent --ticks 1", 1, "egysegek/puffancs/puff0.bmp: cannot open picture"},
+        {"--assets /nonexistent --ticks 1", 1, "/nonexistent: no such folder of pictures"},
+        {"--assets /dev/null --ticks 1", 1, "/dev/null: not a folder of pictures"},
         // Cut off in the middle of its last line: replayed to the last whole one.
         {"--replay " + tmp + "cut.txt", 0, "the last line was cut off"},
         // --ticks caps a replay too, and says it compared nothing.
@@ -499,6 +504,9 @@ TEST(Runner, TheGameAndTheSoakTakeEachOptionOnce) {
         {SKIRMISH_SOAK, "--seeds 1 --seeds 2", 2, "--seeds is given twice"},
         {SKIRMISH_SOAK, "--version", 0, "skirmish-soak "},
         {SKIRMISH_SOAK, "--screen 640x480junk", 2, "--screen takes WxH from 64x160"},
+        // No seed past the last one, and none played twice.
+        {SKIRMISH_SOAK, "--first-seed 4294967295 --seeds 2", 2,
+         "--first-seed 4294967295 and --seeds 2 go past the last seed, 4294967295"},
         {SKIRMISH_GAME, "--version", 0, "skirmish "},
         // An option is never taken for a file name.
         {SKIRMISH_GAME, "--record --help", 2, "--record takes a file name, not \"--help\""},
@@ -550,6 +558,12 @@ TEST(Runner, OutputsThatCannotBeWrittenAreReported) {
          "cannot write " + fifo + ": nothing reads it"},
         {SKIRMISH_GAME, "--record '" + fifo + "'", "2>&1", 2,
          "cannot write the recording " + fifo + ": nothing reads it"},
+        // A program's whole answer too.
+        {SKIRMISH_GAME, "--help", full, 1, "skirmish: cannot write to standard output"},
+        {SKIRMISH_GAME, "--version", full, 1, "skirmish: cannot write to standard output"},
+        {SKIRMISH_SOAK, "--help", full, 1, "skirmish-soak: cannot write to standard output"},
+        {SKIRMISH_SOAK, "--version", full, 1, "skirmish-soak: cannot write to standard output"},
+        {SKIRMISH_SIM, "--version", full, 1, "skirmish-sim: cannot write to standard output"},
     };
     for (const Row& r : rows) {
         int status = -1;

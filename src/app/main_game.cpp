@@ -1,6 +1,8 @@
 // Skirmish: the game.
 #include <cstdio>
+#include <string>
 
+#include "match/output_file.h"
 #include "platform/game_options.h"
 #include "platform/sdl_game.h"
 
@@ -15,7 +17,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "skirmish: %s (skirmish --help lists the options)\n", error.c_str());
         return 2;
     }
-    if (options.help) return std::fputs(skirmish::gameUsage().c_str(), stdout), 0;
-    if (options.version) return std::printf("skirmish %s\n", SKIRMISH_VERSION), 0;
+    if (options.help) return skirmish::printAnswer("skirmish", skirmish::gameUsage());
+    if (options.version)
+        return skirmish::printAnswer("skirmish",
+                                     std::string("skirmish ") + SKIRMISH_VERSION + "\n");
     return skirmish::runGame(options);
 }

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <set>
@@ -124,6 +125,14 @@ bool parseArgs(int argc, char** argv, Options& o, std::string& error) {
         return error = "--player plays a match of its own: no --script or --replay", false;
     if ((given.has("--reaction") || !o.record.empty()) && !o.player)
         return error = "--reaction and --record go with --player", false;
+    // An output onto the file being read would overwrite what was just checked.
+    const std::string& input = o.replay.empty() ? o.script : o.replay;
+    std::error_code ec;
+    for (const auto& [option, output] :
+         {std::pair<const char*, const std::string&>{"--json", o.json}, {"--frame", o.frame}})
+        if (!input.empty() && !output.empty() && output != "-" &&
+            std::filesystem::equivalent(input, output, ec))
+            return error = std::string(option) + " names " + output + ", the file it reads", false;
     return true;
 }
 
@@ -175,8 +184,9 @@ int run(int argc, char** argv) {
                      error.c_str());
         return 2;
     }
-    if (o.help) return std::fputs(usage().c_str(), stdout), 0;
-    if (o.version) return std::printf("skirmish-sim %s\n", SKIRMISH_VERSION), 0;
+    if (o.help) return printAnswer("skirmish-sim", usage());
+    if (o.version)
+        return printAnswer("skirmish-sim", std::string("skirmish-sim ") + SKIRMISH_VERSION + "\n");
 
     // Files to write are opened first: a path that cannot be written, or a pipe that nobody
     // reads, stops the run at once instead of after it.

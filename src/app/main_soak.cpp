@@ -55,6 +55,10 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
     if (given.has("--screen")) o.screen = given.size("--screen");
     if (given.has("--assets")) o.assets = given.text("--assets");
     o.rules = rulesFrom(given);
+    if (o.firstSeed + o.seeds - 1 > UINT32_MAX)
+        return error = "--first-seed " + std::to_string(o.firstSeed) + " and --seeds " +
+                       std::to_string(o.seeds) + " go past the last seed, 4294967295",
+               false;
     return true;
 }
 
@@ -68,8 +72,10 @@ int main(int argc, char** argv) {
                      error.c_str());
         return 2;
     }
-    if (o.help) return std::fputs(usage().c_str(), stdout), 0;
-    if (o.version) return std::printf("skirmish-soak %s\n", SKIRMISH_VERSION), 0;
+    if (o.help) return printAnswer("skirmish-soak", usage());
+    if (o.version)
+        return printAnswer("skirmish-soak",
+                           std::string("skirmish-soak ") + SKIRMISH_VERSION + "\n");
     LoadedSizes sizes{};
     std::string folder = o.assets;
     if ((folder.empty() && !findPictureFolder(folder, error)) ||

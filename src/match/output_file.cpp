@@ -70,4 +70,15 @@ bool flushStandardOutput(std::string& error) {
     return false;
 }
 
+int printAnswer(const char* program, const std::string& text) {
+    std::string error;
+    if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+        flushStandardOutput(error))
+        return 0;
+    if (error.empty())
+        error = std::string("cannot write to standard output: ") + std::strerror(errno);
+    std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+    return 1;
+}
+
 }  // namespace skirmish

@@ -22,5 +22,8 @@ bool closeOutput(std::FILE* f, const std::string& path, std::string& error,
 std::string cannotWrite(const std::string& what, const std::string& path, int err);
 // The same for standard output, at the end of a program.
 bool flushStandardOutput(std::string& error);
+// A program's whole answer (its --help, its --version) on standard output: the exit status, 0
+// when all of it was written, else 1 after a line on standard error naming `program`.
+int printAnswer(const char* program, const std::string& text);
 
 }  // namespace skirmish

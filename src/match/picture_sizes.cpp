@@ -106,7 +106,16 @@ bool findPictureFolder(std::string& dir, std::string& error) {
     return false;
 }
 
+bool pictureFolderIsThere(const std::string& dir, std::string& error) {
+    std::error_code ec;
+    if (dir.empty() || std::filesystem::is_directory(dir, ec)) return true;
+    return error = dir + (std::filesystem::exists(dir, ec) ? ": not a folder of pictures"
+                                                           : ": no such folder of pictures"),
+           false;
+}
+
 bool loadPictureSizes(const std::string& dir, LoadedSizes& out, std::string& error) {
+    if (!pictureFolderIsThere(dir, error)) return false;
     const std::string prefix = dir.empty() || dir.back() == '/' ? dir : dir + "/";
     for (Pic pic : loadOrder()) {
         const std::string path = assetPath(pic);

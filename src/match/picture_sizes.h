@@ -30,6 +30,9 @@ std::vector<std::string> pictureFolders();
 // that was looked in.
 bool findPictureFolder(std::string& dir, std::string& error);
 
+// Whether `dir` (a folder given for the pictures) is a folder; false with a message naming it.
+// An empty `dir` is the working directory.
+bool pictureFolderIsThere(const std::string& dir, std::string& error);
 // The sizes of every picture from `dir`, from their headers alone: what the headless runner
 // needs unless it draws a frame.
 bool loadPictureSizes(const std::string& dir, LoadedSizes& out, std::string& error);

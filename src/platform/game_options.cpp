@@ -69,7 +69,17 @@ bool parseGameOptions(int argc, const char* const* argv, GameOptions& o, std::st
                    "a recording names its own rules: --difficulty and --full-view go with a "
                    "new match",
                false;
-    if (!o.replay.empty() && (!o.record.empty() || o.seed || o.language || !o.resume.empty()))
+    if (!o.replay.empty() && !o.resume.empty())
+        return error =
+                   "--replay and --resume do not go together: one shows a recording, the "
+                   "other plays it on",
+               false;
+    if (!o.resume.empty() && !o.record.empty())
+        return error =
+                   "--resume writes on into the recording it picks up: --record does not go "
+                   "with it",
+               false;
+    if (!o.replay.empty() && (!o.record.empty() || o.seed || o.language))
         return error = "--replay takes the seed and the language from the recording", false;
     if (!o.replay.empty() && given.has("--speed"))
         return error = "--replay has its own speed keys (- and +): --speed does not go with it",

@@ -30,6 +30,7 @@ LoadedSizes PictureFiles::sizes() const {
 }
 
 bool loadPictureFiles(const std::string& dir, PictureFiles& out, std::string& error) {
+    if (!pictureFolderIsThere(dir, error)) return false;
     const std::string prefix = dir.empty() || dir.back() == '/' ? dir : dir + "/";
     for (Pic pic : loadOrder()) {
         const std::string path = assetPath(pic);
