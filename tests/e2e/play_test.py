@@ -533,21 +533,27 @@ def check_replay_statuses(s):
           f"a malformed replay quit early: {status} {err!r}")
 
 
-def check_corpus_recordings(s):
-    """The fuzz corpus's recordings, shown in the window, replay to their hashes: among them a
-    control group kept before the battlefield is emptied and then selected. So do recordings
-    kept from earlier builds, one of each maker's (the window, the page, the reference player),
-    by the rules version each names."""
-    here = os.path.dirname(os.path.abspath(__file__))
-    corpus = os.path.join(here, "..", "fuzz", "corpus", "recording")
-    kept = os.path.join(here, "..", "data", "recordings")
-    paths = [os.path.join(corpus, name) for name in sorted(os.listdir(corpus))]
-    paths += [os.path.join(kept, name) for name in ("window-easy.txt", "page-phone.txt", "reference-hard.txt")]
+def watch_to_the_hash(s, paths):
     for path in paths:
         status, said = watch_until_said(s, path, ["plus", "plus", "plus"], 30.0)
         name = os.path.basename(path)
         check(status == 0 and "replay matches the recording" in said, f"{name} in the window: {status} {said!r}")
         print(f"    {name}: {said}")
+
+
+def check_corpus_recordings(s):
+    """The fuzz corpus's recordings, shown in the window, replay to their hashes: among them a
+    control group kept before the battlefield is emptied and then selected."""
+    corpus = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fuzz", "corpus", "recording")
+    watch_to_the_hash(s, [os.path.join(corpus, name) for name in sorted(os.listdir(corpus))])
+
+
+def check_kept_recordings(s):
+    """Recordings kept from earlier builds, one of each maker's (the window, the page, the
+    reference player), shown in the window, replay to their hashes by the rules version each
+    names."""
+    kept = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "recordings")
+    watch_to_the_hash(s, [os.path.join(kept, name) for name in ("window-easy.txt", "page-phone.txt", "reference-normal.txt")])
 
 
 def quit_by_box(s):
@@ -976,7 +982,8 @@ CHECKS = [("start-up", check_startup), ("typical order", check_typical_order), (
           ("replay statuses", check_replay_statuses), ("speed and paused orders", check_speed_and_paused_orders),
           ("help", check_help), ("end button", check_end_button), ("rules recordings", check_rules_recordings),
           ("player in the window", check_player_in_the_window),
-          ("corpus recordings in the window", check_corpus_recordings)]
+          ("corpus recordings in the window", check_corpus_recordings),
+          ("kept recordings in the window", check_kept_recordings)]
 
 
 def main():
