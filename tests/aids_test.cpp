@@ -12,7 +12,7 @@
 #include "world/create.h"
 
 namespace skirmish::test {
-namespace {
+namespace SKIRMISH_TEST_FILE {
 
 // A recorded screen larger than the display is shown whole in a window of its proportions.
 TEST(Screen, ALargerScreenFitsTheDisplayInProportion) {
@@ -257,5 +257,5 @@ TEST(ExitBox, HoldsMovesAndReleasesAwayFromTheBattlefield) {
     EXPECT_TRUE(w.units[0].selected);
 }
 
-}  // namespace
+}  // namespace SKIRMISH_TEST_FILE
 }  // namespace skirmish::test

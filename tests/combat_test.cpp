@@ -9,7 +9,7 @@
 #include "world/texts.h"
 
 namespace skirmish::test {
-namespace {
+namespace SKIRMISH_TEST_FILE {
 
 struct Combat : ::testing::Test {
     FakeHost host;
@@ -259,5 +259,5 @@ TEST(Outcome, MiddleOfAnOddWindowRoundsHalvesToEven) {
     EXPECT_EQ(w.endButton->top, 384);
 }
 
-}  // namespace
+}  // namespace SKIRMISH_TEST_FILE
 }  // namespace skirmish::test

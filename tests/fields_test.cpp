@@ -20,7 +20,7 @@ struct AnyValue {
     operator T() const;
 };
 
-namespace {
+namespace SKIRMISH_TEST_FILE {
 
 template <typename T, typename... A>
 constexpr std::size_t memberCount() {
@@ -265,5 +265,5 @@ TEST(Fields, ScriptsSetWhatIsSettableAndNothingElse) {
     EXPECT_EQ(w.buildings[0].sprite, Pic::lezertorony);
 }
 
-}  // namespace
+}  // namespace SKIRMISH_TEST_FILE
 }  // namespace skirmish::test

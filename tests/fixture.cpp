@@ -7,7 +7,7 @@
 #include <string>
 
 namespace skirmish::test {
-namespace {
+namespace SKIRMISH_TEST_FILE {
 
 // Every test process writes its files into a folder of its own, made before the first test and
 // removed after the last: testing::TempDir() reads TEST_TMPDIR, so two tests running at once
@@ -33,7 +33,7 @@ class OwnTemporaryFolder {
 };
 const OwnTemporaryFolder ownTemporaryFolder;
 
-}  // namespace
+}  // namespace SKIRMISH_TEST_FILE
 
 LoadedSizes fixtureSizes() {
     LoadedSizes s{};

@@ -8,7 +8,7 @@
 #include "world/spatial.h"
 
 namespace skirmish::test {
-namespace {
+namespace SKIRMISH_TEST_FILE {
 
 // A world with one unit of `kind` at (x, y) walking to (dx, dy).
 World walker(UnitKind kind, int32_t x, int32_t y, int32_t dx, int32_t dy) {
@@ -351,5 +351,5 @@ TEST(Separation, NoFreeSpotAnywhereLeavesTheOrder) {
     EXPECT_TRUE(host.asked.empty());
 }
 
-}  // namespace
+}  // namespace SKIRMISH_TEST_FILE
 }  // namespace skirmish::test

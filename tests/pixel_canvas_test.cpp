@@ -11,7 +11,7 @@
 #include "world/create.h"
 
 namespace skirmish::test {
-namespace {
+namespace SKIRMISH_TEST_FILE {
 
 // Text as solid boxes, 7 pixels a character and 10 high, so that what text covers is known.
 class BoxText final : public TextPainter {
@@ -177,5 +177,5 @@ TEST(PixelCanvas, DrawsAWholeFrameOfTheGame) {
     EXPECT_EQ(c.at(1 + 16 + 3, 480 - 127 + 7 + 3), pixelOf(kBlack));  // "Esc: X", centred
 }
 
-}  // namespace
+}  // namespace SKIRMISH_TEST_FILE
 }  // namespace skirmish::test

@@ -13,7 +13,7 @@
 #include "world/create.h"
 
 namespace skirmish::test {
-namespace {
+namespace SKIRMISH_TEST_FILE {
 
 namespace fs = std::filesystem;
 
@@ -256,5 +256,5 @@ TEST(OffscreenFrame, ShowsTheBattlefieldPanelBarsAndBeams) {
     EXPECT_EQ(pixelAt(s, 5, 356), Color{0xE1E1E1});
 }
 
-}  // namespace
+}  // namespace SKIRMISH_TEST_FILE
 }  // namespace skirmish::test

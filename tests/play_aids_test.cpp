@@ -29,7 +29,7 @@
 #include "world/texts.h"
 
 namespace skirmish::test {
-namespace {
+namespace SKIRMISH_TEST_FILE {
 
 // Two of the player's units and one of the computer's, with the two of the player's selected.
 World threeUnits() {
@@ -421,5 +421,5 @@ TEST(Captions, TheLastIconsCaptionIsDrawnOverTheMinimap) {
     EXPECT_GT(caption, minimap);
 }
 
-}  // namespace
+}  // namespace SKIRMISH_TEST_FILE
 }  // namespace skirmish::test

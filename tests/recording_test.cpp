@@ -18,7 +18,7 @@
 #include "world/texts.h"
 
 namespace skirmish::test {
-namespace {
+namespace SKIRMISH_TEST_FILE {
 
 // Plays `ticks` ticks with random input between them, as the window's loop does (several inputs
 // between two ticks, ticks in bursts), recording everything to `path`.
@@ -610,5 +610,5 @@ TEST(GameOptions, GoodAndBadValues) {
     EXPECT_EQ(o.rules, (Rules{Difficulty::hard, true}));
 }
 
-}  // namespace
+}  // namespace SKIRMISH_TEST_FILE
 }  // namespace skirmish::test

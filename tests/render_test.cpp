@@ -6,7 +6,7 @@
 #include "world/create.h"
 
 namespace skirmish::test {
-namespace {
+namespace SKIRMISH_TEST_FILE {
 
 Point away() {
     return {1500, 100};
@@ -221,5 +221,5 @@ TEST(Frame, TheSummaryCountsBothSides) {
                                         "Buildings built: 2 / 0", "Buildings lost: 0 / 2"}));
 }
 
-}  // namespace
+}  // namespace SKIRMISH_TEST_FILE
 }  // namespace skirmish::test

@@ -14,7 +14,7 @@
 #include <sstream>
 
 namespace skirmish::test {
-namespace {
+namespace SKIRMISH_TEST_FILE {
 
 // On every level and view: an easy match's barracks once counted past what the invariants
 // allowed a building's training.
@@ -257,5 +257,5 @@ TEST(Robustness, ClearForgetsTheGroups) {
     }
 }
 
-}  // namespace
+}  // namespace SKIRMISH_TEST_FILE
 }  // namespace skirmish::test

@@ -15,7 +15,7 @@
 #include "ui/minimap.h"
 
 namespace skirmish::test {
-namespace {
+namespace SKIRMISH_TEST_FILE {
 
 MatchStart startOn(Rules rules, uint32_t seed = 3) {
     MatchStart s{seed, {1280, 720}, std::nullopt};
@@ -161,11 +161,11 @@ TEST(ReferencePlayer, AQuickPlayerWinsANormalMatchThroughInputsAlone) {
     EXPECT_EQ(s.buildingsLost[1], 2u);
 }
 
-}  // namespace
+}  // namespace SKIRMISH_TEST_FILE
 }  // namespace skirmish::test
 
 namespace skirmish::test {
-namespace {
+namespace SKIRMISH_TEST_FILE {
 
 // The hints follow a plain opening step by step (here the reference player's), in the world's
 // language; H hides and shows them; a session without them shows none.
@@ -216,5 +216,5 @@ TEST(RulesVersion, RecordingsNameItAndOldOnesAreVersionOne) {
     }
 }
 
-}  // namespace
+}  // namespace SKIRMISH_TEST_FILE
 }  // namespace skirmish::test

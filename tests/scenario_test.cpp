@@ -22,7 +22,7 @@
 #include "world/texts.h"
 
 namespace skirmish::test {
-namespace {
+namespace SKIRMISH_TEST_FILE {
 
 const LoadedSizes& assetSizes() {
     static const LoadedSizes sizes = [] {
@@ -592,5 +592,5 @@ TEST(Runner, FrameOfATowerFiringShowsTheBeam) {
     EXPECT_GT(red, 150);
 }
 
-}  // namespace
+}  // namespace SKIRMISH_TEST_FILE
 }  // namespace skirmish::test

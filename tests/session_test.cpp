@@ -14,7 +14,7 @@
 #include "web/page_input.h"
 
 namespace skirmish::test {
-namespace {
+namespace SKIRMISH_TEST_FILE {
 
 // One thing a person does: a key (by SDL's and the browser's names), a mouse event, or a wait.
 struct Step {
@@ -243,5 +243,5 @@ TEST(PageLink, ValuesAreReadByTheOptionParser) {
     EXPECT_FALSE(readLink("?fullview=0&mute=0", 0).fullView);
 }
 
-}  // namespace
+}  // namespace SKIRMISH_TEST_FILE
 }  // namespace skirmish::test

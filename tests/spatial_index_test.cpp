@@ -17,7 +17,7 @@
 #include "world/spatial.h"
 
 namespace skirmish::test {
-namespace {
+namespace SKIRMISH_TEST_FILE {
 
 TEST(Geometry, IntegerHalfIsRoundHalfEvenOfTheDouble) {
     for (int32_t v = -5000; v <= 5000; ++v)
@@ -442,5 +442,5 @@ TEST(SpatialIndex, RandomMatchesHashTheSameWithAndWithoutTheGrid) {
     }
 }
 
-}  // namespace
+}  // namespace SKIRMISH_TEST_FILE
 }  // namespace skirmish::test

@@ -5,7 +5,7 @@
 #include "world/spawn.h"
 
 namespace skirmish::test {
-namespace {
+namespace SKIRMISH_TEST_FILE {
 
 TEST(Spatial, DistanceAndHeading) {
     EXPECT_EQ(distance(0, 0, 3, 4), 5.0);
@@ -159,5 +159,5 @@ TEST(Spawn, GivesUpWhenNoLapTouchesTheMap) {
     EXPECT_EQ(c.unitCount, 0);
 }
 
-}  // namespace
+}  // namespace SKIRMISH_TEST_FILE
 }  // namespace skirmish::test

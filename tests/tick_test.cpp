@@ -4,7 +4,7 @@
 #include "world/create.h"
 
 namespace skirmish::test {
-namespace {
+namespace SKIRMISH_TEST_FILE {
 
 TEST(Tick, EmptyWorldDoesNothing) {
     FakeHost host;
@@ -219,5 +219,5 @@ TEST(Tick, ComputerTimerFlipsEveryThousandTicks) {
     EXPECT_TRUE(w.aiActive);
 }
 
-}  // namespace
+}  // namespace SKIRMISH_TEST_FILE
 }  // namespace skirmish::test

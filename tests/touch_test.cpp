@@ -7,7 +7,7 @@
 #include "ui/camera.h"
 
 namespace skirmish::test {
-namespace {
+namespace SKIRMISH_TEST_FILE {
 
 struct Touched {
     Session s;
@@ -131,5 +131,5 @@ TEST(Touch, TheBoxSelectsBothWorkersAndATouchMatchReplaysToItsHash) {
     EXPECT_EQ(back.w.view.camX, t.s.world().view.camX);
 }
 
-}  // namespace
+}  // namespace SKIRMISH_TEST_FILE
 }  // namespace skirmish::test

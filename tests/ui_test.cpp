@@ -13,7 +13,7 @@
 #include "world/create.h"
 
 namespace skirmish::test {
-namespace {
+namespace SKIRMISH_TEST_FILE {
 
 std::vector<Command> commands(const World& w) {
     std::vector<Command> out;
@@ -486,5 +486,5 @@ TEST_F(Press, RightPressDeselectsDisarmsAndDropsTheGhost) {
     EXPECT_EQ(w.builderIndex, 0);  // not touched by the right button
 }
 
-}  // namespace
+}  // namespace SKIRMISH_TEST_FILE
 }  // namespace skirmish::test

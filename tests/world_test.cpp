@@ -6,7 +6,7 @@
 #include "world/spatial.h"
 
 namespace skirmish::test {
-namespace {
+namespace SKIRMISH_TEST_FILE {
 
 TEST(Rounding, HalvesGoToEven) {
     EXPECT_EQ(roundHalfEven(16.5), 16);
@@ -265,5 +265,5 @@ TEST(Assets, FortyEightFilesWithTheirNames) {
     EXPECT_FALSE(isTransparent(Pic::epitIcon));
 }
 
-}  // namespace
+}  // namespace SKIRMISH_TEST_FILE
 }  // namespace skirmish::test

@@ -10,7 +10,7 @@
 #include "platform/x11_errors.h"
 
 namespace skirmish {
-namespace {
+namespace SKIRMISH_TEST_FILE {
 
 using SetHandler = XErrorHandler (*)(XErrorHandler);
 
@@ -65,5 +65,5 @@ TEST(X11Errors, OnlyAWakeUpToAClosedWindowIsLetPass) {
     EXPECT_EQ(reached, 1);
 }
 
-}  // namespace
+}  // namespace SKIRMISH_TEST_FILE
 }  // namespace skirmish
