@@ -67,8 +67,21 @@ bool parseAs(const std::string& text, T& out, std::string& error) {
     }
 }
 
+// A visitor of one record's own fields: the pictures, the lists, the optional parts, the end
+// button's words (never set: the rules decide them) and the ignored members are not its.
+struct OwnFields {
+    template <typename... A>
+    void pictures(A&&...) {}
+    template <typename... A>
+    void list(A&&...) {}
+    template <typename... A>
+    void optional(A&&...) {}
+    void caption(const char*, Outcome&, uint8_t&) {}
+    void ignored(const char*) {}
+};
+
 // Gathers the settable fields' names and their enums' values.
-struct Words {
+struct Words : OwnFields {
     std::vector<std::string> out;
     void add(std::string_view w) {
         if (std::find(out.begin(), out.end(), w) == out.end()) out.emplace_back(w);
@@ -84,18 +97,10 @@ struct Words {
     void sprite(const char*, Pic&, const UnitKind* kind) {
         if (kind) add("frame");
     }
-    template <typename... A>
-    void pictures(A&&...) {}
-    template <typename... A>
-    void list(A&&...) {}
-    template <typename... A>
-    void optional(A&&...) {}
-    void caption(const char*, Outcome&, uint8_t&) {}
-    void ignored(const char*) {}
 };
 
 // Finds the settable field `name` of a record and, with `apply`, sets it.
-struct Setter {
+struct Setter : OwnFields {
     const std::string& name;
     const std::string& text;
     bool apply;
@@ -118,20 +123,12 @@ struct Setter {
         ok = ranged(text, 0, 7, frame, error);
         if (ok && apply) pic = frameOf(firstFrame(*kind), static_cast<int>(frame));
     }
-    template <typename... A>
-    void pictures(A&&...) {}
-    template <typename... A>
-    void list(A&&...) {}
-    template <typename... A>
-    void optional(A&&...) {}
-    void caption(const char*, Outcome&, uint8_t&) {}  // never set: the rules decide it
-    void ignored(const char*) {}
 };
 
 template <typename R, typename Describe>
 bool set(R& record, const std::string& field, const std::string& value, bool apply,
          std::string& error, Describe describe) {
-    Setter s{field, value, apply, {}};
+    Setter s{{}, field, value, apply, {}};
     describe(record, s);
     if (!s.found) return error = "unknown field \"" + field + "\"", false;
     if (!s.ok) return error = s.error, false;
