@@ -566,19 +566,21 @@ def quit_by_box(s):
 def play_recorded(s, path):
     """A short match with --record: the typical order, drags, right clicks, scrolling, the
     language, then Esc and Yes. Returns the exit status."""
-    shot = started(s, ["--record", path])
-    wx, wy, _ = whole_worker(shot)
-    # A first click right after the window opens was once lost in the sanitizer build, where
-    # everything comes late (the screen then showed both workers, none selected): one more
-    # click, which the recording holds like any other.
-    for attempt in range(2):
+    # A slow build (the sanitizers') plays on easy, where the computer's first raid comes after
+    # three minutes: a click lost in the window's first moments (seen a few times there, on a
+    # busy machine too; the cause is not known) is made again on a worker that is still alive.
+    shot = started(s, ["--record", path] + (["--difficulty", "easy"] if s.slow > 1 else []))
+    for attempt in range(3):
+        wx, wy, _ = whole_worker(shot)
         s.click(wx, wy)
         try:
             s.wait_for("worker menu", lambda sh: sh.count(ICON_BACK, 79, 593, 143, 657) > 500, 3.0)
             break
         except CheckFailed:
-            if attempt:
+            if attempt == 2:
                 raise
+            print("    the click on a worker showed no menu; once more")
+            shot = s.shot()
     s.click(79 + 32, 593 + 40)  # build
     s.wait_for("build menu", lambda sh: sh.count(ICON_BACK, 283, 593, 347, 657) > 500, 2.0)
     s.click(215 + 32, 593 + 40)  # barracks
