@@ -203,13 +203,15 @@ def pointer_seen(s):
     button has lit, clicks land. The pointer is nudged a pixel on each look, so that a move the
     game missed is made again."""
     x, y = 10, PANEL_TOP + 2  # on the button's face, clear of its caption
-    deadline = time.time() + 10 * s.slow
-    for k in itertools.count():
-        s.xdo("mousemove", x + k % 2, y)
-        if s.shot().px(x, y) == FACE_HOVER:
-            return
-        check(time.time() < deadline, "the exit button never lit under the pointer")
-        time.sleep(0.05)
+    nudges = itertools.count()
+
+    def lit(shot):
+        if shot.px(x, y) == FACE_HOVER:
+            return True
+        s.xdo("mousemove", x + next(nudges) % 2, y)
+        return False
+
+    s.wait_for("the exit button lit under the pointer", lit, 10.0)
 
 
 def started(s, args=(), tries=2):
@@ -629,9 +631,11 @@ def play_minute(s, path):
     deadline = time.time() + 180 * s.slow  # a minute of play even on a machine that lags far
     while recorded_tick(path) < 6000:
         check(time.time() < deadline, f"the match reached only tick {recorded_tick(path)}")
-        time.sleep(2.0)  # how often the view is scrolled: the recording's input, not a wait
-        s.key("Right", repeat=10, delay=5)
-        s.key("Left", repeat=10, delay=5)
+        # Scroll there and back, then wait until the recording holds both keys.
+        before = len(recorded(path))
+        s.key("Right")
+        s.key("Left")
+        s.wait_for("the scroll keys in the recording", lambda sh: len(recorded(path)) >= before + 2, 10.0)
     quit_by_box(s)
     return s.proc.wait(timeout=5)
 
@@ -706,10 +710,8 @@ def check_player_in_the_window(s):
     path = os.path.join(s.out, "recorded_player.txt")
     started(s, ["--player", "reference", "--difficulty", "easy", "--seed", "4", "--record", path])
     # The player's opening: its clicks in the recording, and the barracks' queue on the panel.
-    deadline = time.time() + 30 * s.slow
-    while sum(" press left " in l for l in recorded(path)) < 6:
-        check(time.time() < deadline, f"the player clicked {sum(' press left ' in l for l in recorded(path))} times")
-        time.sleep(0.1)
+    s.wait_for("six of the player's clicks in the recording",
+               lambda sh: sum(" press left " in l for l in recorded(path)) >= 6, 30.0)
     s.shot().save_png(os.path.join(s.out, "player-hu.png"))  # the hint, a bar, the queue's count
     quit_by_box(s)
     check(s.proc.wait(timeout=5) == 0, "the played game did not end with status 0")
