@@ -2,9 +2,11 @@
 // help screen, the status line. None of them may change a rule: groups and Space are input like
 // any other (recorded and replayed), cues and help only look at the world.
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -13,6 +15,7 @@
 #include "match/hash.h"
 #include "match/match.h"
 #include "match/recording.h"
+#include "platform/hints_file.h"
 #include "platform/sound.h"
 #include "recording_canvas.h"
 #include "session/cues.h"
@@ -419,6 +422,55 @@ TEST(Captions, TheLastIconsCaptionIsDrawnOverTheMinimap) {
     ASSERT_GT(caption, 0u);
     ASSERT_GT(minimap, 0u);
     EXPECT_GT(caption, minimap);
+}
+
+// The hints' mark is a file the game owns: found only under an absolute config folder, made only
+// as a new regular file, and whatever else has its name (a link to a file, a dangling link, a
+// pipe) is left as it is, with nothing written anywhere and no wait.
+TEST(HintsMark, IsOnlyARegularFileOfTheGamesOwn) {
+    EXPECT_EQ(hintsDoneFile("/c", "/h"), "/c/skirmish/hints-done");
+    EXPECT_EQ(hintsDoneFile("relative", "/h"), "/h/.config/skirmish/hints-done");
+    EXPECT_EQ(hintsDoneFile("", "/h"), "/h/.config/skirmish/hints-done");
+    EXPECT_EQ(hintsDoneFile(nullptr, "home"), "");
+    EXPECT_EQ(hintsDoneFile(nullptr, nullptr), "");
+
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(testing::TempDir()) / "hints-mark";
+    fs::remove_all(root);
+    const fs::path mark = root / "skirmish" / "hints-done", other = root / "other.txt";
+    std::string error;
+    struct Row {
+        const char* there;  // what has the mark's name before the win
+        bool kept;          // the win is kept as the mark
+    };
+    const Row rows[] = {{"nothing", true},          {"the mark", true}, {"a link to a file", false},
+                        {"a dangling link", false}, {"a pipe", false},  {"a folder", false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.there);
+        fs::remove_all(root);
+        fs::create_directories(mark.parent_path());
+        const std::string what = r.there;
+        if (what == "the mark") std::ofstream(mark) << "won\n";
+        if (what == "a link to a file") std::ofstream(other) << "the person's own words\n";
+        if (what.find("link") != std::string::npos) fs::create_symlink(other, mark);
+        if (what == "a pipe") {
+            ASSERT_EQ(::mkfifo(mark.c_str(), 0644), 0);
+        }
+        if (what == "a folder") fs::create_directory(mark);
+        EXPECT_EQ(hintsDone(mark), what == "the mark");
+        EXPECT_EQ(keepHintsDone(mark, error), r.kept) << error;
+        EXPECT_EQ(hintsDone(mark), r.kept);
+        if (!r.kept) {
+            EXPECT_NE(error.find("cannot keep " + mark.string()), std::string::npos) << error;
+        }
+        if (what == "a link to a file") {
+            EXPECT_EQ(fs::file_size(other), std::string("the person's own words\n").size());
+        }
+        if (what == "a dangling link") {
+            EXPECT_FALSE(fs::exists(other));
+        }
+    }
+    fs::remove_all(root);
 }
 
 }  // namespace SKIRMISH_TEST_FILE

@@ -4,6 +4,10 @@
 #include <fstream>
 #include <sstream>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "fixture.h"
 #include "match/hash.h"
 #include "match/recording.h"
@@ -521,6 +525,102 @@ TEST(Recording, AFailedWriteIsReportedNamingTheFile) {
     EXPECT_EQ(readFile(path), "an older match\n");
     later.writeHeader(m.start(), 0);
     EXPECT_EQ(readFile(path).rfind("# Skirmish recording", 0), 0u);
+}
+
+// A resume's replay shows how far it has come in ticks, against the last tick the file names,
+// however few bytes are left to read: an end line far beyond the last input counts whole.
+TEST(Recording, AResumeCountsItsProgressInTicks) {
+    const std::string path = testing::TempDir() + "progress.txt";
+    struct Row {
+        const char* tail;  // after the header
+        uint64_t last;
+    };
+    const Row rows[] = {
+        {"", 0},
+        {"10 key 39\nend 200000 0123456789abcdef 7\n", 200000},
+        {"10 key 39\nend 200000 0123456789abcdef", 200000},  // no last newline
+        {"10 key 39\n1900 key 37\n19", 1900},                // a line cut off mid-write
+        {"10 key 39\nend 1000 0123456789abcdef\n1000 resume\n# a note\n\n", 1000},
+        {"10 key 39\nend 9999999999999999999 0\n", kMaxTick},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.tail);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << "seed 3\nscreen 800x600\n"
+                                                                << r.tail;
+        EXPECT_EQ(lastTickNamed(path), r.last);
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        << "seed 3\nscreen 800x600\n10 key 39\nend 200000 0123456789abcdef 7\n";
+    Recorder rec;
+    Resumption resumption;
+    std::string error;
+    ASSERT_TRUE(resumption.open(path, fixtureSizes(), rec, error)) << error;
+    EXPECT_EQ(resumption.progress(), 0);
+    ASSERT_TRUE(resumption.replay(2000));
+    EXPECT_DOUBLE_EQ(resumption.progress(), 2000.0 / 200000.0);
+}
+
+// A recording has one writer at a time: a second game or runner that would write it, as a new
+// recording or by picking it up, is refused at once and the first goes on untouched; the hold
+// goes with the writer, however it ends.
+TEST(Recording, OneWriterAtATime) {
+    const std::string path = testing::TempDir() + "held.txt";
+    const std::string refused =
+        "cannot write the recording " + path + ": another game or runner is writing it";
+    Match m({4, {800, 600}, std::nullopt}, fixtureSizes());
+    Recorder first;
+    std::string error;
+    ASSERT_TRUE(first.open(path, m.start(), m.world().language, error)) << error;
+    first.input(0, {Input::key, MouseButton::left, 0, 0, kKeyRight});
+    m.input({Input::key, MouseButton::left, 0, 0, kKeyRight});
+    const std::string written = readFile(path);
+
+    Recorder second;
+    EXPECT_FALSE(second.open(path, m.start(), m.world().language, error));
+    EXPECT_EQ(error, refused);
+    Recorder third;
+    const Resumed resumed = resumeRecording(path, fixtureSizes(), third);
+    EXPECT_FALSE(resumed.match);
+    EXPECT_EQ(resumed.status, 2);
+    EXPECT_EQ(resumed.message, refused);
+    EXPECT_EQ(readFile(path), written);
+
+    for (int t = 0; t < 50; ++t)
+        m.step();
+    first.finish(m);
+    EXPECT_FALSE(first.failed()) << first.error();
+    EXPECT_TRUE(replay(path).check.matches);
+    // Once the first has closed it, it may be picked up.
+    {
+        Recorder later;
+        EXPECT_TRUE(resumeRecording(path, fixtureSizes(), later).match);
+    }
+
+    // A writer killed while it holds the file lets it go with its death.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Recorder killed;
+        std::string e;
+        const char said = killed.create(path, e) ? 'y' : 'n';
+        if (::write(ready[1], &said, 1) != 1) ::_exit(1);
+        ::pause();
+        ::_exit(0);
+    }
+    char said = 0;
+    ASSERT_EQ(::read(ready[0], &said, 1), 1);
+    EXPECT_EQ(said, 'y');
+    Recorder whileAlive;
+    EXPECT_FALSE(whileAlive.create(path, error));
+    EXPECT_EQ(error, refused);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    Recorder afterDeath;
+    EXPECT_TRUE(afterDeath.create(path, error)) << error;
 }
 
 TEST(GameOptions, GoodAndBadValues) {

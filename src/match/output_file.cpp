@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,6 +42,21 @@ std::FILE* openOutput(const std::string& path, std::string& error, const std::st
         ::close(fd);
     }
     return f;
+}
+
+bool holdOutput(std::FILE* f, const std::string& path, std::string& error,
+                const std::string& what) {
+    struct stat st {};
+    const int fd = ::fileno(f);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return true;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    const int err = errno;
+    if (err == EWOULDBLOCK)
+        return error = "cannot write " + what + path + ": another game or runner is writing it",
+               false;
+    // A file system that keeps no locks (ENOLCK, or none at all under node) is written as before.
+    if (err == ENOLCK || err == ENOSYS || err == EINVAL || err == EOPNOTSUPP) return true;
+    return error = cannotWrite(what, path, err), false;
 }
 
 bool emptyOutput(std::FILE* f, const std::string& path, std::string& error,

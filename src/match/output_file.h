@@ -12,6 +12,12 @@ namespace skirmish {
 // Opens `path` for writing (created if missing, its contents kept). nullptr with
 // "cannot write WHAT PATH: why" in `error` (`what` names the file's kind, "the recording ").
 std::FILE* openOutput(const std::string& path, std::string& error, const std::string& what = "");
+// Holds what `openOutput` opened as this process's own until it is closed or the process ends
+// (the operating system drops the hold then, however the process ended): a second writer of the
+// same file is refused at once, "cannot write WHAT PATH: another game or runner is writing it".
+// Only regular files are held; a device or a pipe takes any number of writers.
+bool holdOutput(std::FILE* f, const std::string& path, std::string& error,
+                const std::string& what = "");
 // Empties what `openOutput` opened (a device has nothing to empty), ready to be written anew.
 bool emptyOutput(std::FILE* f, const std::string& path, std::string& error,
                  const std::string& what = "");

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "match/hash.h"
 #include "match/output_file.h"
 #include "match/verbs.h"
@@ -20,10 +23,19 @@ Recorder::~Recorder() {
     if (file_) std::fclose(file_);
 }
 
+void Recorder::release() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+}
+
 bool Recorder::create(const std::string& path, std::string& error) {
     path_ = path;
     // Opened without emptying it: a game that cannot start leaves an old file as it was.
     file_ = openOutput(path, error, "the recording ");
+    if (file_ && !holdOutput(file_, path, error, "the recording ")) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
     return file_ != nullptr;
 }
 
@@ -62,23 +74,23 @@ bool Recorder::open(const std::string& path, const MatchStart& start, uint8_t la
     return true;
 }
 
-bool Recorder::resume(const std::string& path, uint64_t wholeBytes, uint64_t tick,
-                      std::string& error) {
-    path_ = path;
-    std::error_code ec;
+bool Recorder::resume(uint64_t wholeBytes, uint64_t tick, std::string& error) {
+    if (!file_) return error = "cannot write the recording " + path_ + ": it is not open", false;
+    const auto cannot = [&] { return error = cannotWrite("the recording ", path_, errno), false; };
     // Only a line cut off mid-write goes: what a kill or a full disk left, which nothing reads.
-    const uint64_t size = std::filesystem::file_size(path, ec);
-    if (!ec && size > wholeBytes) std::filesystem::resize_file(path, wholeBytes, ec);
-    if (ec) return error = "cannot write the recording " + path + ": " + ec.message(), false;
+    struct stat st {};
+    const int fd = ::fileno(file_);
+    if (::fstat(fd, &st) != 0) return cannot();
+    if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > wholeBytes &&
+        ::ftruncate(fd, static_cast<off_t>(wholeBytes)) != 0)
+        return cannot();
     // An end line an editor left without its newline gets one before the resume line.
     bool unended = false;
-    if (std::FILE* in = wholeBytes > 0 ? std::fopen(path.c_str(), "rb") : nullptr) {
+    if (std::FILE* in = wholeBytes > 0 ? std::fopen(path_.c_str(), "rb") : nullptr) {
         unended = std::fseek(in, -1, SEEK_END) == 0 && std::fgetc(in) != '\n';
         std::fclose(in);
     }
-    file_ = openOutput(path, error, "the recording ");
-    if (!file_ || std::fseek(file_, 0, SEEK_END) != 0)
-        return error = error.empty() ? cannotWrite("the recording ", path, errno) : error, false;
+    if (std::fseek(file_, 0, SEEK_END) != 0) return cannot();
     write((unended ? "\n" : "") + std::to_string(tick) + " resume");
     return true;
 }
@@ -150,12 +162,16 @@ std::string ReplayCheck::summary() const {
            at;
 }
 
-bool Resumption::open(const std::string& path, const LoadedSizes& sizes, std::string& error) {
+bool Resumption::open(const std::string& path, const LoadedSizes& sizes, Recorder& recorder,
+                      std::string& error) {
     path_ = path;
+    recorder_ = &recorder;
     Script script;
     if (!openScript(path, true, script, error)) return false;
-    std::error_code ec;
-    size_ = std::filesystem::file_size(path, ec);
+    // Held before its inputs are read: nothing else writes it between the replay and the resume
+    // line.
+    if (!recorder.create(path, error)) return false;
+    lastTick_ = lastTickNamed(path);
     match_.emplace(recordedStart(script.header()), sizes, std::move(script));
     return true;
 }
@@ -167,14 +183,42 @@ bool Resumption::replay(uint64_t ticks) {
 }
 
 double Resumption::progress() const {
-    if (size_ == 0) return 1;
-    return std::min(1.0, static_cast<double>(match_->script().reader->bytesRead()) /
-                             static_cast<double>(size_));
+    const uint64_t tick = match_->world().tick;
+    if (lastTick_ == 0 || tick >= lastTick_) return 1;
+    return static_cast<double>(tick) / static_cast<double>(lastTick_);
 }
 
-Resumed Resumption::finish(Recorder& recorder) {
+uint64_t lastTickNamed(const std::string& path) {
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) return 0;
+    // The last lines are enough: ticks never go back down a recording.
+    constexpr long kTail = 4096;
+    std::string tail(kTail, '\0');
+    if (std::fseek(in, -kTail, SEEK_END) != 0) std::rewind(in);
+    tail.resize(std::fread(tail.data(), 1, tail.size(), in));
+    std::fclose(in);
+    uint64_t last = 0;
+    for (std::size_t at = 0; at < tail.size();) {
+        std::size_t end = tail.find('\n', at);
+        if (end == std::string::npos) end = tail.size();
+        std::string_view line(tail.data() + at, end - at);
+        at = end + 1;
+        if (line.starts_with("end ")) line.remove_prefix(4);
+        uint64_t tick = 0;
+        std::size_t digits = 0;
+        for (; digits < line.size() && digits < 19 && line[digits] >= '0' && line[digits] <= '9';
+             ++digits)
+            tick = tick * 10 + static_cast<uint64_t>(line[digits] - '0');
+        if (digits > 0 && (digits == line.size() || line[digits] == ' '))
+            last = std::max(last, std::min(tick, kMaxTick));
+    }
+    return last;
+}
+
+Resumed Resumption::finish() {
     Resumed out;
     auto refuse = [&](int status, std::string message) {
+        recorder_->release();
         out.status = status;
         out.message = std::move(message);
         return std::move(out);
@@ -184,7 +228,7 @@ Resumed Resumption::finish(Recorder& recorder) {
     const ReplayCheck check = checkReplay(m.script().header(), m);
     if (replayStatus(check) != 0) return refuse(1, path_ + ": " + check.summary());
     std::string error;
-    if (!recorder.resume(path_, m.script().reader->wholeBytes(), m.world().tick, error))
+    if (!recorder_->resume(m.script().reader->wholeBytes(), m.world().tick, error))
         return refuse(1, error);
     out.message = check.summary();
     m.detachScript();
@@ -197,7 +241,7 @@ Resumed Resumption::finish(Recorder& recorder) {
 Resumed resumeRecording(const std::string& path, const LoadedSizes& sizes, Recorder& recorder) {
     Resumption r;
     std::string error;
-    if (!r.open(path, sizes, error)) {
+    if (!r.open(path, sizes, recorder, error)) {
         Resumed out;
         out.status = 2;
         out.message = error;
@@ -205,7 +249,7 @@ Resumed resumeRecording(const std::string& path, const LoadedSizes& sizes, Recor
     }
     while (r.replay(kMaxTick)) {
     }
-    return r.finish(recorder);
+    return r.finish();
 }
 
 }  // namespace skirmish

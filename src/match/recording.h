@@ -28,19 +28,23 @@ class Recorder {
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
 
-    // Creates (or empties) the file. False with a message naming it.
+    // Opens the file (created if missing, nothing written yet) and holds it: while this recorder
+    // has it, another game or runner that would write it is refused. False with a message naming
+    // it, the file as it was.
     bool create(const std::string& path, std::string& error);
     // The header: how the match begins.
     void writeHeader(const MatchStart& start, uint8_t language);
     // Both at once. False with a message.
     bool open(const std::string& path, const MatchStart& start, uint8_t language,
               std::string& error);
-    // Goes on writing a recording whose match has been replayed to its last whole line (the
-    // first `wholeBytes` bytes; a line cut off mid-write after them is dropped): its end line
-    // stays, as the check a replay makes there, and a resume line at `tick` follows it. Until
-    // that line is whole on disk the file replays as it did.
-    bool resume(const std::string& path, uint64_t wholeBytes, uint64_t tick, std::string& error);
+    // Goes on writing the recording `create` holds, whose match has been replayed to its last
+    // whole line (the first `wholeBytes` bytes; a line cut off mid-write after them is dropped):
+    // its end line stays, as the check a replay makes there, and a resume line at `tick` follows
+    // it. Until that line is whole on disk the file replays as it did.
+    bool resume(uint64_t wholeBytes, uint64_t tick, std::string& error);
     bool isOpen() const { return file_ != nullptr; }
+    // Lets the file go as it is, with nothing more written: another writer may have it now.
+    void release();
     // A write has failed (a full disk, a device that takes nothing): what follows is lost, and
     // `error()` names the file and why. The match goes on; the game says so and exits non-zero.
     bool failed() const { return !error_.empty(); }
@@ -92,21 +96,28 @@ struct Resumed {
 };
 class Resumption {
   public:
-    // Reads the recording's header. False with what is wrong (status 2).
-    bool open(const std::string& path, const LoadedSizes& sizes, std::string& error);
+    // Holds the recording for `recorder` (no other game or runner may write it meanwhile) and
+    // reads its header. False with what is wrong (status 2).
+    bool open(const std::string& path, const LoadedSizes& sizes, Recorder& recorder,
+              std::string& error);
     // Replays up to `ticks` more ticks; false once the replay has gone as far as it goes.
     bool replay(uint64_t ticks);
-    // How much of the file the replay has read, from 0 to 1.
+    // How far the replay has come, from 0 to 1: its tick against the last tick the file names.
     double progress() const;
     const Match& match() const { return *match_; }
     // Judges the replay and, when it holds, writes the resume line and hands the match on.
-    Resumed finish(Recorder& recorder);
+    Resumed finish();
 
   private:
     std::string path_;
     std::optional<Match> match_;
-    uint64_t size_ = 0;
+    Recorder* recorder_ = nullptr;
+    uint64_t lastTick_ = 0;
 };
+
+// The last tick a recording's file names (its end line's, or its last input's), read from the
+// file's last lines; 0 when none can be read.
+uint64_t lastTickNamed(const std::string& path);
 // All three steps at once.
 Resumed resumeRecording(const std::string& path, const LoadedSizes& sizes, Recorder& recorder);
 

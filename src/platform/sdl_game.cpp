@@ -16,6 +16,7 @@
 #include "match/match.h"
 #include "match/recording.h"
 #include "platform/game_loop.h"
+#include "platform/hints_file.h"
 #include "platform/picture_files.h"
 #include "platform/renderer_choice.h"
 #include "platform/sdl_canvas.h"
@@ -43,34 +44,6 @@ struct Sdl {
         if (video) SDL_Quit();
     }
 };
-
-// Once the person has won a match the first-match hints are gone for good: a file in the user's
-// config directory ($XDG_CONFIG_HOME/skirmish, or ~/.config/skirmish) says so. Empty: nowhere to
-// keep it (the hints then show every time).
-std::filesystem::path hintsDoneFile() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    const char* home = std::getenv("HOME");
-    if (config && *config) return std::filesystem::path(config) / "skirmish" / "hints-done";
-    if (home && *home) return std::filesystem::path(home) / ".config" / "skirmish" / "hints-done";
-    return {};
-}
-
-bool hintsDone() {
-    std::error_code ec;
-    const std::filesystem::path f = hintsDoneFile();
-    return !f.empty() && std::filesystem::exists(f, ec);
-}
-
-void keepHintsDone() {
-    const std::filesystem::path f = hintsDoneFile();
-    if (f.empty()) return;
-    std::error_code ec;
-    std::filesystem::create_directories(f.parent_path(), ec);
-    if (std::FILE* out = std::fopen(f.c_str(), "w")) {
-        std::fputs("won a match: the first-match hints are done\n", out);
-        std::fclose(out);
-    }
-}
 
 int fail(const std::string& message, int status = 1) {
     std::fprintf(stderr, "skirmish: %s\n", message.c_str());
@@ -104,7 +77,8 @@ int runGame(const GameOptions& options) {
         if (!recorder.create(options.record, error)) return fail(error, 2);
     } else if (!options.resume.empty()) {
         resumption.emplace();
-        if (!resumption->open(options.resume, pictures.sizes(), error)) return fail(error, 2);
+        if (!resumption->open(options.resume, pictures.sizes(), recorder, error))
+            return fail(error, 2);
     }
 
     letLostWakeupsPass();
@@ -193,7 +167,7 @@ int runGame(const GameOptions& options) {
             std::printf("resume cancelled: %s is as it was\n", options.resume.c_str());
             return 0;
         }
-        Resumed resumed = resumption->finish(recorder);
+        Resumed resumed = resumption->finish();
         if (!resumed.match) return fail(resumed.message, resumed.status);
         std::printf("%s; playing on\n", resumed.message.c_str());
         std::fflush(stdout);
@@ -216,13 +190,19 @@ int runGame(const GameOptions& options) {
     }
     drawFirstFrame(match->world(), screen);
     if (fullScreen) SDL_SetWindowFullscreen(sdl.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    const std::filesystem::path hintsMark = hintsDoneFile();
     Session session(std::move(*match), recorder.isOpen() ? &recorder : nullptr,
-                    {options.speed, options.mute, !hintsDone()});
+                    {options.speed, options.mute, !hintsDone(hintsMark)});
+    // Only a win the person played to marks the hints done: not the player's, nor one that was
+    // in the recording picked up.
+    const bool decidedBefore = session.outcome() != Outcome::undecided;
     std::optional<ReferencePlayer> player;
     if (options.player) player.emplace(options.reactionMs);
     playLoop(session, screen, player ? &*player : nullptr);
     session.finish();  // the window closed: the recording gets its end line
-    if (session.outcome() == Outcome::won && !options.player) keepHintsDone();
+    if (session.outcome() == Outcome::won && !decidedBefore && !options.player &&
+        !keepHintsDone(hintsMark, error))
+        std::fprintf(stderr, "skirmish: %s\n", error.c_str());
     if (recorder.failed()) return fail(recorder.error() + " (the match was not saved whole)");
     return 0;
 }

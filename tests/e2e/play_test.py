@@ -934,8 +934,8 @@ def check_help(s):
 
 
 def check_end_button(s):
-    """The won match of tests/data/victory.txt, picked up just before its end: a click on the
-    end button closes the game at once."""
+    """The won match of tests/data/victory.txt, picked up just before the computer's last unit
+    falls (between ticks 6060 and 6080): a click on the end button closes the game at once."""
     sim = os.path.join(os.path.dirname(s.game), "skirmish-sim")
     script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "victory.txt")
     with open(script) as f:
@@ -943,21 +943,25 @@ def check_end_button(s):
     path = os.path.join(s.out, "near_victory.txt")
     with open(path, "w") as f:
         f.write("seed 7\nscreen 1280x720\nlanguage 0\n" + "".join(events))
-    state = subprocess.run([sim, "--seed", "7", "--screen", "1280x720", "--ticks", "6250", "--script", path,
+    state = subprocess.run([sim, "--seed", "7", "--screen", "1280x720", "--ticks", "6000", "--script", path,
                             "--json", "-"], cwd=s.assets, capture_output=True, text=True, timeout=60).stdout
     with open(path, "a") as f:
-        f.write(f"end 6250 {json.loads(state[state.index('{'):])['hash']}\n")
+        f.write(f"end 6000 {json.loads(state[state.index('{'):])['hash']}\n")
     s.start_game(args=["--resume", path])
     s.wait_for("the resumed match", lambda sh: sh.px(640, 700) == GREEN, 5.0)
-    time.sleep(1.5)  # the computer's last building falls at tick 6267
     # The match summed up under the end button (kept as a picture, in Hungarian).
     won = s.wait_for("the summary under the end button", lambda sh: sh.count((0, 0, 0), 500, 395, 780, 500) > 5000, 3.0)
     won.save_png(os.path.join(s.out, "summary-hu.png"))
     click_and_time_the_end(s, 700, 375, "the end button", 0.2)
-    # A match won: the first-match hints are gone for good (this suite's own config folder).
+    # A match won here: the first-match hints are gone for good (this suite's own config folder).
     done = os.path.join(s.config, "skirmish", "hints-done")
     check(os.path.exists(done), f"no {done} after a won match")
     os.remove(done)
+    # The match picked up again, decided already: a win that was in the recording marks nothing.
+    s.start_game(args=["--resume", path])
+    s.wait_for("the summary under the end button", lambda sh: sh.count((0, 0, 0), 500, 395, 780, 500) > 5000, 5.0)
+    click_and_time_the_end(s, 700, 375, "the end button", 0.2)
+    check(not os.path.exists(done), f"{done} after a win picked up from a recording")
 
 
 def check_killed_recording(s):
@@ -966,7 +970,14 @@ def check_killed_recording(s):
     wx, wy, _ = whole_worker(shot)
     s.click(wx, wy)
     s.click(600, 400)
-    time.sleep(0.3)
+    # While the game writes it, no other game or runner may: each is refused at once, naming it.
+    sim = os.path.join(os.path.dirname(s.game), "skirmish-sim")
+    refused = f"cannot write the recording {path}: another game or runner is writing it"
+    for what, cmd, status in (("the runner's --record", [sim, "--player", "reference", "--record", path], 1),
+                              ("a second game's --resume", [s.game, "--resume", path], 2)):
+        r = subprocess.run(cmd, cwd=s.assets, env=s.env, capture_output=True, text=True, timeout=30)
+        check(r.returncode == status and refused in r.stderr, f"{what} of a recording being written: {r.returncode} {r.stderr!r}")
+    s.wait_for("the clicks in the recording", lambda sh: sum(" press left " in l for l in recorded(path)) >= 2, 3.0)
     s.stop_game()  # SIGKILL: no end line
     with open(path) as f:
         text = f.read()
