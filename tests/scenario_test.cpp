@@ -535,6 +535,10 @@ TEST(Runner, OutputsThatCannotBeWrittenAreReported) {
     const std::string recording =
         std::string(SKIRMISH_TEST_DATA) + "/../fuzz/corpus/recording/window.txt";
     const std::string full = "2>&1 >/dev/full";
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    ::close(pipeEnds[0]);
+    const std::string closedPipe = "2>&1 >&" + std::to_string(pipeEnds[1]);
     struct Row {
         const char* program;
         std::string args, redirect;
@@ -564,6 +568,16 @@ TEST(Runner, OutputsThatCannotBeWrittenAreReported) {
         {SKIRMISH_SOAK, "--help", full, 1, "skirmish-soak: cannot write to standard output"},
         {SKIRMISH_SOAK, "--version", full, 1, "skirmish-soak: cannot write to standard output"},
         {SKIRMISH_SIM, "--version", full, 1, "skirmish-sim: cannot write to standard output"},
+        // A pipe whose reader has gone: an error with a message, never the signal's silent end.
+        {SKIRMISH_SIM, "--seed 1 --ticks 10 --json -", closedPipe, 1,
+         "cannot write to standard output: Broken pipe"},
+        {SKIRMISH_SIM, "--seed 1 --ticks 100 --hash-every 10", closedPipe, 1,
+         "cannot write to standard output: Broken pipe"},
+        {SKIRMISH_SIM, "--player reference --ticks 100 --record /dev/stdout", closedPipe, 1,
+         "cannot write the recording /dev/stdout: Broken pipe"},
+        {SKIRMISH_SOAK, "--seeds 1 --ticks 100", closedPipe, 1,
+         "cannot write to standard output: Broken pipe"},
+        {SKIRMISH_GAME, "--help", closedPipe, 1, "skirmish: cannot write to standard output"},
     };
     for (const Row& r : rows) {
         int status = -1;
@@ -572,6 +586,7 @@ TEST(Runner, OutputsThatCannotBeWrittenAreReported) {
         EXPECT_EQ(status, r.status) << r.args << ": " << out;
         EXPECT_NE(out.find(r.said), std::string::npos) << r.args << ": " << out;
     }
+    ::close(pipeEnds[1]);
 }
 
 TEST(Runner, FrameOfATowerFiringShowsTheBeam) {

@@ -11,6 +11,7 @@
 #endif
 
 int main(int argc, char** argv) {
+    skirmish::writeFailuresNotSignals();
     skirmish::GameOptions options;
     std::string error;
     if (!skirmish::parseGameOptions(argc, argv, options, error)) {

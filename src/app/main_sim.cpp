@@ -332,6 +332,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    writeFailuresNotSignals();
     const int status = run(argc, argv);
     // What was printed (the hashes, the JSON, the replay's verdict) must have reached its reader.
     std::string error;

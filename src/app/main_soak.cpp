@@ -65,6 +65,7 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    writeFailuresNotSignals();
     Options o;
     std::string error;
     if (!parse(argc, argv, o, error)) {

@@ -2,6 +2,7 @@
 #include "match/output_file.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include <fcntl.h>
@@ -15,6 +16,10 @@ std::string cannotWrite(const std::string& what, const std::string& path, int er
     if (err == ENXIO)
         return "cannot write " + what + path + ": nothing reads it (a pipe or socket)";
     return "cannot write " + what + path + ": " + std::strerror(err);
+}
+
+void writeFailuresNotSignals() {
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 std::FILE* openOutput(const std::string& path, std::string& error, const std::string& what) {

@@ -9,6 +9,9 @@
 
 namespace skirmish {
 
+// From now on a write to a pipe or socket whose reader has gone fails (EPIPE), to be reported
+// like a full disk, instead of ending the program without a word. Every program calls it first.
+void writeFailuresNotSignals();
 // Opens `path` for writing (created if missing, its contents kept). nullptr with
 // "cannot write WHAT PATH: why" in `error` (`what` names the file's kind, "the recording ").
 std::FILE* openOutput(const std::string& path, std::string& error, const std::string& what = "");

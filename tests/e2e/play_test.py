@@ -503,6 +503,26 @@ def check_recording_failures(s):
     status = s.proc.wait(timeout=5)
     said = s.proc.stderr.read().decode()
     check(status == 1 and "cannot write the recording /dev/full" in said, f"--record /dev/full: {status} {said!r}")
+    # A pipe whose reader goes away mid-match: the match plays on and the window says the
+    # recording stopped, then the exit says why (never the silent end of a signal).
+    fifo = os.path.join(s.out, "reader_goes_away")
+    if os.path.exists(fifo):
+        os.remove(fifo)
+    os.mkfifo(fifo)
+    reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+    try:
+        started(s, ["--record", fifo])
+        header = os.read(reader, 65536).decode()  # written before the first frame
+        check(header.startswith("# Skirmish recording"), f"the recording through a pipe: {header!r}")
+    finally:
+        os.close(reader)
+    s.click(600, 400, button=3)
+    s.wait_for("the warning that the recording stopped", lambda sh: sh.count((255, 255, 0), 0, 0, W, 24) > 100, 3.0)
+    quit_by_box(s)
+    status = s.proc.wait(timeout=5)
+    said = s.proc.stderr.read().decode()
+    check(status == 1 and f"cannot write the recording {fifo}: Broken pipe" in said,
+          f"--record to a pipe whose reader went away: {status} {said!r}")
 
 
 def check_replay_statuses(s):
