@@ -15,6 +15,7 @@
 
 #include "match/match.h"
 #include "match/recording.h"
+#include "platform/display_watch.h"
 #include "platform/game_loop.h"
 #include "platform/hints_file.h"
 #include "platform/picture_files.h"
@@ -82,6 +83,8 @@ int runGame(const GameOptions& options) {
     }
 
     letLostWakeupsPass();
+    DisplayWatch watch;
+    watch.arm();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0)
         return fail(std::string("no display to open the game window on: ") + SDL_GetError());
     sdl.video = true;
@@ -92,6 +95,7 @@ int runGame(const GameOptions& options) {
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
         return fail(std::string("cannot read the screen size: ") + SDL_GetError());
+    watch.disarm();  // the display has answered; the fonts are this machine's own work
     if (TTF_Init() != 0)
         return fail(std::string("cannot start the font engine: ") + TTF_GetError());
     sdl.ttf = true;
@@ -127,6 +131,7 @@ int runGame(const GameOptions& options) {
     }
 
     chooseRenderer();
+    watch.arm();
     // Borderless over the whole screen at once; the full-screen state is asked for after the
     // first frame is up, since the request waits for the window manager (on X11 up to 0.1 s).
     sdl.window =
@@ -144,6 +149,7 @@ int runGame(const GameOptions& options) {
     }
     SdlCanvas canvas(sdl.renderer, pictures, sdl.font);
     if (!canvas.ok()) return fail(canvas.error());
+    watch.disarm();
     // Sound after the window: without an audio device the game plays silently.
     Sound sound;
     sound.open(folder);

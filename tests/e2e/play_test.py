@@ -12,6 +12,7 @@ import os
 import re
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -382,6 +383,31 @@ def check_no_display(s):
     err = r.stderr.decode(errors="replace")
     check(r.returncode != 0, "exit status 0 without a display")
     check("no display" in err, f"no clear message: {err!r}")
+    print(f"    said: {err.strip().splitlines()[-1]}")
+
+
+def check_silent_display(s):
+    """A display that takes the connection and never answers: the game gives up with a line
+    naming it and status 1, never a wait without end."""
+    server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    for number in range(150, 250):  # a display number whose port is free here
+        try:
+            server.bind(("127.0.0.1", 6000 + number))
+            break
+        except OSError:
+            continue
+    server.listen(4)  # connections are taken and never answered
+    env = dict(s.env, DISPLAY=f"127.0.0.1:{number}")
+    env.pop("WAYLAND_DISPLAY", None)
+    try:
+        r = subprocess.run([s.game], cwd=s.assets, env=env, capture_output=True, timeout=60)
+    except subprocess.TimeoutExpired:
+        raise CheckFailed("the game kept waiting for a display that never answers")
+    finally:
+        server.close()
+    err = r.stderr.decode(errors="replace")
+    check(r.returncode == 1 and f"the display 127.0.0.1:{number} does not answer" in err,
+          f"a silent display: status {r.returncode}: {err!r}")
     print(f"    said: {err.strip().splitlines()[-1]}")
 
 
@@ -1008,6 +1034,7 @@ def check_killed_recording(s):
 
 CHECKS = [("start-up", check_startup), ("typical order", check_typical_order), ("scrolling", check_scrolling),
           ("language", check_language), ("exit", check_exit), ("broken asset", check_broken_asset), ("no display", check_no_display),
+          ("silent display", check_silent_display),
           ("record and replay", check_record_replay), ("a minute recorded and replayed", check_minute_replay),
           ("resume", check_resume), ("resume failures", check_resume_failures),
           ("killed recording", check_killed_recording),
