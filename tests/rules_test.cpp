@@ -10,9 +10,11 @@
 #include "players/reference_player.h"
 #include "session/session.h"
 #include "sim/outcome.h"
+#include "sim/tick.h"
 #include "ui/camera.h"
 #include "ui/keyboard.h"
 #include "ui/minimap.h"
+#include "world/create.h"
 
 namespace skirmish::test {
 namespace SKIRMISH_TEST_FILE {
@@ -57,6 +59,102 @@ TEST(Difficulty, TheComputerTrainsAndRaidsByItsLevel) {
     EXPECT_TRUE(n.tookInitiative && h.tookInitiative);
     EXPECT_TRUE(computerAt(easy, 240 * kTicksPerSecond).tookInitiative)
         << "no raid after the quiet time";
+}
+
+// Each level's levers, one test each, every level in each: a lever two levels swapped fails its
+// test. A computer barracks at (800, 800) and a computer private beside a player's worker.
+struct Level {
+    Difficulty difficulty;
+    int privateBornAt;          // the tick a private ordered at tick 0 is born
+    uint32_t trainChance;       // an idle building orders training 1 in this many ticks
+    uint32_t initiativeChance;  // an idle unit takes the initiative 1 in this many ticks
+    uint64_t quietTicks;        // no initiative before this tick
+    bool rests;                 // it acts only while its timer lets it
+};
+constexpr Level kLevels[] = {
+    {Difficulty::easy, 201, 200, 200, 180 * kTicksPerSecond, true},
+    {Difficulty::normal, 151, 50, 50, 0, true},
+    {Difficulty::hard, 101, 2, 2, 0, false},
+};
+
+struct LevelWorld {
+    FakeHost host;
+    World w = emptyWorld();
+    explicit LevelWorld(Difficulty d, bool withBarracks, bool withPrivate) {
+        w.rules.difficulty = d;
+        if (withBarracks) addBuilding(w, BuildingKind::elllaktanya, 800, 800, 250, 1);
+        if (withPrivate) {
+            addUnit(w, UnitKind::ellkozkatona, 2000, 2000, 1);
+            addUnit(w, UnitKind::puffancs, 2100, 2000, 0);
+            w.units[1].order = Order::megy;  // the worker walks on the spot, out of reach
+            w.units[1].destX = 2100, w.units[1].destY = 2000;
+        }
+    }
+    // Whether the computer's private went for the worker this tick.
+    bool raided() const { return w.units[0].target == 1; }
+};
+
+TEST(Levels, EachTrainsItsPrivatesAtItsOwnPace) {
+    for (const Level& l : kLevels) {
+        SCOPED_TRACE(difficultyName(l.difficulty));
+        LevelWorld lw(l.difficulty, true, false);
+        lw.w.buildings[0].production = Production::ellkozkatona;
+        lw.w.aiActive = false;
+        int born = 0;
+        for (int t = 1; t <= 400 && born == 0; ++t) {
+            palyafrissites(lw.w, lw.host);
+            if (lw.w.unitCount > 0) born = t;
+        }
+        EXPECT_EQ(born, l.privateBornAt);
+    }
+}
+
+TEST(Levels, EachOrdersTrainingAtItsOwnChance) {
+    for (const Level& l : kLevels) {
+        SCOPED_TRACE(difficultyName(l.difficulty));
+        LevelWorld lw(l.difficulty, true, false);
+        palyafrissites(lw.w, lw.host);  // every draw comes out 0: it acts
+        ASSERT_FALSE(lw.host.asked.empty());
+        EXPECT_EQ(lw.host.asked[0], l.trainChance);
+        EXPECT_EQ(lw.w.buildings[0].production, Production::ellkozkatona);
+    }
+}
+
+TEST(Levels, EachTakesTheInitiativeAtItsOwnChance) {
+    for (const Level& l : kLevels) {
+        SCOPED_TRACE(difficultyName(l.difficulty));
+        LevelWorld lw(l.difficulty, false, true);
+        lw.w.tick = l.quietTicks;
+        palyafrissites(lw.w, lw.host);
+        ASSERT_FALSE(lw.host.asked.empty());
+        EXPECT_EQ(lw.host.asked[0], l.initiativeChance);
+        EXPECT_TRUE(lw.raided());
+    }
+}
+
+TEST(Levels, EachKeepsQuietForItsOwnTime) {
+    constexpr uint64_t kEasyQuiet = 180 * kTicksPerSecond;
+    for (const Level& l : kLevels) {
+        SCOPED_TRACE(difficultyName(l.difficulty));
+        for (const uint64_t tick : {uint64_t{0}, kEasyQuiet - 1, kEasyQuiet}) {
+            LevelWorld lw(l.difficulty, false, true);
+            lw.w.tick = tick;
+            palyafrissites(lw.w, lw.host);
+            EXPECT_EQ(lw.raided(), tick >= l.quietTicks) << "at tick " << tick;
+        }
+    }
+}
+
+TEST(Levels, EachRestsOnlyIfItsLevelRests) {
+    for (const Level& l : kLevels) {
+        SCOPED_TRACE(difficultyName(l.difficulty));
+        LevelWorld lw(l.difficulty, true, true);
+        lw.w.tick = l.quietTicks;
+        lw.w.aiActive = false;  // its timer's resting period
+        palyafrissites(lw.w, lw.host);
+        EXPECT_EQ(lw.w.buildings[0].production == Production::ellkozkatona, !l.rests);
+        EXPECT_EQ(lw.raided(), !l.rests);
+    }
 }
 
 // The full view lets the arrow keys and the minimap reach the battlefield's last row, which

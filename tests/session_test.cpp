@@ -114,6 +114,22 @@ Played play(const std::vector<Step>& trace, bool asWindow) {
     return out;
 }
 
+// The same digit twice within 400 ms goes to the group; at 400 ms or later the second press
+// selects the group again.
+TEST(Session, TheDoublePressWindowIsFourHundredMilliseconds) {
+    const struct {
+        double gapMs;
+        bool shown;
+    } rows[] = {{0, true}, {384, true}, {400, false}, {416, false}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.gapMs);
+        const Played p = play({key(SDLK_1, "1", "Digit1", true), key(SDLK_1, "1", "Digit1"),
+                               waitMs(r.gapMs), key(SDLK_1, "1", "Digit1")},
+                              true);
+        EXPECT_EQ(p.recording.find(" group show 1\n") != std::string::npos, r.shown) << p.recording;
+    }
+}
+
 TEST(Session, TheWindowAndThePageGiveTheSameMatch) {
     // Where the first worker stands on the screen of the match the trace plays.
     const Match probe({7, {1280, 720}, std::nullopt}, fixtureSizes());

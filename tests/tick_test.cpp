@@ -87,6 +87,25 @@ TEST_F(TowerCase, HitsEvery100TicksAndNeverBelowFive) {
     EXPECT_TRUE(w.units[0].alive);
 }
 
+// A hit takes five hit points and is made only when five are left: a unit with exactly five
+// goes to zero, one with four is never hit.
+TEST_F(TowerCase, AUnitWithExactlyItsDamageLeftIsHit) {
+    const struct { uint8_t before, after; } rows[] = {{6, 1}, {5, 0}, {4, 4}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(int{r.before});
+        w = emptyWorld();
+        SetUp();
+        addUnit(w, UnitKind::puffancs, 1100, 1000, 0);
+        w.units[0].order = Order::lebont;
+        w.units[0].target = 5;
+        w.units[0].hp = r.before;
+        for (int t = 1; t <= 102; ++t)
+            tick();
+        ASSERT_EQ(w.unitCount, 1);
+        EXPECT_EQ(w.units[0].hp, r.after);
+    }
+}
+
 TEST_F(TowerCase, KillsAtZeroAndResetsOnlyUnitChasers) {
     addUnit(w, UnitKind::puffancs, 1100, 1000, 0);      // 0: the victim
     addUnit(w, UnitKind::puffancs, 3000, 3000, 0);      // 1: builds building 0
