@@ -52,7 +52,10 @@ void initiativeRule(World& w, Host& host, int32_t unitIndex) {
     if (!acts(w, host, true)) return;
     Tpuffancsok& u = w.units[static_cast<std::size_t>(unitIndex)];
     if (u.kind == UnitKind::ellpuffancs) return;
-    for (int32_t j = 0; j < w.unitCount; ++j) {
+    // Only an enemy is drawn for: where every unit is of its side (the idle army of a match the
+    // computer has won) the walk through the list would draw nothing and find nothing.
+    const bool noEnemyUnit = w.index.live() && w.index.onlySide(u.side);
+    for (int32_t j = 0; j < w.unitCount && !noEnemyUnit; ++j) {
         const Tpuffancsok& e = w.units[static_cast<std::size_t>(j)];
         if (e.side == u.side || host.random(kPickChance) != 0) continue;
         u.destX = e.x;
