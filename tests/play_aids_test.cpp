@@ -469,6 +469,10 @@ TEST(HintsMark, IsOnlyARegularFileOfTheGamesOwn) {
         if (what == "a dangling link") {
             EXPECT_FALSE(fs::exists(other));
         }
+        // H brought the hints back: the mark goes, and only the mark.
+        EXPECT_TRUE(forgetHintsDone(mark, error)) << error;
+        EXPECT_FALSE(hintsDone(mark));
+        EXPECT_EQ(fs::exists(fs::symlink_status(mark)), !r.kept);
     }
     fs::remove_all(root);
 }

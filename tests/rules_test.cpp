@@ -1,5 +1,6 @@
 // The rules a match is chosen with: the difficulty's levers, the full view, the recording's
 // header that names them, and the reference player that measures the levels.
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -15,6 +16,7 @@
 #include "ui/keyboard.h"
 #include "ui/minimap.h"
 #include "world/create.h"
+#include "world/texts.h"
 
 namespace skirmish::test {
 namespace SKIRMISH_TEST_FILE {
@@ -267,29 +269,152 @@ namespace SKIRMISH_TEST_FILE {
 
 // The hints follow a plain opening step by step (here the reference player's), in the world's
 // language; H hides and shows them; a session without them shows none.
-TEST(Hints, FollowTheOpeningStepByStepAndHideWithH) {
+// A step moves on when it is done, not when it is ordered; a lost town hall turns the hints to
+// a barracks where the workers stand; a raid is noticed. Small worlds, one per row: the
+// player's town hall (foundation or finished, or gone), two workers, a barracks, privates.
+TEST(Hints, ReadWhatTheMatchHasComeTo) {
+    struct Row {
+        const char* world;
+        Hint hint;
+    };
+    const Row rows[] = {
+        {"foundation", {HintStep::selectWorkers}},
+        {"foundation, a worker selected", {HintStep::buildTownHall}},
+        {"foundation, a worker building it", {HintStep::buildTownHall, true}},
+        {"hall", {HintStep::buildBarracks}},
+        {"hall, barracks foundation", {HintStep::buildBarracks, true}},
+        {"no hall", {HintStep::rebuild}},
+        {"no hall, barracks foundation", {HintStep::buildBarracks, true}},
+        {"foundation, barracks", {HintStep::trainPrivates}},
+        {"hall, barracks, one queued", {HintStep::trainPrivates, true}},
+        {"hall, barracks, a private", {HintStep::attack}},
+        {"hall, barracks, a private attacking", {HintStep::done}},
+    };
+    for (const Row& r : rows) {
+        const std::string d = r.world;
+        SCOPED_TRACE(d);
+        World w = emptyWorld();
+        const auto has = [&](const char* what) { return d.find(what) != std::string::npos; };
+        if (has("foundation,") || d == "foundation")
+            addBuilding(w, BuildingKind::foepulet, 400, 400, 1, 0);
+        if (has("hall") && !has("no hall")) {
+            addBuilding(w, BuildingKind::foepulet, 400, 400, 255, 0);
+            w.buildings.back().complete = true;
+        }
+        if (has("barracks foundation")) {
+            addBuilding(w, BuildingKind::laktanya, 700, 400, 1, 0);
+        } else if (has("barracks")) {
+            addBuilding(w, BuildingKind::laktanya, 700, 400, 250, 0);
+            w.buildings.back().complete = true;
+            if (has("queued")) w.buildings.back().privateQueue = 1;
+        }
+        addUnit(w, UnitKind::puffancs, 300, 600, 0);
+        addUnit(w, UnitKind::puffancs, 340, 600, 0);
+        if (has("selected")) w.units[0].selected = true;
+        if (has("building it")) w.units[0].order = Order::epit, w.units[0].target = 0;
+        addBuilding(w, BuildingKind::elllaktanya, 3000, 3000, 250, 1);
+        if (has("a private")) {
+            addUnit(w, UnitKind::kozkatona, 500, 600, 0);
+            if (has("attacking"))
+                w.units.back().order = Order::megybontani,
+                w.units.back().target = w.buildingCount - 1;
+        }
+        HintWatch watch;
+        EXPECT_EQ(hintFor(w, watch), r.hint);
+        EXPECT_FALSE(watch.raided);
+        if (has("attacking")) {
+            // Attacked once, done for the match: the privates may stand again.
+            w.units.back().order = Order::semmit;
+            EXPECT_EQ(hintFor(w, watch).step, HintStep::done);
+        }
+    }
+    World w = emptyWorld();
+    addUnit(w, UnitKind::puffancs, 300, 600, 0);
+    addUnit(w, UnitKind::ellkozkatona, 900, 600, 1);
+    HintWatch watch;
+    hintFor(w, watch);
+    EXPECT_FALSE(watch.raided);
+    w.units[1].order = Order::uldoz, w.units[1].target = 0;
+    hintFor(w, watch);
+    EXPECT_TRUE(watch.raided);
+}
+
+// The hints through a whole match the reference player plays: the opening's steps in order,
+// each shown only once the step before is done; the first raid names the keys that slow the
+// game for ten seconds; H hides them and, after a won match, brings them back (the help says so).
+TEST(Hints, FollowTheMatchAndComeBackWithH) {
     Session s(Match(startOn({}, 1), fixtureSizes()), nullptr);
     EXPECT_EQ(s.hint(), HintStep::selectWorkers);
     EXPECT_NE(s.frame(false).hint.find("Jelöld ki a két munkásodat"), std::string::npos);
     s.input({Input::key, MouseButton::left, 0, 0, kKeyL});
     EXPECT_NE(s.frame(false).hint.find("Select your two workers"), std::string::npos);
+    EXPECT_NE(s.frame(false).hint.find("L: magyarul"), std::string::npos);
+    s.useTouch(true);
+    EXPECT_NE(s.frame(false).hint.find("tap"), std::string::npos) << s.frame(false).hint;
+    EXPECT_EQ(s.frame(false).hint.find("H:"), std::string::npos);
+    s.useTouch(false);
     s.key(PlayerKey::hints);
     EXPECT_EQ(s.hint(), HintStep::done);
     EXPECT_EQ(s.frame(false).hint, "");
     s.key(PlayerKey::hints);
     std::vector<HintStep> seen{s.hint()};
+    double raidShownAt = -1, raidGoneAt = -1, now = 0;
     ReferencePlayer player(300);
     while (s.world().tick < 30000 && s.outcome() == Outcome::undecided) {
         for (const Input& in : player.act(s.world()))
             s.input(in);
         s.advance(10);
-        if (s.hint() != seen.back()) seen.push_back(s.hint());
+        now += 10;
+        const HintStep h = s.hint();
+        if (h == HintStep::slowDown && raidShownAt < 0) raidShownAt = now;
+        if (h != HintStep::slowDown && raidShownAt >= 0 && raidGoneAt < 0) raidGoneAt = now;
+        if (h == HintStep::slowDown || h == seen.back()) continue;
+        seen.push_back(h);
+        const World& w = s.world();
+        const auto has = [&](BuildingKind k) {
+            return std::any_of(w.buildings.begin(), w.buildings.end(), [&](const Tepuletek& b) {
+                return b.side == 0 && b.kind == k && b.complete;
+            });
+        };
+        if (h == HintStep::buildBarracks) {
+            EXPECT_TRUE(has(BuildingKind::foepulet));
+        }
+        if (h == HintStep::trainPrivates || h == HintStep::attack) {
+            EXPECT_TRUE(has(BuildingKind::laktanya));
+        }
+        if (h == HintStep::attack) {
+            EXPECT_TRUE(std::any_of(w.units.begin(), w.units.end(), [](const Tpuffancsok& u) {
+                return u.side == 0 && u.kind == UnitKind::kozkatona;
+            }));
+        }
     }
+    // Some steps are done while the raid's hint is shown: the hints skip what is done already
+    // and never go back.
     EXPECT_EQ(seen, (std::vector<HintStep>{HintStep::selectWorkers, HintStep::buildTownHall,
-                                           HintStep::buildBarracks, HintStep::trainPrivates,
                                            HintStep::attack, HintStep::done}));
+    ASSERT_GE(raidShownAt, 0) << "no raid noticed";
+    EXPECT_NEAR(raidGoneAt - raidShownAt, kRaidHintMs, 20);
+    // The raid's advice taken (the game slowed) ends its hint at once.
+    Session slowed(Match(startOn({Difficulty::hard, false}, 1), fixtureSizes()), nullptr);
+    while (slowed.hint() != HintStep::slowDown && slowed.world().tick < 20000)
+        slowed.advance(10);
+    ASSERT_EQ(slowed.hint(), HintStep::slowDown);
+    slowed.key(PlayerKey::slower);
+    slowed.advance(10);
+    EXPECT_NE(slowed.hint(), HintStep::slowDown);
+
+    // After a won match: no hints until H, and the help says H brings them back.
     Session quiet(Match(startOn({}, 1), fixtureSizes()), nullptr, {100, false, false});
     EXPECT_EQ(quiet.hint(), HintStep::done);
+    quiet.key(PlayerKey::help);
+    const std::vector<std::string> help = quiet.frame(false).help;
+    EXPECT_NE(std::find(help.begin(), help.end(), std::string(text(Text::helpHintsBack, 0))),
+              help.end());
+    quiet.key(PlayerKey::help);
+    EXPECT_FALSE(quiet.hintsBroughtBack());
+    quiet.key(PlayerKey::hints);
+    EXPECT_EQ(quiet.hint(), HintStep::selectWorkers);
+    EXPECT_TRUE(quiet.hintsBroughtBack());
 }
 
 // Every new recording names the rules version it is played by, after its language and before

@@ -38,7 +38,7 @@ function useTouch(on) {
   if (state.touch === on) return;
   state.touch = on;
   document.body.classList.toggle("touch", on);
-  if (state.mod) { relabel(true); fit(); }
+  if (state.mod) { state.mod._sk_set_touch(on ? 1 : 0); relabel(true); fit(); }
 }
 
 // ---- text: the browser's font, painted into the module's pixel buffer in drawing order ------
@@ -290,12 +290,16 @@ async function showEnd(said) {
 
 // The module says a match has ended, once for each: by the exit box or the end button, or left
 // for a new match. Its recording is kept in the browser and offered for download.
-// `said` names the text table's row that says how the match ended; `won` is 1 for a win.
-async function matchEnded(text, said, won) {
+// `said` names the text table's row that says how the match ended; `hints` is 1 for a win (the
+// first-match hints are done for good), 2 when H brought them back.
+async function matchEnded(text, said, hints) {
   downloadLink($("download-end"), text);
-  if (won === 1) {  // won: the first-match hints are done for good
+  if (hints === 1) {
     try { localStorage.setItem(HINTS_DONE, "1"); } catch (e) { /* no storage: they show again */ }
     state.mod._sk_set_hints(0);
+  } else if (hints === 2) {
+    try { localStorage.removeItem(HINTS_DONE); } catch (e) { /* no storage: shown anyway */ }
+    state.mod._sk_set_hints(1);
   }
   try { await keepRecording(text); } catch (e) { /* no storage: the download stays */ }
   if (state.mode === "play" && state.mod._sk_closed())
@@ -490,6 +494,7 @@ async function start() {
   }
   $("note-close").onclick = () => { $("note").style.display = "none"; };
   if (hintsDone) mod._sk_set_hints(0);
+  mod._sk_set_touch(state.touch ? 1 : 0);
   relabel(true);
   for (const b of document.querySelectorAll("#card button[data-difficulty]"))
     b.onclick = () => { startAudio(); newMatch(b.dataset.difficulty); };

@@ -50,4 +50,10 @@ bool keepHintsDone(const std::filesystem::path& file, std::string& error) {
     return true;
 }
 
+bool forgetHintsDone(const std::filesystem::path& file, std::string& error) {
+    if (!hintsDone(file) || ::unlink(file.c_str()) == 0) return true;
+    error = "cannot take away " + file.string() + ": " + std::strerror(errno);
+    return false;
+}
+
 }  // namespace skirmish

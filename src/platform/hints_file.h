@@ -19,5 +19,8 @@ bool hintsDone(const std::filesystem::path& file);
 // Makes the mark where it is missing, as a new regular file (never through a link, never
 // waiting on a pipe). False with why when it cannot, and then nothing was written anywhere.
 bool keepHintsDone(const std::filesystem::path& file, std::string& error);
+// Takes the mark away (H brought the hints back): only the regular file of that name, nothing a
+// link points to. False with why when it cannot.
+bool forgetHintsDone(const std::filesystem::path& file, std::string& error);
 
 }  // namespace skirmish

@@ -206,8 +206,9 @@ int runGame(const GameOptions& options) {
     if (options.player) player.emplace(options.reactionMs);
     playLoop(session, screen, player ? &*player : nullptr);
     session.finish();  // the window closed: the recording gets its end line
-    if (session.outcome() == Outcome::won && !decidedBefore && !options.player &&
-        !keepHintsDone(hintsMark, error))
+    const bool wonHere = session.outcome() == Outcome::won && !decidedBefore && !options.player;
+    if (wonHere ? !keepHintsDone(hintsMark, error)
+                : session.hintsBroughtBack() && !forgetHintsDone(hintsMark, error))
         std::fprintf(stderr, "skirmish: %s\n", error.c_str());
     if (recorder.failed()) return fail(recorder.error() + " (the match was not saved whole)");
     return 0;

@@ -8,6 +8,7 @@
 #include "ui/keyboard.h"
 #include "ui/screen.h"
 #include "ui/widgets.h"
+#include "world/texts.h"
 
 namespace skirmish {
 
@@ -17,7 +18,8 @@ Session::Session(Match match, Recorder* recorder, SessionOptions options)
       clock_(options.speedPercent),
       speed_(options.speedPercent),
       muted_(options.muted),
-      hintsOn_(options.hints) {
+      hintsOn_(options.hints),
+      touch_(options.touch) {
     followHints();
 }
 
@@ -64,10 +66,12 @@ void Session::key(PlayerKey k) {
             break;
         case PlayerKey::pause:
             if (!helpOpen_) paused_ = !paused_;
+            raidHintUntil_ = -1;  // the raid's advice was taken
             break;
         case PlayerKey::slower:
             speed_ = std::max(kSlowest, speed_ - kSpeedStep);
             clock_.setSpeed(speed_);
+            raidHintUntil_ = -1;
             break;
         case PlayerKey::faster:
             speed_ = std::min(kFastest, speed_ + kSpeedStep);
@@ -77,15 +81,25 @@ void Session::key(PlayerKey k) {
             muted_ = !muted_;
             break;
         case PlayerKey::hints:
-            hintsHidden_ = !hintsHidden_;
+            if (!hintsOn_) {
+                // Gone for good after a win: H brings them back, for this match and the next.
+                hintsOn_ = hintsBack_ = true;
+                hintsHidden_ = false;
+                followHints();
+            } else {
+                hintsHidden_ = !hintsHidden_;
+            }
             redraw_ = true;
             break;
     }
 }
 
 void Session::followHints() {
-    if (!hintsOn_ || hint_ == HintStep::done) return;
-    const HintStep next = nextHint(match_.world(), hint_);
+    if (!hintsOn_) return;
+    const bool raidedBefore = hintWatch_.raided;
+    Hint next = hintFor(match_.world(), hintWatch_);
+    if (!raidedBefore && hintWatch_.raided) raidHintUntil_ = now_ + kRaidHintMs;
+    if (now_ < raidHintUntil_ && next.step != HintStep::done) next = {HintStep::slowDown};
     if (next != hint_) hint_ = next, redraw_ = true;
 }
 
@@ -119,8 +133,11 @@ FrameOptions Session::frame(bool allBars) const {
     f.speedPercent = speed_;
     f.notice = recorder_ && recorder_->failed() ? recordingLostText(w.language, recorder_->path())
                                                 : notice_;
-    if (helpOpen_) f.help = helpLines(w);
-    if (outcome() == Outcome::undecided) f.hint = hintText(hint(), w.language);
+    if (helpOpen_) {
+        f.help = helpLines(w);
+        if (!hintsOn_) f.help.emplace_back(text(Text::helpHintsBack, w.language));
+    }
+    f.hint = hintText(shownHint(), w.language, touch_);
     return f;
 }
 

@@ -34,8 +34,12 @@ inline constexpr double kNoticeMs = 2000;
 struct SessionOptions {
     int speedPercent = 100;
     bool muted = false;
-    bool hints = true;  // the first-match hints (until the person has won a match)
+    bool hints = true;   // the first-match hints (until the person has won a match)
+    bool touch = false;  // the hints speak of taps, not clicks and keys
 };
+// How long the first raid's hint (the keys that slow the game) stays, in wall time, unless the
+// game is slowed or paused before.
+inline constexpr double kRaidHintMs = 10000;
 
 class Session {
   public:
@@ -70,7 +74,15 @@ class Session {
     bool paused() const { return paused_; }
     bool helpOpen() const { return helpOpen_; }
     // The hint shown now (HintStep::done: none, or hidden with H).
-    HintStep hint() const { return hintsOn_ && !hintsHidden_ ? hint_ : HintStep::done; }
+    HintStep hint() const { return shownHint().step; }
+    bool hintUnderWay() const { return shownHint().underWay; }
+    // Whether the hints, gone for good after a won match, were brought back with H: the
+    // platform then forgets that win.
+    bool hintsBroughtBack() const { return hintsBack_; }
+    // The hints speak of taps and drags from now on (a touch screen was seen).
+    void useTouch(bool on) {
+        if (touch_ != on) touch_ = on, redraw_ = true;
+    }
 
     // ---- the end
     bool ended() const { return match_.closed(); }
@@ -92,9 +104,12 @@ class Session {
     int speed_;
     bool muted_, paused_ = false, helpOpen_ = false, redraw_ = true, listening_ = true;
     bool finished_ = false, lostShown_ = false;
-    bool hintsOn_, hintsHidden_ = false;
-    HintStep hint_ = HintStep::selectWorkers;
+    bool hintsOn_, hintsHidden_ = false, hintsBack_ = false, touch_;
+    Hint hint_;
+    HintWatch hintWatch_;
+    double raidHintUntil_ = -1;
     void followHints();
+    Hint shownHint() const { return hintsOn_ && !hintsHidden_ ? hint_ : Hint{HintStep::done}; }
     int lastDigit_ = 0;
     double lastDigitAt_ = -1e9;
     std::string notice_;

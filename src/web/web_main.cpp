@@ -40,10 +40,10 @@ EM_JS(void, js_text_paint,
       (uint32_t * pixels, int w, int h, int x, int y, const char* text, uint32_t color),
       { Module.skText.paint(pixels, w, h, x, y, UTF8ToString(text), color); });
 // The match has ended (once per match): its recording's text, for the page to keep; the name of
-// the row of the text table that says how it ended, for the page's end box; and 1 when the
-// person won it.
-EM_JS(void, js_match_ended, (const char* recording, const char* said, int won),
-      { Module.skEnded(UTF8ToString(recording), UTF8ToString(said), won); });
+// the row of the text table that says how it ended, for the page's end box; and what becomes of
+// the first-match hints: 1 done for good (the person won), 2 brought back with H, 0 as they were.
+EM_JS(void, js_match_ended, (const char* recording, const char* said, int hints),
+      { Module.skEnded(UTF8ToString(recording), UTF8ToString(said), hints); });
 
 namespace {
 
@@ -70,6 +70,7 @@ struct Page {
     uint32_t cues = 0;             // a bit for each cue heard since the page last asked
     uint8_t language = 0;          // of the last match, for the words shown between matches
     bool hints = true;             // the first-match hints, until the person has won a match
+    bool touchScreen = false;      // the hints speak of taps
     LinkSettings link;             // what the page's link names
     std::string error, said, notes;
 };
@@ -146,15 +147,15 @@ EMSCRIPTEN_KEEPALIVE int sk_new_match(uint32_t seed, int w, int h, int language,
     if (!page.recorder->open("/match.txt", start, lang, page.error)) return 0;
     speed = std::clamp((speed + kSpeedStep / 2) / kSpeedStep * kSpeedStep, kSlowest, kFastest);
     page.session.emplace(std::move(match), page.recorder.get(),
-                         SessionOptions{speed, muted != 0, page.hints});
+                         SessionOptions{speed, muted != 0, page.hints, page.touchScreen});
     page.touch = TouchInput();
     page.session->onEnd([](const Session& s) {
         const Outcome o = s.outcome();
         const Text said = o == Outcome::won    ? Text::victory
                           : o == Outcome::lost ? Text::lost
                                                : Text::pageMatchOver;
-        js_match_ended(fileText("/match.txt").c_str(), std::string(textName(said)).c_str(),
-                       o == Outcome::won ? 1 : 0);
+        const int hints = o == Outcome::won ? 1 : s.hintsBroughtBack() ? 2 : 0;
+        js_match_ended(fileText("/match.txt").c_str(), std::string(textName(said)).c_str(), hints);
     });
     return 1;
 }
@@ -318,6 +319,12 @@ EMSCRIPTEN_KEEPALIVE int sk_language() {
 // person has won a match).
 EMSCRIPTEN_KEEPALIVE void sk_set_hints(int on) {
     page.hints = on != 0;
+}
+
+// Whether the page is on a touch screen: the hints then speak of taps and drags.
+EMSCRIPTEN_KEEPALIVE void sk_set_touch(int on) {
+    page.touchScreen = on != 0;
+    if (page.session) page.session->useTouch(page.touchScreen);
 }
 
 // The language of the words between matches (the start card's), until a match names its own.
@@ -490,13 +497,13 @@ EMSCRIPTEN_KEEPALIVE const char* sk_status() {
         buf, sizeof buf,
         "tick=%llu units=%d buildings=%d selected=%d buttons=%d camX=%d camY=%d "
         "language=%d prompt=%d closed=%d finished=%d queued=%d paused=%d speed=%d "
-        "help=%d outcome=%d difficulty=%s fullView=%d hint=%d trained=%u hash=%s",
+        "help=%d outcome=%d difficulty=%s fullView=%d hint=%d hintGoing=%d trained=%u hash=%s",
         static_cast<unsigned long long>(w->tick), w->unitCount, w->buildingCount, selected,
         w->buttonCount, w->view.camX, w->view.camY, w->language, w->view.exitPrompt ? 1 : 0,
         sk_closed(), finished, queued, s && s->paused() ? 1 : 0, s ? s->speed() : 0,
         s && s->helpOpen() ? 1 : 0, s ? static_cast<int>(s->outcome()) : 0,
         std::string(difficultyName(w->rules.difficulty)).c_str(), w->rules.fullView ? 1 : 0,
-        static_cast<int>(s ? s->hint() : HintStep::done),
+        static_cast<int>(s ? s->hint() : HintStep::done), s && s->hintUnderWay() ? 1 : 0,
         static_cast<unsigned>(w->stats.trained[0]),
         hex16(stateHash(page.viewer ? page.viewer->watcher().match().world() : *w)).c_str());
     page.said = buf;

@@ -23,7 +23,9 @@ enum class Text : uint8_t {
     recordingLost, replay, replayEnded, replayPaused, resuming, reading, jumping, escCancel,
     queueFull, summaryTime, summarySides, summaryTrained, summaryUnitsLost, summaryBuilt,
     summaryBuildingsLost, hintSelectWorkers, hintBuildTownHall, hintBuildBarracks,
-    hintTrainPrivates, hintAttack, hintHide,
+    hintTrainPrivates, hintAttack, hintHide, hintSelectWorkersTouch, hintBuildTownHallTouch,
+    hintTrainPrivatesTouch, hintAttackTouch, hintTownHallGoing, hintBarracksGoing,
+    hintPrivatesTraining, hintRebuild, hintSlowDown, hintSlowDownTouch, helpHintsBack,
     // the page's
     pageKeys, pageKeysTouch, pageThisRecording, pageWatchRecording, pageSavedMatches,
     pageMatchOver, pagePlayAgain, pageDownloadRecording, pageLastMatches,

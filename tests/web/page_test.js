@@ -39,7 +39,9 @@ function serve() {
 }
 
 let passed = 0, failed = 0;
+// --only TEXT runs only the checks whose name holds TEXT (while working on one).
 async function check(name, fn) {
+  if (args.only && !name.includes(args.only)) return;
   process.stdout.write(`[ RUN  ] ${name}\n`);
   try { await fn(); passed++; process.stdout.write(`[  OK  ] ${name}\n`); }
   catch (e) { failed++; process.stdout.write(`[ FAIL ] ${name}: ${e.message}\n`); }
@@ -370,7 +372,40 @@ async function main() {
       });
     }
 
-    await check("a match won once: the hints are gone for good, and H shows and hides them", async () => {
+    for (const lang of ["hu", "en"]) {
+      await check(`the hints move on when a step is done, not ordered, and turn to a barracks when the foundation is lost (${lang})`, async () => {
+        const ctx = await browser.createBrowserContext();
+        try {
+          const hp = await ctx.newPage();
+          await hp.setViewport({ width: 1280, height: 720 });
+          await hp.goto(`${base}?seed=7&lang=${lang}`);
+          await hp.waitForFunction(() => window.skirmish && window.skirmish.frames > 0, { timeout: 10000 });
+          await until(hp, "the first hint", (s) => field(s, "hint") === "0");
+          const where = (what, k = 0) => hp.evaluate((a, b) => window.skirmish.where(a, b), what, k);
+          await gclick(hp, ...(await where("unit", 0)));
+          await until(hp, "a worker selected: build the town hall", (s) => field(s, "hint") === "1" && field(s, "hintGoing") === "0");
+          await hp.keyboard.press("Home");  // the view to the foundation
+          await until(hp, "the foundation in view", (s) => field(s, "camY") !== "0");
+          await gclick(hp, ...(await where("own", 0)));
+          // Ordered: the hint says the work is under way, and stays on the town hall.
+          await until(hp, "the worker sent to the foundation", (s) => field(s, "hintGoing") === "1");
+          expect(field(await status(hp), "hint") === "1", "the hint moved on before the town hall was built");
+          await hp.screenshot({ path: path.join(shots, `hint-going-${lang}.png`) });
+          await gclick(hp, 40, 300);  // the worker walks away: the foundation is left to the raid
+          await until(hp, "the raid's hint", (s) => field(s, "hint") === "7", 20000);
+          await hp.screenshot({ path: path.join(shots, `hint-raid-${lang}.png`) });
+          for (let k = 0; k < 3; ++k) await hp.keyboard.press("-");  // the advice taken: 25 %
+          await until(hp, "the raid's hint gone once the game is slowed", (s) => field(s, "hint") !== "7");
+          const lost = await until(hp, "the foundation lost", (s) => field(s, "hint") === "6" || field(s, "outcome") !== "0", 60000);
+          await hp.screenshot({ path: path.join(shots, `hint-rebuild-${lang}.png`) });
+          expect(field(lost, "hint") === "6", `the match ended before the hint for a lost foundation: ${lost}`);
+        } finally {
+          await ctx.close();
+        }
+      });
+    }
+
+    await check("a match won once: the hints are gone for good until H brings them back, and H shows and hides them", async () => {
       const ctx = await browser.createBrowserContext();
       try {
         const hp = await ctx.newPage();
@@ -388,6 +423,12 @@ async function main() {
         await hp.reload();
         await hp.waitForFunction(() => window.skirmish && window.skirmish.frames > 0, { timeout: 10000 });
         await until(hp, "no hints after a win", (s) => field(s, "hint") === "5");
+        // H brings them back, and a match left so forgets the win.
+        await hp.keyboard.press("h");
+        await until(hp, "H brings them back", (s) => field(s, "hint") === "0");
+        await hp.keyboard.press("Escape");
+        await hp.keyboard.press("y");
+        await hp.waitForFunction(() => localStorage.getItem("skirmish.hintsDone") === null, { timeout: 10000 });
       } finally {
         await ctx.close();
       }
