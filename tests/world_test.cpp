@@ -265,5 +265,26 @@ TEST(Assets, FortyEightFilesWithTheirNames) {
     EXPECT_FALSE(isTransparent(Pic::epitIcon));
 }
 
+// The first language from a desktop's locale or a browser's language tag.
+TEST(Languages, TheLocaleNamesTheFirstLanguage) {
+    const struct {
+        const char* locale;
+        std::optional<uint8_t> language;
+    } rows[] = {{"hu_HU.UTF-8", 0},
+                {"hu", 0},
+                {"HU-hu", 0},
+                {"en_GB.UTF-8", 1},
+                {"en-US", 1},
+                {"de_DE", 1},
+                {"pt-BR", 1},
+                {"C", std::nullopt},
+                {"C.UTF-8", std::nullopt},
+                {"POSIX", std::nullopt},
+                {"", std::nullopt},
+                {"hun", 1}};
+    for (const auto& r : rows)
+        EXPECT_EQ(languageOfLocale(r.locale), r.language) << r.locale;
+}
+
 }  // namespace SKIRMISH_TEST_FILE
 }  // namespace skirmish::test

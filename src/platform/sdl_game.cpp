@@ -46,6 +46,14 @@ struct Sdl {
     }
 };
 
+// The person's language as the desktop names it: the first of LC_ALL, LC_MESSAGES and LANG that
+// is set, as the C library reads them.
+std::optional<uint8_t> desktopLanguage() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (const char* v = std::getenv(name); v && *v) return languageOfLocale(v);
+    return std::nullopt;
+}
+
 int fail(const std::string& message, int status = 1) {
     std::fprintf(stderr, "skirmish: %s\n", message.c_str());
     return status;
@@ -189,7 +197,7 @@ int runGame(const GameOptions& options) {
         start.seed = options.seed.value_or(static_cast<uint32_t>(
             std::chrono::steady_clock::now().time_since_epoch().count() & 0xFFFFFFFFu));
         start.screen = {width, height};
-        start.language = options.language;
+        start.language = options.language ? options.language : desktopLanguage();
         start.rules = options.rules;
         match.emplace(start, pictures.sizes());
         if (recorder.isOpen()) recorder.writeHeader(start, match->world().language);

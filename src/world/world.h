@@ -2,6 +2,7 @@
 // Nothing here is global; a test can make as many worlds as it likes.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -67,6 +68,19 @@ inline std::optional<uint8_t> languageCoded(std::string_view code) {
     for (uint8_t k = 0; k < kLanguages; ++k)
         if (kLanguageCodes[k] == code) return k;
     return std::nullopt;
+}
+// The language for a person whose desktop or browser names `locale` ("hu_HU.UTF-8", "en-GB"):
+// its own where the game has it, English for any other, none (the game's default) for the
+// plain "C" or "POSIX" locale or none at all.
+inline std::optional<uint8_t> languageOfLocale(std::string_view locale) {
+    const std::string_view code = locale.substr(0, locale.find_first_of("_-.@"));
+    if (code.empty() || code == "C" || code == "POSIX") return std::nullopt;
+    for (uint8_t k = 0; k < kLanguages; ++k)
+        if (kLanguageCodes[k].size() == code.size() &&
+            std::equal(code.begin(), code.end(), kLanguageCodes[k].begin(),
+                       [](char a, char b) { return (a | 0x20) == b; }))
+            return k;
+    return languageCoded("en");
 }
 // The language after `language`, as L switches it.
 inline uint8_t nextLanguage(uint8_t language) {

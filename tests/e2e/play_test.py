@@ -92,11 +92,14 @@ class Session:
         # A config folder of the suite's own: a match won here never hides the person's hints.
         self.config = os.path.join(self.out, "config")
         shutil.rmtree(self.config, ignore_errors=True)
-        self.env = dict(os.environ, DISPLAY=self.display, SDL_RENDER_DRIVER="software",
+        # The desktop's locale chooses the first language: the suite's is the plain one, where
+        # the game starts in its own default, Hungarian.
+        self.env = {k: v for k, v in os.environ.items() if k not in ("LC_ALL", "LC_MESSAGES")}
+        self.env.update(DISPLAY=self.display, SDL_RENDER_DRIVER="software", LANG="C.UTF-8",
                         SDL_FRAMEBUFFER_ACCELERATION="0", XDG_CONFIG_HOME=self.config)
 
-    def start_game(self, cwd=None, args=()):
-        self.proc = subprocess.Popen([self.game, *args], cwd=cwd or self.assets, env=self.env,
+    def start_game(self, cwd=None, args=(), env=None):
+        self.proc = subprocess.Popen([self.game, *args], cwd=cwd or self.assets, env=dict(self.env, **(env or {})),
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         return self.proc
 
@@ -215,8 +218,8 @@ def pointer_seen(s):
     s.wait_for("the exit button lit under the pointer", lit, 10.0)
 
 
-def started(s, args=(), tries=2):
-    s.start_game(args=args)
+def started(s, args=(), tries=2, env=None):
+    s.start_game(args=args, env=env)
     try:
         shot = s.wait_for("start-up: battlefield, panel and workers",
                           lambda sh: sh.px(640, 300) == BLUE and sh.px(640, 700) == GREEN and find_workers(sh), 2.0)
@@ -305,6 +308,15 @@ def check_language(s):
                          lambda sh: sh.region(79, 593, 200, 615) not in (plain, hungarian), 2.0)
     # "Building" is wider than "Építés": its text box reaches further right.
     check(english.region(79, 593, 200, 615) != hungarian, "the caption did not change with the language")
+    s.stop_game()
+    # The first language is the desktop's: English for an English locale, and for any the game
+    # does not speak; the recording names it.
+    path = os.path.join(s.out, "locale.txt")
+    for locale, language in (("en_GB.UTF-8", 1), ("de_DE.UTF-8", 1), ("hu_HU.UTF-8", 0)):
+        started(s, ["--record", path], env={"LANG": locale})
+        header = recorded(path)
+        check(f"language {language}" in header, f"LANG={locale}: the recording's header {header}")
+        s.stop_game()
 
 
 def click_and_time_the_end(s, x, y, what, most):
