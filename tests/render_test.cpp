@@ -191,7 +191,7 @@ TEST(Frame, ButtonsAndTheBoxComeLast) {
                          "?", "Biztosan ki akarsz lépni?", "Igen", "Nem"}));
 }
 
-// A training icon always shows its queue's count on its corner, and says when it is full.
+// A training icon shows its queue's count on its corner, and says when it is full.
 TEST(Frame, TrainingIconsShowTheirQueue) {
     World w = emptyWorld(1280, 720);
     addBuilding(w, BuildingKind::laktanya, 600, 300, 250, 0);
@@ -205,6 +205,16 @@ TEST(Frame, TrainingIconsShowTheirQueue) {
         for (const Call& k : c.only("text"))
             texts.push_back(k.text);
         EXPECT_EQ(std::count(texts.begin(), texts.end(), std::string(said)), *said ? 1 : 0)
+            << int{queue};
+        // Under the pointer the caption brings its own count: the corner's goes, one at a time.
+        RecordingCanvas over;
+        FormPaint(w, over, {w.buttons[0].x + 10, w.buttons[0].y + 10});
+        std::vector<std::string> counts;
+        for (const Call& k : over.calls)
+            if ((k.op == "text" || k.op == "textOut") && k.text == std::to_string(queue))
+                counts.push_back(k.op);
+        EXPECT_EQ(counts,
+                  queue > 0 ? std::vector<std::string>{"textOut"} : std::vector<std::string>{})
             << int{queue};
     }
 }

@@ -58,8 +58,10 @@ void drawIcons(const World& w, Canvas& c, Point p) {
     for (uint8_t k = 0; k < w.buttonCount; ++k) {
         const Tgombok& b = w.buttons[k];
         c.draw(b.icon, b.x, b.y);
-        if (const uint8_t* queue = queueOf(w, b)) drawQueueBadge(w, c, b, *queue);
-        if (!iconUnder(w, b, p.x, p.y)) continue;
+        const bool under = iconUnder(w, b, p.x, p.y);
+        // Under the pointer the caption's own count stands right of the icon: one count at a time.
+        if (const uint8_t* queue = queueOf(w, b); queue && !under) drawQueueBadge(w, c, b, *queue);
+        if (!under) continue;
         if ((b.command == Command::puffancs || b.command == Command::kozkatona) && b.owner >= 0 &&
             b.owner < w.buildingCount) {
             const Tepuletek& o = w.buildings[static_cast<std::size_t>(b.owner)];
