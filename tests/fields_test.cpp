@@ -200,7 +200,8 @@ TEST(Fields, EveryFieldMovesTheHashAndTheJson) {
                                             "index",
                                             "plainScans",
                                             "rules",
-                                            "stats"};
+                                            "stats",
+                                            "decided"};
     const World base = fullWorld();
     const uint64_t hash = stateHash(base);
     const auto json = toJson(base, false).dump();

@@ -1,6 +1,7 @@
 // The frame: draw order, sprite rectangles, health bars, captions and the ghost.
 #include "ui/render.h"
 #include "fixture.h"
+#include "sim/outcome.h"
 #include "recording_canvas.h"
 #include "ui/panel.h"
 #include "world/create.h"
@@ -229,6 +230,15 @@ TEST(Frame, TheSummaryCountsBothSides) {
               (std::vector<std::string>{"Match time: 2:05    (you / computer)",
                                         "Units trained: 12 / 15", "Units lost: 3 / 15",
                                         "Buildings built: 2 / 0", "Buildings lost: 0 / 2"}));
+    // Decided (the player's side is gone): the summary stays at that moment, while the
+    // computer's barracks goes on training.
+    addBuilding(w, BuildingKind::elllaktanya, 800, 800, 250, 1);
+    checkOutcome(w);
+    const std::vector<std::string> decided = summaryLines(w);
+    w.tick += 100 * kTicksPerSecond;
+    ++w.stats.trained[1];
+    checkOutcome(w);
+    EXPECT_EQ(summaryLines(w), decided);
 }
 
 }  // namespace SKIRMISH_TEST_FILE

@@ -197,8 +197,9 @@ void describeWorld(W& w, V& v) {
     v.ignored("groups");  // positions in the unit list too: the invariants check each member
     v.ignored("index");
     v.ignored("plainScans");
-    v.ignored("rules");  // fixed at start-up and named by the recording's header
-    v.ignored("stats");  // the summary's counts
+    v.ignored("rules");    // fixed at start-up and named by the recording's header
+    v.ignored("stats");    // the summary's counts
+    v.ignored("decided");  // ... as they stood when the match was decided
 }
 
 enum class FieldOwner { unit, building, world };

@@ -20,6 +20,7 @@ Outcome outcomeOf(const World& w) {
 void checkOutcome(World& w) {
     const Outcome o = outcomeOf(w);
     if (o == Outcome::undecided) return;
+    if (!w.decided || w.decided->outcome != o) w.decided = World::Decided{w.tick, w.stats, o};
     // One end button: the newest outcome replaces the one shown before.
     w.endButton = EndButton{roundHalfEven(w.screenW * 0.5),
                             roundHalfEven(w.screenH * 0.5),

@@ -86,7 +86,9 @@ void drawPushButton(Canvas& c, const Box& b, std::string_view caption, bool hove
 }  // namespace
 
 std::vector<std::string> summaryLines(const World& w) {
-    const uint64_t seconds = w.tick / kTicksPerSecond;
+    // As the match stood when it was decided.
+    const MatchStats& stats = w.decided ? w.decided->stats : w.stats;
+    const uint64_t seconds = (w.decided ? w.decided->tick : w.tick) / kTicksPerSecond;
     const std::string minSec = std::to_string(seconds / 60) + ":" + (seconds % 60 < 10 ? "0" : "") +
                                std::to_string(seconds % 60);
     auto row = [&](Text t, const std::array<uint32_t, 2>& v) {
@@ -95,9 +97,9 @@ std::vector<std::string> summaryLines(const World& w) {
     };
     return {std::string(text(Text::summaryTime, w.language)) + ": " + minSec + "    (" +
                 std::string(text(Text::summarySides, w.language)) + ")",
-            row(Text::summaryTrained, w.stats.trained),
-            row(Text::summaryUnitsLost, w.stats.unitsLost), row(Text::summaryBuilt, w.stats.built),
-            row(Text::summaryBuildingsLost, w.stats.buildingsLost)};
+            row(Text::summaryTrained, stats.trained), row(Text::summaryUnitsLost, stats.unitsLost),
+            row(Text::summaryBuilt, stats.built),
+            row(Text::summaryBuildingsLost, stats.buildingsLost)};
 }
 
 namespace {

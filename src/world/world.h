@@ -237,6 +237,15 @@ struct World {
     View view;
 
     MatchStats stats;
+    // The summary as the match stood when it was decided (its tick and its counts), which the
+    // end shows however long the computer's army goes on training: an aid too.
+    struct Decided {
+        uint64_t tick = 0;
+        MatchStats stats;
+        Outcome outcome = Outcome::undecided;
+        bool operator==(const Decided&) const = default;
+    };
+    std::optional<Decided> decided;
 
     // Fixed from start-up: not in the state hash (a match on other rules differs by what
     // happens in it, and its recording's header names them).
