@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "fixture.h"
+#include "world/create.h"
 #include "match/hash.h"
 #include "platform/game_loop.h"
 #include "session/session.h"
@@ -128,6 +129,25 @@ TEST(Session, TheDoublePressWindowIsFourHundredMilliseconds) {
                               true);
         EXPECT_EQ(p.recording.find(" group show 1\n") != std::string::npos, r.shown) << p.recording;
     }
+}
+
+// A building of the player's that is finished is said at the top for a while, by its name.
+TEST(Session, AFinishedBuildingIsSaid) {
+    Match match({7, {1280, 720}, std::nullopt}, fixtureSizes());
+    World& w = match.arrange();
+    addBuilding(w, BuildingKind::laktanya, 900, 300, 249, 0);  // one point short
+    w.units[0].order = Order::epit;
+    w.units[0].target = w.buildingCount - 1;
+    w.units[0].x = 900, w.units[0].y = 380;
+    w.language = 1;
+    Session s(std::move(match), nullptr);
+    EXPECT_EQ(s.frame(false).notice, "");
+    for (int k = 0; k < 20 && s.frame(false).notice.empty(); ++k)
+        s.advance(16);
+    EXPECT_EQ(s.frame(false).notice, "Barracks is ready");
+    EXPECT_TRUE(s.world().buildings.back().complete);
+    s.advance(kNoticeMs + 16);
+    EXPECT_EQ(s.frame(false).notice, "");
 }
 
 TEST(Session, TheWindowAndThePageGiveTheSameMatch) {

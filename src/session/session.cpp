@@ -11,6 +11,13 @@
 #include "world/texts.h"
 
 namespace skirmish {
+namespace {
+
+// The player's buildings by kind, in the order of BuildingKind.
+constexpr Text kBuildingNames[] = {Text::nameTownHall, Text::nameHouse, Text::nameBarracks,
+                                   Text::nameLaserTower};
+
+}  // namespace
 
 Session::Session(Match match, Recorder* recorder, SessionOptions options)
     : match_(std::move(match)),
@@ -114,6 +121,7 @@ int Session::advance(double elapsedMs) {
     // The pause and the help stop the ticks, and with them the computer's timer.
     if (finished_ || match_.closed() || paused_ || helpOpen_) return 0;
     const World& w = match_.world();
+    const std::array<int32_t, 4> readyBefore = playersFinished(w);
     for (int k = 0; k < due; ++k) {
         const CueWatch before = listening_ ? cueWatch(w) : CueWatch{};
         match_.step();
@@ -121,6 +129,12 @@ int Session::advance(double elapsedMs) {
             for (Cue c : cuesOf(before, w))
                 cues_.push_back(c);
     }
+    // A building of the player's finished: said for a while at the top.
+    const std::array<int32_t, 4> readyAfter = playersFinished(w);
+    for (std::size_t k = 0; k < readyAfter.size(); ++k)
+        if (readyAfter[k] > readyBefore[k])
+            notice(filled(Text::buildingReady, w.language,
+                          {{"name", std::string(text(kBuildingNames[k], w.language))}}));
     followHints();
     return due;
 }
@@ -152,6 +166,16 @@ std::vector<Cue> Session::takeCues() {
     out.swap(cues_);
     if (muted_) out.clear();
     return out;
+}
+
+std::array<int32_t, 4> Session::playersFinished(const World& w) {
+    std::array<int32_t, 4> n{};
+    for (int32_t j = 0; j < w.buildingCount; ++j) {
+        const Tepuletek& b = w.buildings[static_cast<std::size_t>(j)];
+        const auto kind = static_cast<std::size_t>(b.kind);
+        if (b.side == 0 && b.complete && kind < n.size()) ++n[kind];
+    }
+    return n;
 }
 
 void Session::notice(const std::string& text) {

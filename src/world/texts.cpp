@@ -90,6 +90,7 @@ constexpr Row kTexts[] = {
     {Text::helpHintsBack, "helpHintsBack",
      "A tippek az első győzelmed óta nem látszanak: a H visszahozza őket.",
      "The hints are off since your first win: H brings them back."},
+    {Text::buildingReady, "buildingReady", "Elkészült: {name}", "{name} is ready"},
     {Text::pageKeys, "pageKeys",
      "Nyilak: görgetés · P szünet · − + sebesség · F1 súgó · Esc kilépés",
      "Arrows scroll · P pause · − + speed · F1 help · Esc quit"},
