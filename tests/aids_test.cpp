@@ -207,8 +207,8 @@ TEST(Bars, AltShowsEveryBarInViewLikeTheSelectedOnes) {
     }());
     // The selected unit's bar (grey, then filled), and the unfinished house's, which always shows.
     EXPECT_EQ(plain.only("rect").size(), 4u);
-    EXPECT_EQ(alt.only("rect").size(), 6u);    // three in view
-    EXPECT_EQ(alt.only("focus").size(), 1u);   // marks stay for the selected only
+    EXPECT_EQ(alt.only("rect").size(), 6u);   // three in view
+    EXPECT_EQ(alt.only("focus").size(), 1u);  // marks stay for the selected only
     // The house at half its hit points: the bar of the selected ones, half filled.
     const auto rects = alt.only("rect");
     EXPECT_EQ(rects[5], (Call{"rect", 550, 252, 600, 260, kYellow, {}}));

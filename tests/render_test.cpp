@@ -1,8 +1,8 @@
 // The frame: draw order, sprite rectangles, health bars, captions and the ghost.
 #include "ui/render.h"
 #include "fixture.h"
-#include "sim/outcome.h"
 #include "recording_canvas.h"
+#include "sim/outcome.h"
 #include "ui/panel.h"
 #include "world/create.h"
 

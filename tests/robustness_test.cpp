@@ -20,7 +20,7 @@ namespace SKIRMISH_TEST_FILE {
 // allowed a building's training.
 TEST(Robustness, RandomPlayKeepsEveryInvariant) {
     for (uint32_t seed = 1; seed <= 12; ++seed) {
-        const Rules rules{kDifficulties[seed % 3], seed % 2 == 0};
+        const Rules rules{kDifficulties[seed % std::size(kDifficulties)], seed % 2 == 0};
         const SoakResult r = soak({seed, {640, 480}, std::nullopt, rules}, 3000, fixtureSizes());
         EXPECT_TRUE(r.ok) << r.report;
         EXPECT_GT(r.events, 200u) << r.report;
@@ -44,7 +44,7 @@ TEST(Robustness, AMatchLeftAloneKeepsEveryInvariantOnEveryLevel) {
 TEST(Robustness, ASoakReplaysAsAScript) {
     int resumed = 0;
     for (uint32_t seed = 1; seed <= 12; ++seed) {
-        const Rules rules{kDifficulties[seed % 3], seed % 4 == 0};
+        const Rules rules{kDifficulties[seed % std::size(kDifficulties)], seed % 4 == 0};
         const SoakResult r =
             soak({seed, {640, 480}, std::nullopt, rules}, 4000, fixtureSizes(), true);
         ASSERT_TRUE(r.ok) << r.report;

@@ -67,6 +67,7 @@ TEST(Difficulty, TheComputerTrainsAndRaidsByItsLevel) {
 // test. A computer barracks at (800, 800) and a computer private beside a player's worker.
 struct Level {
     Difficulty difficulty;
+    uint8_t version;            // the rules' version
     int privateBornAt;          // the tick a private ordered at tick 0 is born
     uint32_t trainChance;       // an idle building orders training 1 in this many ticks
     uint32_t initiativeChance;  // an idle unit takes the initiative 1 in this many ticks
@@ -74,16 +75,23 @@ struct Level {
     bool rests;                 // it acts only while its timer lets it
 };
 constexpr Level kLevels[] = {
-    {Difficulty::easy, 201, 200, 200, 180 * kTicksPerSecond, true},
-    {Difficulty::normal, 151, 50, 50, 0, true},
-    {Difficulty::hard, 101, 2, 2, 0, false},
+    // The ladder.
+    {Difficulty::beginner, 2, 241, 330, 330, 260 * kTicksPerSecond, true},
+    {Difficulty::easy, 2, 181, 110, 110, 120 * kTicksPerSecond, true},
+    {Difficulty::normal, 2, 151, 50, 50, 0, true},
+    {Difficulty::hard, 2, 101, 2, 2, 30 * kTicksPerSecond, false},
+    // The first version's three levels, as its recordings replay.
+    {Difficulty::easy, 1, 201, 200, 200, 180 * kTicksPerSecond, true},
+    {Difficulty::normal, 1, 151, 50, 50, 0, true},
+    {Difficulty::hard, 1, 101, 2, 2, 0, false},
 };
 
 struct LevelWorld {
     FakeHost host;
     World w = emptyWorld();
-    explicit LevelWorld(Difficulty d, bool withBarracks, bool withPrivate) {
-        w.rules.difficulty = d;
+    explicit LevelWorld(const Level& l, bool withBarracks, bool withPrivate) {
+        w.rules.difficulty = l.difficulty;
+        w.rules.version = l.version;
         if (withBarracks) addBuilding(w, BuildingKind::elllaktanya, 800, 800, 250, 1);
         if (withPrivate) {
             addUnit(w, UnitKind::ellkozkatona, 2000, 2000, 1);
@@ -98,8 +106,8 @@ struct LevelWorld {
 
 TEST(Levels, EachTrainsItsPrivatesAtItsOwnPace) {
     for (const Level& l : kLevels) {
-        SCOPED_TRACE(difficultyName(l.difficulty));
-        LevelWorld lw(l.difficulty, true, false);
+        SCOPED_TRACE(std::string(difficultyName(l.difficulty)) + " v" + std::to_string(l.version));
+        LevelWorld lw(l, true, false);
         lw.w.buildings[0].production = Production::ellkozkatona;
         lw.w.aiActive = false;
         int born = 0;
@@ -113,8 +121,8 @@ TEST(Levels, EachTrainsItsPrivatesAtItsOwnPace) {
 
 TEST(Levels, EachOrdersTrainingAtItsOwnChance) {
     for (const Level& l : kLevels) {
-        SCOPED_TRACE(difficultyName(l.difficulty));
-        LevelWorld lw(l.difficulty, true, false);
+        SCOPED_TRACE(std::string(difficultyName(l.difficulty)) + " v" + std::to_string(l.version));
+        LevelWorld lw(l, true, false);
         palyafrissites(lw.w, lw.host);  // every draw comes out 0: it acts
         ASSERT_FALSE(lw.host.asked.empty());
         EXPECT_EQ(lw.host.asked[0], l.trainChance);
@@ -124,8 +132,8 @@ TEST(Levels, EachOrdersTrainingAtItsOwnChance) {
 
 TEST(Levels, EachTakesTheInitiativeAtItsOwnChance) {
     for (const Level& l : kLevels) {
-        SCOPED_TRACE(difficultyName(l.difficulty));
-        LevelWorld lw(l.difficulty, false, true);
+        SCOPED_TRACE(std::string(difficultyName(l.difficulty)) + " v" + std::to_string(l.version));
+        LevelWorld lw(l, false, true);
         lw.w.tick = l.quietTicks;
         palyafrissites(lw.w, lw.host);
         ASSERT_FALSE(lw.host.asked.empty());
@@ -135,22 +143,24 @@ TEST(Levels, EachTakesTheInitiativeAtItsOwnChance) {
 }
 
 TEST(Levels, EachKeepsQuietForItsOwnTime) {
-    constexpr uint64_t kEasyQuiet = 180 * kTicksPerSecond;
     for (const Level& l : kLevels) {
-        SCOPED_TRACE(difficultyName(l.difficulty));
-        for (const uint64_t tick : {uint64_t{0}, kEasyQuiet - 1, kEasyQuiet}) {
-            LevelWorld lw(l.difficulty, false, true);
-            lw.w.tick = tick;
-            palyafrissites(lw.w, lw.host);
-            EXPECT_EQ(lw.raided(), tick >= l.quietTicks) << "at tick " << tick;
-        }
+        SCOPED_TRACE(std::string(difficultyName(l.difficulty)) + " v" + std::to_string(l.version));
+        // Each level's probes are every level's quiet times and the tick before each.
+        for (const Level& other : kLevels)
+            for (const uint64_t tick :
+                 {other.quietTicks, other.quietTicks - (other.quietTicks > 0)}) {
+                LevelWorld lw(l, false, true);
+                lw.w.tick = tick;
+                palyafrissites(lw.w, lw.host);
+                EXPECT_EQ(lw.raided(), tick >= l.quietTicks) << "at tick " << tick;
+            }
     }
 }
 
 TEST(Levels, EachRestsOnlyIfItsLevelRests) {
     for (const Level& l : kLevels) {
-        SCOPED_TRACE(difficultyName(l.difficulty));
-        LevelWorld lw(l.difficulty, true, true);
+        SCOPED_TRACE(std::string(difficultyName(l.difficulty)) + " v" + std::to_string(l.version));
+        LevelWorld lw(l, true, true);
         lw.w.tick = l.quietTicks;
         lw.w.aiActive = false;  // its timer's resting period
         palyafrissites(lw.w, lw.host);
@@ -222,7 +232,7 @@ TEST(Difficulty, RecordingsNameTheirRulesAndReplayByThem) {
     }
     // The header's values are checked like every other line.
     const std::pair<const char*, const char*> bad[] = {
-        {"difficulty brutal\n", "line 3: difficulty must be easy, normal or hard"},
+        {"difficulty brutal\n", "line 3: difficulty must be beginner, easy, normal or hard"},
         {"full-view maybe\n", "line 3: full-view must be on or off"},
         {"difficulty easy\ndifficulty hard\n", "line 4: \"difficulty\" is given twice"}};
     for (const auto& [lines, said] : bad) {
@@ -388,10 +398,17 @@ TEST(Hints, FollowTheMatchAndComeBackWithH) {
             }));
         }
     }
-    // Some steps are done while the raid's hint is shown: the hints skip what is done already
-    // and never go back.
-    EXPECT_EQ(seen, (std::vector<HintStep>{HintStep::selectWorkers, HintStep::buildTownHall,
-                                           HintStep::attack, HintStep::done}));
+    // The steps go forward (skipping what was done while the raid's hint was shown), or back
+    // from the town hall to the workers when this player lets its selection go; they end in
+    // the attack.
+    for (std::size_t k = 1; k < seen.size(); ++k)
+        EXPECT_TRUE(seen[k] > seen[k - 1] ||
+                    (seen[k - 1] == HintStep::buildTownHall && seen[k] == HintStep::selectWorkers))
+            << "step " << k << ": " << int(seen[k - 1]) << " to " << int(seen[k]);
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen.front(), HintStep::selectWorkers);
+    EXPECT_EQ(seen[seen.size() - 2], HintStep::attack);
+    EXPECT_EQ(seen.back(), HintStep::done);
     ASSERT_GE(raidShownAt, 0) << "no raid noticed";
     EXPECT_NEAR(raidGoneAt - raidShownAt, kRaidHintMs, 20);
     // The raid's advice taken (the game slowed) ends its hint at once.

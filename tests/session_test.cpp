@@ -8,11 +8,11 @@
 #include <sstream>
 
 #include "fixture.h"
-#include "world/create.h"
 #include "match/hash.h"
 #include "platform/game_loop.h"
 #include "session/session.h"
 #include "web/page_input.h"
+#include "world/create.h"
 
 namespace skirmish::test {
 namespace SKIRMISH_TEST_FILE {

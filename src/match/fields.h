@@ -90,7 +90,7 @@ struct FieldLimits {
 };
 inline FieldLimits limitsOf(const Rules& rules) {
     return {std::max<int64_t>(
-        {kWorkerTraining, kPrivateTraining, opponentLevers(rules.difficulty).privateTraining})};
+        {kWorkerTraining, kPrivateTraining, opponentLevers(rules).privateTraining})};
 }
 // The widest of every level's: what a script may set, whatever the match's rules.
 inline FieldLimits widestLimits() {

@@ -103,7 +103,7 @@ bool headerLine(const std::vector<std::string>& words, int line, std::optional<u
     if (verb == "difficulty") {
         if (!count(2)) return false;
         const std::optional<Difficulty> d = difficultyNamed(words[1]);
-        if (!d) return error = at(line, "difficulty must be easy, normal or hard"), false;
+        if (!d) return error = at(line, "difficulty must be beginner, easy, normal or hard"), false;
         h.difficulty = *d;
         return true;
     }

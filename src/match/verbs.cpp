@@ -258,8 +258,8 @@ std::span<const HeaderSpec> headerLines() {
         {"language"},
         {"rules"},
         {"difficulty",
-         {difficultyName(Difficulty::easy), difficultyName(Difficulty::normal),
-          difficultyName(Difficulty::hard)}},
+         {difficultyName(Difficulty::beginner), difficultyName(Difficulty::easy),
+          difficultyName(Difficulty::normal), difficultyName(Difficulty::hard)}},
         {"full-view", {"on", "off"}},
         {"end"},
     };

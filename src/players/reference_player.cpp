@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 
+#include "sim/tick.h"
 #include "ui/camera.h"
 #include "ui/keyboard.h"
 #include "ui/minimap.h"
@@ -249,6 +250,8 @@ std::vector<Input> ReferencePlayer::decide(const World& w) {
     for (int32_t j = 0; j < w.buildingCount; ++j) {
         const Tepuletek& b = l.building(j);
         if (!b.alive || b.side != 0 || b.hp >= b.maxHp) continue;
+        // The barracks comes first, where the workers stand; the town hall after it.
+        if (b.kind == BuildingKind::foepulet && barracks < 0) continue;
         bool built = false;
         for (int32_t i : workers)
             built |= l.unit(i).order == Order::megyepiteni && l.unit(i).target == j;
@@ -258,9 +261,10 @@ std::vector<Input> ReferencePlayer::decide(const World& w) {
         return l.clickAt(b.x, b.y);
     }
 
-    // 3. A barracks once the town hall stands: a worker, the build icon, the barracks, a place.
-    if (hallDone >= 0 && barracks < 0 && !workers.empty()) {
-        const Tepuletek& h = l.building(hallDone);
+    // 3. A barracks first, where the workers stand: a worker, the build icon, the barracks, a
+    // place beside it.
+    if (barracks < 0 && !workers.empty()) {
+        const Tpuffancsok& h = l.unit(workers[0]);
         if (w.placement) {
             if (!l.inView(h.x, h.y)) return l.lookAt(h.x, h.y);
             const Size s = w.size(w.placement->sprite);
@@ -282,12 +286,22 @@ std::vector<Input> ReferencePlayer::decide(const World& w) {
     // 5. Training: privates at the barracks, a few more workers at the town hall.
     // (A click on the building opens its menu whatever units are selected; a second click on a
     // selected one that shows no menu lets it go, and the next opens the menu.)
-    auto train = [&](int32_t j, Command c) -> Inputs {
-        if (const auto p = l.icon(c, j)) return click(*p);
+    // The icon clicked `times` over in one go, as a person does.
+    auto train = [&](int32_t j, Command c, uint64_t times = 1) -> Inputs {
+        if (const auto p = l.icon(c, j)) {
+            Inputs clicks;
+            for (uint64_t k = 0; k < times; ++k)
+                for (const Input& in : click(*p))
+                    clicks.push_back(in);
+            return clicks;
+        }
         return l.clickAt(l.building(j).x, l.building(j).y);
     };
-    if (barracksDone >= 0 && l.building(barracksDone).privateQueue < kQueueDepth)
-        return train(barracksDone, Command::kozkatona);
+    // Enough queued to keep the barracks busy until the next look.
+    const uint64_t depth = std::max<uint64_t>(kQueueDepth, every_ / kPrivateTraining + 2);
+    if (barracksDone >= 0 && l.building(barracksDone).privateQueue < depth)
+        return train(barracksDone, Command::kozkatona,
+                     depth - l.building(barracksDone).privateQueue);
     if (hallDone >= 0 && static_cast<int32_t>(workers.size()) < kWorkersWanted &&
         l.building(hallDone).workerQueue == 0)
         return train(hallDone, Command::puffancs);

@@ -143,7 +143,7 @@ Rules rulesFrom(const GivenOptions& given) {
     Rules r;
     if (given.has("--difficulty"))
         r.difficulty = difficultyNamed(given.text("--difficulty")).value_or(Difficulty::normal);
-    r.fullView = given.has("--full-view") || r.difficulty == Difficulty::easy;
+    r.fullView = given.has("--full-view") || fullViewByItself(r.difficulty);
     return r;
 }
 

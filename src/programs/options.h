@@ -74,20 +74,21 @@ bool parseOptions(std::span<const OptionSpec> table, int argc, const char* const
 
 // The rules a match is played by, as the game and the runner take them: --difficulty LEVEL and
 // --full-view (which easy turns on by itself). Both tables hold these two rows.
-#define SKIRMISH_RULE_OPTIONS                                                                     \
-    {"--difficulty",                                                                              \
-     OptionKind::choice,                                                                          \
-     "LEVEL",                                                                                     \
-     "easy, normal (the default) or hard: how the computer plays; written in the recording",      \
-     0,                                                                                           \
-     0,                                                                                           \
-     1,                                                                                           \
-     0,                                                                                           \
-     0,                                                                                           \
-     "easy|normal|hard"},                                                                         \
-    {                                                                                             \
-        "--full-view", OptionKind::flag, "",                                                      \
-            "the view reaches the battlefield's last rows (on in easy); written in the recording" \
+#define SKIRMISH_RULE_OPTIONS                                                                  \
+    {"--difficulty",                                                                           \
+     OptionKind::choice,                                                                       \
+     "LEVEL",                                                                                  \
+     "beginner, easy, normal (the default) or hard: how the computer plays; in the recording", \
+     0,                                                                                        \
+     0,                                                                                        \
+     1,                                                                                        \
+     0,                                                                                        \
+     0,                                                                                        \
+     "beginner|easy|normal|hard"},                                                             \
+    {                                                                                          \
+        "--full-view", OptionKind::flag, "",                                                   \
+            "the view reaches the battlefield's last rows (on in beginner and easy); in the "  \
+            "recording"                                                                        \
     }
 Rules rulesFrom(const GivenOptions& given);
 

@@ -8,14 +8,22 @@ namespace skirmish {
 
 inline constexpr uint32_t kPickChance = 5;
 
-// Measured with the reference player (docs/difficulty.md): on easy the computer waits three
-// minutes before its first raid, acts a quarter as often and trains privates more slowly; on
-// hard it never rests, acts at once and trains them half again as fast.
-OpponentLevers opponentLevers(Difficulty d) {
-    switch (d) {
+// Measured with the reference player (docs/difficulty.md). Version 1 had three levels: on easy
+// the computer waits three minutes before its first raid, acts a quarter as often and trains
+// privates more slowly; on hard it never rests, acts at once and trains them half again as fast.
+// From version 2 the levels are a ladder, each placed by the reaction time at which the
+// reference player wins about half its matches: beginner (8 s), easy (3 s), normal (as it
+// always was), hard (won now and then at 0.3 s).
+OpponentLevers opponentLevers(const Rules& rules) {
+    const bool ladder = rules.since(2);
+    switch (rules.difficulty) {
+        case Difficulty::beginner:
+            return {330, 330, 260 * kTicksPerSecond, true, 240};
         case Difficulty::easy:
+            if (ladder) return {110, 110, 120 * kTicksPerSecond, true, 180};
             return {200, 200, 180 * kTicksPerSecond, true, 200};
         case Difficulty::hard:
+            if (ladder) return {2, 2, 30 * kTicksPerSecond, false, 100};
             return {2, 2, 0, false, 100};
         case Difficulty::normal:
             break;
@@ -31,7 +39,7 @@ namespace {
 
 // Whether the computer acts now: its draw first, then its quiet time and its rest.
 bool acts(const World& w, Host& host, bool initiative) {
-    const OpponentLevers l = opponentLevers(w.rules.difficulty);
+    const OpponentLevers l = opponentLevers(w.rules);
     if (host.random(initiative ? l.initiativeChance : l.trainChance) != 0) return false;
     if (initiative && w.tick < l.quietTicks) return false;
     return w.aiActive || !l.rests;

@@ -18,7 +18,8 @@ struct OpponentLevers {
     bool rests;
     uint8_t privateTraining;  // ticks its barracks takes for a private
 };
-OpponentLevers opponentLevers(Difficulty d);
+// The levers of the match's level under its rules' version.
+OpponentLevers opponentLevers(const Rules& rules);
 
 void ellvezerles(World& w);
 void productionOrderRule(World& w, Host& host, int32_t buildingIndex);

@@ -104,7 +104,7 @@ void productionStep(World& w, Host& host, int32_t bi) {
             train(w, bi, kWorkerTraining, UnitKind::ellpuffancs, nullptr);
             break;
         case Production::ellkozkatona:
-            train(w, bi, opponentLevers(w.rules.difficulty).privateTraining, UnitKind::ellkozkatona,
+            train(w, bi, opponentLevers(w.rules).privateTraining, UnitKind::ellkozkatona,
                   nullptr);
             break;
     }

@@ -137,8 +137,8 @@ EMSCRIPTEN_KEEPALIVE int sk_new_match(uint32_t seed, int w, int h, int language,
     page.recorder = std::make_unique<Recorder>();
     MatchStart start{seed, {w, h}, static_cast<uint8_t>(language)};
     const std::optional<Difficulty> level = difficultyNamed(difficulty ? difficulty : "");
-    if (!level) return page.error = "the difficulty must be easy, normal or hard", 0;
-    start.rules = {*level, fullView != 0 || *level == Difficulty::easy};
+    if (!level) return page.error = "the difficulty must be beginner, easy, normal or hard", 0;
+    start.rules = {*level, fullView != 0 || fullViewByItself(*level)};
     Match match(start, sizes());
     const uint8_t lang = match.world().language;
     page.language = lang;

@@ -131,6 +131,7 @@ constexpr Row kTexts[] = {
     {Text::cardChoose, "cardChoose",
      "Építs városházát és laktanyát, képezz közlegényeket, és pusztítsd el a gép bázisát.",
      "Build a town hall and a barracks, train privates, and pull the computer's base down."},
+    {Text::cardBeginner, "cardBeginner", "Kezdő", "Beginner"},
     {Text::cardEasy, "cardEasy", "Könnyű", "Easy"},
     {Text::cardNormal, "cardNormal", "Normál", "Normal"},
     {Text::cardHard, "cardHard", "Nehéz", "Hard"},

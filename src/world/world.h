@@ -162,12 +162,27 @@ struct View {
 };
 
 // How hard the computer plays. `normal` is the default level, the one every golden rests on; the
-// others change its rules, so a match's recording names its level.
-enum class Difficulty : uint8_t { easy, normal, hard };
-inline constexpr Difficulty kDifficulties[] = {Difficulty::easy, Difficulty::normal,
-                                               Difficulty::hard};
+// others change its rules, so a match's recording names its level. `kDifficulties` is the ladder
+// from the gentlest up; the enumerators keep the numbers they were given.
+enum class Difficulty : uint8_t { easy, normal, hard, beginner };
+inline constexpr Difficulty kDifficulties[] = {Difficulty::beginner, Difficulty::easy,
+                                               Difficulty::normal, Difficulty::hard};
 inline std::string_view difficultyName(Difficulty d) {
-    return d == Difficulty::easy ? "easy" : d == Difficulty::hard ? "hard" : "normal";
+    switch (d) {
+        case Difficulty::beginner:
+            return "beginner";
+        case Difficulty::easy:
+            return "easy";
+        case Difficulty::hard:
+            return "hard";
+        case Difficulty::normal:
+            break;
+    }
+    return "normal";
+}
+// The levels on which the view reaches the battlefield's last rows by itself.
+inline bool fullViewByItself(Difficulty d) {
+    return d == Difficulty::beginner || d == Difficulty::easy;
 }
 inline std::optional<Difficulty> difficultyNamed(std::string_view name) {
     for (Difficulty d : kDifficulties)
@@ -184,7 +199,7 @@ inline std::optional<Difficulty> difficultyNamed(std::string_view name) {
 // every older one, so a match replays by the version it was played under, to the hash it always
 // had. A recording names its version; one that names none is version 1.
 inline constexpr uint8_t kFirstRulesVersion = 1;
-inline constexpr uint8_t kRulesVersion = 1;  // the version a new match is played by
+inline constexpr uint8_t kRulesVersion = 2;  // the version a new match is played by
 struct Rules {
     Difficulty difficulty = Difficulty::normal;
     bool fullView = false;
