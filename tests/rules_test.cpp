@@ -13,6 +13,7 @@
 #include "sim/outcome.h"
 #include "sim/tick.h"
 #include "ui/camera.h"
+#include "ui/input.h"
 #include "ui/keyboard.h"
 #include "ui/minimap.h"
 #include "world/create.h"
@@ -166,6 +167,63 @@ TEST(Levels, EachRestsOnlyIfItsLevelRests) {
         palyafrissites(lw.w, lw.host);
         EXPECT_EQ(lw.w.buildings[0].production == Production::ellkozkatona, !l.rests);
         EXPECT_EQ(lw.raided(), !l.rests);
+    }
+}
+
+// The army key (from rules version 2) selects every private of the player's, as clicks on each
+// would; a first-version match takes the key as it always did: nothing happens.
+TEST(RulesVersion, TheArmyKeySelectsEveryPrivate) {
+    for (const uint8_t version : {uint8_t{1}, uint8_t{2}}) {
+        SCOPED_TRACE(int{version});
+        FakeHost host;
+        World w = emptyWorld();
+        w.rules.version = version;
+        addUnit(w, UnitKind::kozkatona, 300, 300, 0);
+        addUnit(w, UnitKind::puffancs, 400, 300, 0);
+        addUnit(w, UnitKind::kozkatona, 900, 900, 0);
+        addUnit(w, UnitKind::ellkozkatona, 500, 300, 1);
+        w.units[1].selected = true;
+        onKeyDown(w, host, kKeyArmy);
+        std::vector<bool> selected;
+        for (const Tpuffancsok& u : w.units)
+            selected.push_back(u.selected);
+        EXPECT_EQ(selected, version >= 2 ? (std::vector<bool>{true, false, true, false})
+                                         : (std::vector<bool>{false, true, false, false}));
+    }
+}
+
+// On beginner and easy (from rules version 2) an idle private of the player's goes for the
+// nearest enemy unit within its sight; on the other levels, and by the first version, it waits
+// until one is in reach.
+TEST(RulesVersion, OnTheGentleLevelsIdlePrivatesGoForANearbyEnemy) {
+    const struct {
+        Difficulty level;
+        uint8_t version;
+        int32_t enemyAt;  // its distance
+        bool goes;
+    } rows[] = {
+        {Difficulty::beginner, 2, 200, true}, {Difficulty::easy, 2, 200, true},
+        {Difficulty::easy, 2, 300, false},    {Difficulty::normal, 2, 200, false},
+        {Difficulty::hard, 2, 200, false},    {Difficulty::easy, 1, 200, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(difficultyName(r.level)) + " v" + std::to_string(r.version) +
+                     " at " + std::to_string(r.enemyAt));
+        FakeHost host;
+        World w = emptyWorld();
+        w.rules = {r.level, false, r.version};
+        addUnit(w, UnitKind::kozkatona, 1000, 1000, 0);
+        addUnit(w, UnitKind::ellkozkatona, 1000 + r.enemyAt, 1000, 1);
+        addUnit(w, UnitKind::ellkozkatona, 1000 + r.enemyAt + 20, 1000, 1);  // further off
+        for (int k = 1; k < 3; ++k)
+            w.units[k].order = Order::megy, w.units[k].destX = w.units[k].x,
+            w.units[k].destY = w.units[k].y;
+        w.aiActive = false;
+        palyafrissites(w, host);
+        EXPECT_EQ(w.units[0].order == Order::uldoz, r.goes);
+        if (r.goes) {
+            EXPECT_EQ(w.units[0].target, 1);
+        }
     }
 }
 

@@ -48,7 +48,7 @@ std::vector<std::string> helpLines(const World& w) {
                        {"time", seconds(b.maxHp - 1, lang)}}) +
                "; " + does;
     };
-    return {
+    std::vector<std::string> lines{
         say(Text::helpTitle),
         "",
         say(Text::helpGoal),
@@ -75,6 +75,12 @@ std::vector<std::string> helpLines(const World& w) {
         say(Text::helpKeysViews),
         say(Text::helpKeysAids),
     };
+    // What came with the rules' second version, on the matches played by it.
+    if (w.rules.since(2)) {
+        lines.push_back(say(Text::helpKeysArmy));
+        if (fullViewByItself(w.rules.difficulty)) lines.push_back(say(Text::helpGuard));
+    }
+    return lines;
 }
 
 }  // namespace skirmish

@@ -35,6 +35,7 @@ const KeyRow kKeys[] = {
     {"Right", "ArrowRight", game(kKeyRight)},
     {"Down", "ArrowDown", game(kKeyDown)},
     {"L", "l", game(kKeyL)},
+    {"A", "a", game(kKeyArmy)},
     {"Escape", "Escape", game(kKeyEsc)},
     {"Return", "Enter", game(kKeyEnter)},
     {"Keypad Enter", "", game(kKeyEnter)},

@@ -30,6 +30,28 @@ void removeDeadUnit(World& w, int32_t i) {
     checkOutcome(w);
 }
 
+// On the gentle levels (from rules version 2) an idle private of the player's goes for the
+// nearest enemy unit within its sight, as a person would have sent it; the first of the nearest
+// by list order.
+void guardStep(World& w, int32_t i) {
+    Tpuffancsok& u = w.units[static_cast<std::size_t>(i)];
+    if (u.side != 0 || u.kind != UnitKind::kozkatona) return;
+    int32_t nearest = -1;
+    double best = kGuardSight;
+    for (int32_t j = 0; j < w.unitCount; ++j) {
+        const Tpuffancsok& e = w.units[static_cast<std::size_t>(j)];
+        if (e.side == u.side || !e.alive) continue;
+        if (const double d = distance(u.x, u.y, e.x, e.y); d <= best && (nearest < 0 || d < best))
+            best = d, nearest = j;
+    }
+    if (nearest < 0) return;
+    const Tpuffancsok& e = w.units[static_cast<std::size_t>(nearest)];
+    u.destX = e.x;
+    u.destY = e.y;
+    u.target = nearest;
+    u.order = Order::uldoz;
+}
+
 void idleStep(World& w, Host& host, int32_t i) {
     // The last enemy in reach wins; dead ones still in the list count.
     if (const int32_t j = lastEnemyWithinReach(w, i); j >= 0) {
@@ -39,6 +61,8 @@ void idleStep(World& w, Host& host, int32_t i) {
         u.destY = e.y;
         u.target = j;
         u.order = Order::visszalo;
+    } else if (w.rules.since(2) && fullViewByItself(w.rules.difficulty)) {
+        guardStep(w, i);
     }
     if (w.units[static_cast<std::size_t>(i)].side != 0) initiativeRule(w, host, i);
 }

@@ -13,6 +13,9 @@ void resetTargeting(World& w, TargetList list, int32_t index);
 // then checks the outcome.
 void removeDeadUnit(World& w, int32_t i);
 
+// How far an idle private of the player's looks for an enemy on the gentle levels.
+inline constexpr double kGuardSight = 250;
+void guardStep(World& w, int32_t i);
 void idleStep(World& w, Host& host, int32_t i);
 // True when the construction has just been completed: the unit phase ends.
 bool constructStep(World& w, int32_t i);

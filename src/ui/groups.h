@@ -13,5 +13,8 @@ void keepGroup(World& w, int32_t n);
 // Selects group `n` as clicks on its members would; with `centre`, the view goes to the middle
 // of them (within the arrow keys' limits). A group whose members have all gone does nothing.
 void selectGroup(World& w, int32_t n, bool centre);
+// The army key (from rules version 2): every private of the player's selected, as clicks on
+// each would; nothing happens without one.
+void selectArmy(World& w);
 
 }  // namespace skirmish

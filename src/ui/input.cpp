@@ -98,6 +98,8 @@ void onKeyDown(World& w, Host& host, int32_t key) {
             homeKey(w);
         else if (key == kKeySpace)
             alertKey(w);
+        else if (key == kKeyArmy && w.rules.since(2))
+            selectArmy(w);
         else
             FormKeyDown(w, key);
         return;
