@@ -46,21 +46,21 @@ Computer computerAt(Match& m, uint64_t tick) {
     return c;
 }
 
-// Left alone, the computer trains on every level, faster the harder it is; on easy it keeps
-// quiet for its first three minutes and raids after them.
+// Left alone, the computer trains on every level, faster on normal than on beginner and on hard
+// than on normal; on beginner it keeps quiet for its first 110 seconds and raids after them.
 TEST(Difficulty, TheComputerTrainsAndRaidsByItsLevel) {
-    Match easy(startOn({Difficulty::easy, true}), fixtureSizes());
+    Match beginner(startOn({Difficulty::beginner, true}), fixtureSizes());
     Match normal(startOn({}), fixtureSizes());
     Match hard(startOn({Difficulty::hard, false}), fixtureSizes());
-    const Computer e = computerAt(easy, 120 * kTicksPerSecond);
-    const Computer n = computerAt(normal, 120 * kTicksPerSecond);
-    const Computer h = computerAt(hard, 120 * kTicksPerSecond);
-    EXPECT_GT(e.privates, 0);
-    EXPECT_LT(e.privates, n.privates);
+    const Computer b = computerAt(beginner, 100 * kTicksPerSecond);
+    const Computer n = computerAt(normal, 100 * kTicksPerSecond);
+    const Computer h = computerAt(hard, 100 * kTicksPerSecond);
+    EXPECT_GT(b.privates, 0);
+    EXPECT_LT(b.privates, n.privates);
     EXPECT_LT(n.privates, h.privates);
-    EXPECT_FALSE(e.tookInitiative) << "a raid in the quiet time";
+    EXPECT_FALSE(b.tookInitiative) << "a raid in the quiet time";
     EXPECT_TRUE(n.tookInitiative && h.tookInitiative);
-    EXPECT_TRUE(computerAt(easy, 240 * kTicksPerSecond).tookInitiative)
+    EXPECT_TRUE(computerAt(beginner, 240 * kTicksPerSecond).tookInitiative)
         << "no raid after the quiet time";
 }
 
@@ -77,8 +77,8 @@ struct Level {
 };
 constexpr Level kLevels[] = {
     // The ladder.
-    {Difficulty::beginner, 2, 241, 330, 330, 260 * kTicksPerSecond, true},
-    {Difficulty::easy, 2, 181, 110, 110, 120 * kTicksPerSecond, true},
+    {Difficulty::beginner, 2, 181, 100, 100, 110 * kTicksPerSecond, true},
+    {Difficulty::easy, 2, 131, 45, 45, 28 * kTicksPerSecond, true},
     {Difficulty::normal, 2, 151, 50, 50, 0, true},
     {Difficulty::hard, 2, 101, 2, 2, 30 * kTicksPerSecond, false},
     // The first version's three levels, as its recordings replay.

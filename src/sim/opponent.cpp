@@ -13,14 +13,16 @@ inline constexpr uint32_t kPickChance = 5;
 // privates more slowly; on hard it never rests, acts at once and trains them half again as fast.
 // From version 2 the levels are a ladder, each placed by the reaction time at which the
 // reference player wins about half its matches: beginner (8 s), easy (3 s), normal (as it
-// always was), hard (won now and then at 0.3 s).
+// always was), hard (won now and then at 0.3 s). On beginner and easy the player's idle
+// privates also go for a nearby enemy by themselves (guardStep), which the levers allow for:
+// easy's computer trains faster than normal's, and is held back by its quiet start.
 OpponentLevers opponentLevers(const Rules& rules) {
     const bool ladder = rules.since(2);
     switch (rules.difficulty) {
         case Difficulty::beginner:
-            return {330, 330, 260 * kTicksPerSecond, true, 240};
+            return {100, 100, 110 * kTicksPerSecond, true, 180};
         case Difficulty::easy:
-            if (ladder) return {110, 110, 120 * kTicksPerSecond, true, 180};
+            if (ladder) return {45, 45, 28 * kTicksPerSecond, true, 130};
             return {200, 200, 180 * kTicksPerSecond, true, 200};
         case Difficulty::hard:
             if (ladder) return {2, 2, 30 * kTicksPerSecond, false, 100};
