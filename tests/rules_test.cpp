@@ -227,6 +227,32 @@ TEST(RulesVersion, OnTheGentleLevelsIdlePrivatesGoForANearbyEnemy) {
     }
 }
 
+// From rules version 2 a barracks selected while it goes up shows its training icon the tick it
+// is finished; by the first version the panel stays empty until it is clicked again.
+TEST(RulesVersion, ASelectedBuildingShowsItsMenuWhenFinished) {
+    for (const uint8_t version : {uint8_t{1}, uint8_t{2}}) {
+        SCOPED_TRACE(int{version});
+        MatchStart start = startOn({});
+        start.rules.version = version;
+        Match m(start, fixtureSizes());
+        World& w = m.arrange();
+        addBuilding(w, BuildingKind::laktanya, 900, 300, 240, 0);
+        w.buildings.back().selected = true;
+        w.units[0].order = Order::epit;
+        w.units[0].target = w.buildingCount - 1;
+        w.units[0].x = 900, w.units[0].y = 380;
+        while (!m.world().buildings.back().complete && m.world().tick < 100)
+            m.step();
+        ASSERT_TRUE(m.world().buildings.back().complete);
+        const bool icon =
+            m.world().buttonCount == 1 && m.world().buttons[0].command == Command::kozkatona;
+        EXPECT_EQ(icon, version >= 2);
+        if (version < 2) {
+            EXPECT_EQ(m.world().buttonCount, 0);
+        }
+    }
+}
+
 // The full view lets the arrow keys and the minimap reach the battlefield's last row, which
 // otherwise stays under the panel.
 TEST(Difficulty, TheFullViewReachesTheLastRow) {

@@ -3,6 +3,7 @@
 
 #include "match/hash.h"
 #include "sim/tick.h"
+#include "ui/panel.h"
 
 namespace skirmish {
 
@@ -62,7 +63,26 @@ void Match::input(const Input& in) {
 }
 
 void Match::step() {
+    if (!world_.rules.since(2)) return advance(world_, host_);
+    // From rules version 2 a building of the player's that is selected while it goes up shows its
+    // menu the tick it is finished, as a click on it would then (unless the panel shows another).
+    struct Rising {
+        int32_t x, y;
+        BuildingKind kind;
+    };
+    std::vector<Rising> rising;
+    for (const Tepuletek& b : world_.buildings)
+        if (b.side == 0 && b.selected && !b.complete) rising.push_back({b.x, b.y, b.kind});
     advance(world_, host_);
+    for (const Rising& r : rising)
+        for (int32_t j = 0; j < world_.buildingCount; ++j) {
+            const Tepuletek& b = world_.buildings[static_cast<std::size_t>(j)];
+            if (b.x != r.x || b.y != r.y || b.kind != r.kind || !b.complete || !b.selected ||
+                world_.buttonCount != 0)
+                continue;
+            if (b.kind == BuildingKind::foepulet) showButtons(world_, kMainBuildingMenu, j);
+            if (b.kind == BuildingKind::laktanya) showButtons(world_, kBarracksMenu, j);
+        }
 }
 
 bool Match::deliverDue() {
