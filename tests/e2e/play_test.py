@@ -982,6 +982,7 @@ def check_help(s):
     black = s.shot().count((0, 0, 0), 0, 0, W, PANEL_TOP)  # the hint's strip
     s.key("F1")
     shown = s.wait_for("the help", lambda sh: sh.count((0, 0, 0), 0, 0, W, PANEL_TOP) > black + 100000, 2.0)
+    shown.save_png(os.path.join(s.out, "help-hu.png"))
     time.sleep(0.5)
     check(s.shot().region(0, 0, W, PANEL_TOP) == shown.region(0, 0, W, PANEL_TOP),
           "the game went on behind the help")
