@@ -253,6 +253,48 @@ TEST(RulesVersion, ASelectedBuildingShowsItsMenuWhenFinished) {
     }
 }
 
+// From rules version 2: on the gentle levels a drag that starts on a unit draws a box too (by
+// the first version, and on normal and hard, the press only takes the unit); and on every level
+// a worker the box takes opens its menu, as a click on it would.
+TEST(RulesVersion, BoxesFromAUnitAndTheBoxedWorkersMenu) {
+    const struct {
+        Difficulty level;
+        uint8_t version;
+        bool boxFromUnit, menu;
+    } rows[] = {{Difficulty::beginner, 2, true, true}, {Difficulty::easy, 2, true, true},
+                {Difficulty::normal, 2, false, true},  {Difficulty::hard, 2, false, true},
+                {Difficulty::easy, 1, false, false},   {Difficulty::normal, 1, false, false}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(difficultyName(r.level)) + " v" + std::to_string(r.version));
+        const auto world = [&] {
+            World w = emptyWorld();
+            w.rules = {r.level, false, r.version};
+            addUnit(w, UnitKind::kozkatona, 300, 300, 0);
+            addUnit(w, UnitKind::puffancs, 400, 300, 0);
+            return w;
+        };
+        const auto drag = [](World& w, Point from, Point to) {
+            FakeHost host;
+            onMouseDown(w, host, MouseButton::left, from.x, from.y);
+            onMouseMove(w, to.x, to.y);
+            onMouseUp(w, host, MouseButton::left, to.x, to.y);
+        };
+        // From the private across the worker.
+        World fromUnit = world();
+        drag(fromUnit, {300, 300}, {420, 280});
+        EXPECT_TRUE(fromUnit.units[0].selected);  // the press takes it, as ever
+        EXPECT_EQ(fromUnit.units[1].selected, r.boxFromUnit);
+        // From open ground round the worker.
+        World fromGround = world();
+        drag(fromGround, {370, 270}, {420, 320});
+        EXPECT_TRUE(fromGround.units[1].selected);
+        EXPECT_EQ(fromGround.buttonCount > 0, r.menu);
+        if (r.menu) {
+            EXPECT_EQ(fromGround.builderIndex, 1);
+        }
+    }
+}
+
 // The full view lets the arrow keys and the minimap reach the battlefield's last row, which
 // otherwise stays under the panel.
 TEST(Difficulty, TheFullViewReachesTheLastRow) {

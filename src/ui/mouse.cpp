@@ -139,7 +139,14 @@ void clickIcons(World& w, const Host& host, int32_t x, int32_t y) {
 
 void leftDown(World& w, const Host& host, int32_t x, int32_t y) {
     if (w.placement) tryPlace(w, host);
-    if (clickUnits(w, x, y)) return;
+    if (clickUnits(w, x, y)) {
+        // From rules version 2, on the gentle levels, a press on a unit starts a box too.
+        if (w.rules.since(2) && fullViewByItself(w.rules.difficulty)) {
+            w.view.dragX1 = w.view.dragX2 = x;
+            w.view.dragY1 = w.view.dragY2 = y;
+        }
+        return;
+    }
     if (clickBuildings(w, x, y)) return;
     clickIcons(w, host, x, y);
     if (y < w.screenH - w.size(Pic::panel).h) {
@@ -198,9 +205,20 @@ void FormMouseUp(World& w) {
                   right = std::max(w.view.dragX1, w.view.dragX2);
     const int32_t top = std::min(w.view.dragY1, w.view.dragY2),
                   bottom = std::max(w.view.dragY1, w.view.dragY2);
-    for (Tpuffancsok& u : w.units) {
+    int32_t newWorker = -1;
+    for (int32_t i = 0; i < w.unitCount; ++i) {
+        Tpuffancsok& u = w.units[static_cast<std::size_t>(i)];
         const ScreenRect r = spriteOnScreen(w, u.x, u.y, u.sprite);
-        if (left <= r.left && r.left <= right && top <= r.top && r.top <= bottom) u.selected = true;
+        if (!(left <= r.left && r.left <= right && top <= r.top && r.top <= bottom)) continue;
+        if (!u.selected && u.side == 0 && u.kind == UnitKind::puffancs && newWorker < 0)
+            newWorker = i;
+        u.selected = true;
+    }
+    // From rules version 2 a worker the box takes opens its menu, as a click on it would, unless
+    // the panel shows one already.
+    if (w.rules.since(2) && newWorker >= 0 && w.buttonCount == 0) {
+        showButtons(w, kWorkerMenu, -1);
+        w.builderIndex = newWorker;
     }
     w.view.dragX1 = -1;
     w.view.dragY1 = -1;
