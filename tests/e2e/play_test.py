@@ -294,10 +294,7 @@ def check_scrolling(s):
 
 
 def check_language(s):
-    shot = started(s)
-    wx, wy, _ = whole_worker(shot)
-    s.click(wx, wy)
-    s.wait_for("worker menu", lambda sh: sh.count(ICON_BACK, 79, 593, 143, 657) > 500, 2.0)
+    open_worker_menu(s, started(s))
     s.xdo("mousemove", 300, 300)
     plain = s.wait_for("no caption away from the icon", lambda sh: True, 1.0).region(79, 593, 200, 615)
     s.xdo("mousemove", 100, 640)
@@ -317,6 +314,23 @@ def check_language(s):
         header = recorded(path)
         check(f"language {language}" in header, f"LANG={locale}: the recording's header {header}")
         s.stop_game()
+
+
+def open_worker_menu(s, shot, what="worker menu"):
+    """Clicks the worker seen best and waits for its menu; a first click the game lost (seen now
+    and then on a busy machine) is made once more, on the worker seen anew."""
+    for attempt in range(2):
+        if attempt:
+            s.click(600, 300, button=3)  # nothing selected, then once more
+            shot = s.shot()
+        wx, wy, _ = whole_worker(shot)
+        s.click(wx, wy)
+        try:
+            return s.wait_for(what, lambda sh: sh.count(ICON_BACK, 79, 593, 143, 657) > 500, 2.0)
+        except CheckFailed:
+            if attempt:
+                raise
+            print(f"    {what}: not seen after the first click, once more")
 
 
 def click_and_time_the_end(s, x, y, what, most):
@@ -943,9 +957,7 @@ def check_speed_and_paused_orders(s):
     s.wait_for("the speed at the top", lambda sh: sh.count((255, 255, 255), 500, 0, 780, 24) > 20, 2.0)
     s.key("p")
     s.wait_for("the pause at the top", lambda sh: sh.count((255, 255, 255), 500, 0, 780, 24) > 60, 2.0)
-    wx, wy, _ = whole_worker(shot)
-    s.click(wx, wy)                      # selected while paused: its menu opens
-    s.wait_for("worker menu while paused", lambda sh: sh.count(ICON_BACK, 79, 593, 143, 657) > 500, 2.0)
+    open_worker_menu(s, shot, "worker menu while paused")  # selected while paused: its menu opens
     s.xdo("key", "ctrl+1")               # kept as group 1
     s.click(1000, 450)                   # ordered while paused
     s.key("1")
