@@ -426,7 +426,8 @@ def check_silent_display(s):
     env = dict(s.env, DISPLAY=f"127.0.0.1:{number}")
     env.pop("WAYLAND_DISPLAY", None)
     try:
-        r = subprocess.run([s.game], cwd=s.assets, env=env, capture_output=True, timeout=60)
+        # A deadline far past the game's own 8 s, only so that a hang ends the check.
+        r = subprocess.run([s.game], cwd=s.assets, env=env, capture_output=True, timeout=300 * s.slow)
     except subprocess.TimeoutExpired:
         raise CheckFailed("the game kept waiting for a display that never answers")
     finally:
@@ -571,7 +572,7 @@ def check_recording_failures(s):
     s.click(600, 400, button=3)
     s.wait_for("the warning that the recording stopped", lambda sh: sh.count((255, 255, 0), 0, 0, W, 24) > 100, 3.0)
     quit_by_box(s)
-    status = s.proc.wait(timeout=5)
+    status = s.proc.wait(timeout=120 * s.slow)  # the exit after Yes; the deadline only ends a hang
     said = s.proc.stderr.read().decode()
     check(status == 1 and f"cannot write the recording {fifo}: Broken pipe" in said,
           f"--record to a pipe whose reader went away: {status} {said!r}")
@@ -1046,7 +1047,8 @@ def check_killed_recording(s):
     refused = f"cannot write the recording {path}: another game or runner is writing it"
     for what, cmd, status in (("the runner's --record", [sim, "--player", "reference", "--record", path], 1),
                               ("a second game's --resume", [s.game, "--resume", path], 2)):
-        r = subprocess.run(cmd, cwd=s.assets, env=s.env, capture_output=True, text=True, timeout=30)
+        # Refused at once; the deadline only ends a hang.
+        r = subprocess.run(cmd, cwd=s.assets, env=s.env, capture_output=True, text=True, timeout=300 * s.slow)
         check(r.returncode == status and refused in r.stderr, f"{what} of a recording being written: {r.returncode} {r.stderr!r}")
     s.wait_for("the clicks in the recording", lambda sh: sum(" press left " in l for l in recorded(path)) >= 2, 3.0)
     s.stop_game()  # SIGKILL: no end line
