@@ -2,6 +2,7 @@
 #include "session/session.h"
 
 #include <algorithm>
+#include <array>
 
 #include "session/help.h"
 #include "ui/camera.h"
@@ -16,6 +17,18 @@ namespace {
 // The player's buildings by kind, in the order of BuildingKind.
 constexpr Text kBuildingNames[] = {Text::nameTownHall, Text::nameHouse, Text::nameBarracks,
                                    Text::nameLaserTower};
+
+// How many of the player's buildings of each kind (town hall, house, barracks, tower) stand
+// finished.
+std::array<int32_t, 4> playersFinished(const World& w) {
+    std::array<int32_t, 4> n{};
+    for (int32_t j = 0; j < w.buildingCount; ++j) {
+        const Tepuletek& b = w.buildings[static_cast<std::size_t>(j)];
+        const auto kind = static_cast<std::size_t>(b.kind);
+        if (b.side == 0 && b.complete && kind < n.size()) ++n[kind];
+    }
+    return n;
+}
 
 }  // namespace
 
@@ -166,16 +179,6 @@ std::vector<Cue> Session::takeCues() {
     out.swap(cues_);
     if (muted_) out.clear();
     return out;
-}
-
-std::array<int32_t, 4> Session::playersFinished(const World& w) {
-    std::array<int32_t, 4> n{};
-    for (int32_t j = 0; j < w.buildingCount; ++j) {
-        const Tepuletek& b = w.buildings[static_cast<std::size_t>(j)];
-        const auto kind = static_cast<std::size_t>(b.kind);
-        if (b.side == 0 && b.complete && kind < n.size()) ++n[kind];
-    }
-    return n;
 }
 
 void Session::notice(const std::string& text) {

@@ -6,7 +6,6 @@
 // draws `frame()` and plays `takeCues()`.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -97,9 +96,6 @@ class Session {
 
   private:
     void notice(const std::string& text);
-    // How many of the player's buildings of each kind (town hall, house, barracks, tower) stand
-    // finished.
-    static std::array<int32_t, 4> playersFinished(const World& w);
 
     Match match_;
     Recorder* recorder_;
