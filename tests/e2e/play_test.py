@@ -992,15 +992,16 @@ def check_help(s):
     s.click(wx, wy)
     s.click(1100, 450)  # walking: the help must stop it
     time.sleep(0.3)
-    black = s.shot().count((0, 0, 0), 0, 0, W, PANEL_TOP)  # the hint's strip
+    # Below the hint's strip, whose width changes with the hint (the first raid's is wider).
+    black = s.shot().count((0, 0, 0), 0, 100, W, PANEL_TOP)
     s.key("F1")
-    shown = s.wait_for("the help", lambda sh: sh.count((0, 0, 0), 0, 0, W, PANEL_TOP) > black + 100000, 2.0)
+    shown = s.wait_for("the help", lambda sh: sh.count((0, 0, 0), 0, 100, W, PANEL_TOP) > black + 100000, 2.0)
     shown.save_png(os.path.join(s.out, "help-hu.png"))
     time.sleep(0.5)
-    check(s.shot().region(0, 0, W, PANEL_TOP) == shown.region(0, 0, W, PANEL_TOP),
+    check(s.shot().region(0, 100, W, PANEL_TOP) == shown.region(0, 100, W, PANEL_TOP),
           "the game went on behind the help")
     s.key("F1")
-    s.wait_for("the help closed", lambda sh: sh.count((0, 0, 0), 0, 0, W, PANEL_TOP) < black + 1000, 2.0)
+    s.wait_for("the help closed", lambda sh: sh.count((0, 0, 0), 0, 100, W, PANEL_TOP) < black + 1000, 2.0)
     quit_by_box(s)
     check(s.proc.wait(timeout=5) == 0, "the game did not end with status 0")
 
