@@ -295,6 +295,99 @@ TEST(RulesVersion, BoxesFromAUnitAndTheBoxedWorkersMenu) {
     }
 }
 
+// From rules version 3, T and a click on the ground send the selected private on an
+// attack-move: it goes for an enemy within sight of its way, and when that fight is over walks
+// on to where it was sent. By version 2, T does nothing and the click is a plain walk, which
+// passes the enemy by.
+TEST(RulesVersion, AnAttackMoveFightsOnTheWayAndThenGoesOn) {
+    for (const uint8_t version : {uint8_t{2}, uint8_t{3}}) {
+        SCOPED_TRACE(int{version});
+        FakeHost host;
+        World w = emptyWorld();
+        w.rules.version = version;
+        w.aiActive = false;
+        addUnit(w, UnitKind::kozkatona, 300, 300, 0);
+        addUnit(w, UnitKind::ellpuffancs, 700, 500, 1);  // 200 px off the way
+        const auto screen = [&](int32_t mx, int32_t my) {
+            return Point{mx + w.view.camX, my + w.view.camY};
+        };
+        const Point at = screen(300, 300), goal = screen(1200, 300);
+        onMouseDown(w, host, MouseButton::left, at.x, at.y);
+        onMouseUp(w, host, MouseButton::left, at.x, at.y);
+        onKeyDown(w, host, kKeyAttack);
+        EXPECT_EQ(w.mode == Mode::tamad, version >= 3);
+        onMouseDown(w, host, MouseButton::left, goal.x, goal.y);
+        onMouseUp(w, host, MouseButton::left, goal.x, goal.y);
+        EXPECT_EQ(w.mode, Mode::nincs);  // one click uses the attack-move up
+        ASSERT_EQ(w.units[0].order, version >= 3 ? Order::tamadva : Order::megy);
+        bool fought = false;
+        for (int t = 0; t < 3000 && !(w.units[0].order == Order::semmit && w.unitCount == 1); ++t) {
+            palyafrissites(w, host);
+            fought |= w.units[0].order == Order::harcol;
+            if (w.units[0].order == Order::semmit && version < 3) break;
+        }
+        EXPECT_EQ(fought, version >= 3);
+        EXPECT_EQ(w.unitCount, version >= 3 ? 1 : 2);  // the enemy fell or was passed by
+        EXPECT_EQ(w.units[0].order, Order::semmit);
+        EXPECT_NEAR(w.units[0].x, 1200, w.units[0].speed);
+        EXPECT_NEAR(w.units[0].y, 300, w.units[0].speed);
+        EXPECT_FALSE(w.units[0].attacking);
+    }
+}
+
+// From rules version 3 a click on the ground while the player's barracks or town hall is
+// selected is its rally point: a private it trains goes there on an attack-move, a worker on a
+// walk, and the point is part of the state. By version 2 the click sets nothing and the hash
+// never reads the point.
+TEST(RulesVersion, TrainedUnitsGoToTheirBuildingsRallyPoint) {
+    for (const uint8_t version : {uint8_t{2}, uint8_t{3}}) {
+        for (const BuildingKind kind : {BuildingKind::laktanya, BuildingKind::foepulet}) {
+            SCOPED_TRACE(std::to_string(version) + " " + std::string(toString(kind)));
+            FakeHost host;
+            World w = emptyWorld();
+            w.rules.version = version;
+            w.aiActive = false;
+            addBuilding(w, kind, 900, 300, 1, 0);
+            Tepuletek& b = w.buildings[0];
+            b.hp = b.maxHp, b.complete = true;
+            const Point at{900 + w.view.camX, 300 + w.view.camY},
+                ground{1500 + w.view.camX, 800 + w.view.camY};
+            onMouseDown(w, host, MouseButton::left, at.x, at.y);
+            onMouseUp(w, host, MouseButton::left, at.x, at.y);
+            ASSERT_TRUE(w.buildings[0].selected);
+            onMouseDown(w, host, MouseButton::left, ground.x, ground.y);
+            onMouseUp(w, host, MouseButton::left, ground.x, ground.y);
+            const Tepuletek& r = w.buildings[0];
+            EXPECT_EQ(r.rally, version >= 3);
+            if (version >= 3) {
+                EXPECT_EQ(r.rallyX, 1500);
+                EXPECT_EQ(r.rallyY, 800);
+            }
+            const uint64_t before = stateHash(w);
+            w.buildings[0].rallyX += 1;
+            EXPECT_EQ(stateHash(w) != before, version >= 3);
+            w.buildings[0].rallyX -= 1;
+
+            const bool barracks = kind == BuildingKind::laktanya;
+            w.buildings[0].production = barracks ? Production::kozkatona : Production::puffancs;
+            (barracks ? w.buildings[0].privateQueue : w.buildings[0].workerQueue) = 1;
+            for (int t = 0; t < 2000 && w.unitCount == 0; ++t)
+                palyafrissites(w, host);
+            ASSERT_EQ(w.unitCount, 1);
+            const Tpuffancsok& u = w.units[0];
+            const Order expected = version < 3 ? Order::semmit
+                                   : barracks  ? Order::tamadva
+                                               : Order::megy;
+            EXPECT_EQ(u.order, expected);
+            EXPECT_EQ(u.attacking, version >= 3 && barracks);
+            if (version >= 3) {
+                EXPECT_EQ(u.destX, 1500);
+                EXPECT_EQ(u.destY, 800);
+            }
+        }
+    }
+}
+
 // The full view lets the arrow keys and the minimap reach the battlefield's last row, which
 // otherwise stays under the panel.
 TEST(Difficulty, TheFullViewReachesTheLastRow) {

@@ -58,8 +58,39 @@ constexpr FieldSpec reference(Refers r, uint8_t use = kEverywhere) {
     return s;
 }
 
+// The limits that depend on the rules a match is played by: a building's training counts up to
+// the longest training of its level (the computer's barracks is slower on easy), and the records'
+// goals (an attack-move's end, a rally point) are part of the state from rules version 3 on.
+struct FieldLimits {
+    int64_t longestTraining = 0;
+    bool goals = true;
+};
+inline FieldLimits limitsOf(const Rules& rules) {
+    return {std::max<int64_t>(
+                {kWorkerTraining, kPrivateTraining, opponentLevers(rules).privateTraining}),
+            rules.since(3)};
+}
+// The widest of every level's: what a script may set, whatever the match's rules.
+inline FieldLimits widestLimits() {
+    FieldLimits widest;
+    for (Difficulty d : kDifficulties)
+        widest.longestTraining =
+            std::max(widest.longestTraining, limitsOf(Rules{d, false}).longestTraining);
+    return widest;
+}
+
+// Fields that came with a rules version: described as fields on the matches that play by it, and
+// as members no one reads on older ones (whose hashes never held them).
+template <typename T, typename V>
+void describeSince(bool present, V& v, const char* name, T& field, FieldSpec spec) {
+    if (present)
+        v(name, field, spec);
+    else
+        v.ignored(name);
+}
+
 template <typename U, typename V>
-void describeUnit(U& u, V& v) {
+void describeUnit(U& u, V& v, const FieldLimits& limits = widestLimits()) {
     v("x", u.x, {});
     v("y", u.y, {});
     v("destX", u.destX, {});
@@ -81,24 +112,9 @@ void describeUnit(U& u, V& v) {
     v("damage", u.damage, {});
     v("selected", u.selected, {});
     v("alive", u.alive, {});
-}
-
-// The limits that depend on the rules a match is played by: a building's training counts up to
-// the longest training of its level (the computer's barracks is slower on easy).
-struct FieldLimits {
-    int64_t longestTraining = 0;
-};
-inline FieldLimits limitsOf(const Rules& rules) {
-    return {std::max<int64_t>(
-        {kWorkerTraining, kPrivateTraining, opponentLevers(rules).privateTraining})};
-}
-// The widest of every level's: what a script may set, whatever the match's rules.
-inline FieldLimits widestLimits() {
-    FieldLimits widest;
-    for (Difficulty d : kDifficulties)
-        widest.longestTraining =
-            std::max(widest.longestTraining, limitsOf(Rules{d, false}).longestTraining);
-    return widest;
+    describeSince(limits.goals, v, "goalX", u.goalX, {});
+    describeSince(limits.goals, v, "goalY", u.goalY, {});
+    describeSince(limits.goals, v, "attacking", u.attacking, {});
 }
 
 template <typename B, typename V>
@@ -120,6 +136,9 @@ void describeBuilding(B& b, V& v, const FieldLimits& limits = widestLimits()) {
     v("alive", b.alive, {});
     v("kind", b.kind, {});
     v("production", b.production, {});
+    describeSince(limits.goals, v, "rallyX", b.rallyX, {});
+    describeSince(limits.goals, v, "rallyY", b.rallyY, {});
+    describeSince(limits.goals, v, "rally", b.rally, {});
 }
 
 template <typename B, typename V>
@@ -163,7 +182,8 @@ void describeWorld(W& w, V& v) {
     v("unitCount", w.unitCount, {kReadOnly});
     v("buildingCount", w.buildingCount, {kReadOnly});
     v("buttonCount", w.buttonCount, {kReadOnly, 0, 4});
-    v.list("units", w.units, w.units.size(), [](auto& r, auto& vv) { describeUnit(r, vv); });
+    v.list("units", w.units, w.units.size(),
+           [limits = limitsOf(w.rules)](auto& r, auto& vv) { describeUnit(r, vv, limits); });
     v.list("buildings", w.buildings, w.buildings.size(),
            [limits = limitsOf(w.rules)](auto& r, auto& vv) { describeBuilding(r, vv, limits); });
     v.list("buttons", w.buttons, std::min<std::size_t>(w.buttonCount, w.buttons.size()),

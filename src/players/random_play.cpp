@@ -40,7 +40,7 @@ std::vector<std::string> randomEvent(Rng& r, const World& w) {
     const Verb verb = spec.verb;
     // Keys that do something, and now and then any code; a Yes only now and then, so that most
     // matches run on.
-    static const int32_t keys[] = {37, 38, 39, 40, 76, 32, 27, 13, 78, 36};
+    static const int32_t keys[] = {37, 38, 39, 40, 76, 32, 27, 13, 78, 36, 65, 84};
     const bool onBattlefield = verb == Verb::unit || verb == Verb::building;
     const Size map = w.mapSize();
     std::vector<std::string> words{std::string(spec.name)};
@@ -57,7 +57,9 @@ std::vector<std::string> randomEvent(Rng& r, const World& w) {
                 break;
             case ArgSpec::number:
                 if (verb == Verb::key)
-                    words.push_back(num(below(50) == 0 ? below(256) : keys[below(10)]));
+                    words.push_back(num(below(50) == 0
+                                            ? below(256)
+                                            : keys[below(static_cast<int64_t>(std::size(keys)))]));
                 else if (verb == Verb::set) {
                     const int32_t count = words[1] == "unit" ? w.unitCount : w.buildingCount;
                     if (count == 0) return {};

@@ -80,6 +80,10 @@ std::vector<std::string> helpLines(const World& w) {
         lines.push_back(say(Text::helpKeysArmy));
         if (fullViewByItself(w.rules.difficulty)) lines.push_back(say(Text::helpGuard));
     }
+    if (w.rules.since(3)) {
+        lines.push_back(say(Text::helpKeysAttack));
+        lines.push_back(say(Text::helpRally));
+    }
     return lines;
 }
 

@@ -36,6 +36,7 @@ const KeyRow kKeys[] = {
     {"Down", "ArrowDown", game(kKeyDown)},
     {"L", "l", game(kKeyL)},
     {"A", "a", game(kKeyArmy)},
+    {"T", "t", game(kKeyAttack)},
     {"Escape", "Escape", game(kKeyEsc)},
     {"Return", "Enter", game(kKeyEnter)},
     {"Keypad Enter", "", game(kKeyEnter)},

@@ -2,6 +2,7 @@
 // 1 per tick whatever the damage, a fight takes the attacker's damage every tick.
 #include "sim/actions.h"
 
+#include "movement/walk.h"
 #include "sim/alerts.h"
 #include "sim/opponent.h"
 #include "sim/outcome.h"
@@ -30,26 +31,34 @@ void removeDeadUnit(World& w, int32_t i) {
     checkOutcome(w);
 }
 
+namespace {
+
+void chase(Tpuffancsok& u, const Tpuffancsok& e, int32_t target) {
+    u.destX = e.x;
+    u.destY = e.y;
+    u.target = target;
+    u.order = Order::uldoz;
+}
+
+}  // namespace
+
 // On the gentle levels (from rules version 2) an idle private of the player's goes for the
-// nearest enemy unit within its sight, as a person would have sent it; the first of the nearest
-// by list order.
+// nearest enemy unit within its sight, as a person would have sent it.
 void guardStep(World& w, int32_t i) {
     Tpuffancsok& u = w.units[static_cast<std::size_t>(i)];
     if (u.side != 0 || u.kind != UnitKind::kozkatona) return;
-    int32_t nearest = -1;
-    double best = kGuardSight;
-    for (int32_t j = 0; j < w.unitCount; ++j) {
-        const Tpuffancsok& e = w.units[static_cast<std::size_t>(j)];
-        if (e.side == u.side || !e.alive) continue;
-        if (const double d = distance(u.x, u.y, e.x, e.y); d <= best && (nearest < 0 || d < best))
-            best = d, nearest = j;
-    }
-    if (nearest < 0) return;
-    const Tpuffancsok& e = w.units[static_cast<std::size_t>(nearest)];
-    u.destX = e.x;
-    u.destY = e.y;
-    u.target = nearest;
-    u.order = Order::uldoz;
+    if (const int32_t j = nearestEnemyWithin(w, i, kGuardSight); j >= 0)
+        chase(u, w.units[static_cast<std::size_t>(j)], j);
+}
+
+void attackMoveStep(World& w, Host& host, int32_t i) {
+    Tpuffancsok& u = w.units[static_cast<std::size_t>(i)];
+    if (const int32_t j = nearestEnemyWithin(w, i, kGuardSight); j >= 0)
+        chase(u, w.units[static_cast<std::size_t>(j)], j);
+    walk(w, host, i);
+    // At the goal the attack-move is over.
+    if (w.units[static_cast<std::size_t>(i)].order == Order::semmit)
+        w.units[static_cast<std::size_t>(i)].attacking = false;
 }
 
 void idleStep(World& w, Host& host, int32_t i) {
@@ -61,6 +70,11 @@ void idleStep(World& w, Host& host, int32_t i) {
         u.destY = e.y;
         u.target = j;
         u.order = Order::visszalo;
+    } else if (Tpuffancsok& u = w.units[static_cast<std::size_t>(i)]; u.attacking) {
+        // A fight on an attack-move is over: the walk to its goal goes on.
+        u.destX = u.goalX;
+        u.destY = u.goalY;
+        u.order = Order::tamadva;
     } else if (w.rules.since(2) && fullViewByItself(w.rules.difficulty)) {
         guardStep(w, i);
     }

@@ -13,9 +13,13 @@ void resetTargeting(World& w, TargetList list, int32_t index);
 // then checks the outcome.
 void removeDeadUnit(World& w, int32_t i);
 
-// How far an idle private of the player's looks for an enemy on the gentle levels.
+// How far a unit looks for an enemy by itself: an idle private of the player's on the gentle
+// levels, and any unit on an attack-move.
 inline constexpr double kGuardSight = 250;
 void guardStep(World& w, int32_t i);
+// One tick of an attack-move: a chase of the nearest enemy within sight, or the walk on.
+void attackMoveStep(World& w, Host& host, int32_t i);
+
 void idleStep(World& w, Host& host, int32_t i);
 // True when the construction has just been completed: the unit phase ends.
 bool constructStep(World& w, int32_t i);

@@ -28,6 +28,10 @@ bool moveUnit(World& w, Host& host, int32_t i) {
         u.order = Order::semmit;
         return false;
     }
+    if (u.order == Order::tamadva) {
+        attackMoveStep(w, host, i);
+        return false;
+    }
     if (isWalking(u.order)) {
         walk(w, host, i);
         return false;

@@ -42,6 +42,18 @@ void unitPhase(World& w, Host& host) {
     }
 }
 
+// A unit just trained by a building with a rally point goes there: a private on an attack-move,
+// a worker on a walk.
+void goToRally(Tpuffancsok& u, const Tepuletek& b) {
+    if (u.kind == UnitKind::kozkatona) {
+        sendAttacking(u, b.rallyX, b.rallyY);
+        return;
+    }
+    u.destX = b.rallyX;
+    u.destY = b.rallyY;
+    u.order = Order::megy;
+}
+
 // Trains one unit of `kind`; `queue` (if any) counts the units still to train.
 void train(World& w, int32_t bi, uint8_t threshold, UnitKind kind, uint8_t Tepuletek::*queue) {
     Tepuletek& b = w.buildings[static_cast<std::size_t>(bi)];
@@ -52,8 +64,9 @@ void train(World& w, int32_t bi, uint8_t threshold, UnitKind kind, uint8_t Tepul
     b.progress = 0;
     const Size s = w.size(b.sprite);
     ++w.stats.trained[b.side == 0 ? 0 : 1];
-    spawnUnit(w, b.x, b.y + s.h + kSpawnGap, kind, b.x, b.y, s.w, s.h,
-              b.side);  // adds to units only
+    const bool born = spawnUnit(w, b.x, b.y + s.h + kSpawnGap, kind, b.x, b.y, s.w, s.h,
+                                b.side);  // adds to units only
+    if (born && b.rally) goToRally(w.units.back(), b);
     if (queue == nullptr) {
         b.production = Production::semmit;
         return;
@@ -104,8 +117,7 @@ void productionStep(World& w, Host& host, int32_t bi) {
             train(w, bi, kWorkerTraining, UnitKind::ellpuffancs, nullptr);
             break;
         case Production::ellkozkatona:
-            train(w, bi, opponentLevers(w.rules).privateTraining, UnitKind::ellkozkatona,
-                  nullptr);
+            train(w, bi, opponentLevers(w.rules).privateTraining, UnitKind::ellkozkatona, nullptr);
             break;
     }
 }

@@ -100,6 +100,8 @@ void onKeyDown(World& w, Host& host, int32_t key) {
             alertKey(w);
         else if (key == kKeyArmy && w.rules.since(2))
             selectArmy(w);
+        else if (key == kKeyAttack && w.rules.since(3))
+            w.mode = Mode::tamad;
         else
             FormKeyDown(w, key);
         return;

@@ -38,6 +38,7 @@ void orderSelected(World& w, Order order, int32_t destX, int32_t destY, int32_t 
         u.destY = destY;
         u.target = target;
         u.order = order;
+        u.attacking = false;
     }
 }
 
@@ -137,6 +138,37 @@ void clickIcons(World& w, const Host& host, int32_t x, int32_t y) {
     }
 }
 
+// A building that sends what it trains to a rally point: the player's town hall and barracks.
+bool trainsUnits(const Tepuletek& b) {
+    return b.side == 0 && (b.kind == BuildingKind::foepulet || b.kind == BuildingKind::laktanya);
+}
+
+// A click on the battlefield at map point (mx, my) that reached no unit, building or icon: the
+// selected units walk there (on an attack-move while one is armed, from rules version 3), and
+// from that version it is the rally point of every selected building that trains.
+void groundClick(World& w, int32_t mx, int32_t my) {
+    const bool attack = w.mode == Mode::tamad;
+    for (Tpuffancsok& u : w.units) {
+        if (!u.selected || u.side != 0) continue;
+        if (attack) {
+            sendAttacking(u, mx, my);
+            continue;
+        }
+        u.destX = mx;
+        u.destY = my;
+        u.order = Order::megy;
+        u.attacking = false;
+    }
+    if (attack) w.mode = Mode::nincs;
+    if (!w.rules.since(3)) return;
+    for (Tepuletek& b : w.buildings) {
+        if (!b.selected || !trainsUnits(b)) continue;
+        b.rallyX = mx;
+        b.rallyY = my;
+        b.rally = true;
+    }
+}
+
 void leftDown(World& w, const Host& host, int32_t x, int32_t y) {
     if (w.placement) tryPlace(w, host);
     if (clickUnits(w, x, y)) {
@@ -149,14 +181,7 @@ void leftDown(World& w, const Host& host, int32_t x, int32_t y) {
     }
     if (clickBuildings(w, x, y)) return;
     clickIcons(w, host, x, y);
-    if (y < w.screenH - w.size(Pic::panel).h) {
-        for (Tpuffancsok& u : w.units) {
-            if (!u.selected || u.side != 0) continue;
-            u.destX = x - w.view.camX;
-            u.destY = y - w.view.camY;
-            u.order = Order::megy;
-        }
-    }
+    if (y < w.screenH - w.size(Pic::panel).h) groundClick(w, x - w.view.camX, y - w.view.camY);
     w.view.dragX1 = w.view.dragX2 = x;
     w.view.dragY1 = w.view.dragY2 = y;
 }

@@ -246,6 +246,20 @@ void drawProgress(Canvas& c, Size screen, uint8_t language, LongWork work, doubl
     c.text(std::max(0, (screen.w - p.w) / 2), y + barH + 12, percent, kWhite);
 }
 
+// The rally point of a selected building: a flag on a pole whose foot stands on the point.
+void drawRally(Canvas& c, int32_t x, int32_t y) {
+    c.fillRect(x - 1, y - 18, 2, 18, kWhite);
+    c.fillRect(x + 1, y - 18, 11, 7, kYellow);
+}
+
+// An armed attack-move: a red cross at the pointer.
+void drawAttackCross(Canvas& c, Point p) {
+    c.fillRect(p.x - 9, p.y - 1, 7, 2, kRed);
+    c.fillRect(p.x + 3, p.y - 1, 7, 2, kRed);
+    c.fillRect(p.x - 1, p.y - 9, 2, 7, kRed);
+    c.fillRect(p.x - 1, p.y + 3, 2, 7, kRed);
+}
+
 void FormPaint(const World& w, Canvas& c, Point pointer, const FrameOptions& options) {
     if (w.beamPen) c.setPen(kRed, 2);
     const Size map = w.mapSize();
@@ -256,6 +270,8 @@ void FormPaint(const World& w, Canvas& c, Point pointer, const FrameOptions& opt
     for (const Tepuletek& b : w.buildings)
         drawSprite(w, c, b.x, b.y, b.sprite, b.selected, b.hp, b.maxHp,
                    options.allBars || !b.complete);
+    for (const Tepuletek& b : w.buildings)
+        if (b.selected && b.rally) drawRally(c, b.rallyX + w.view.camX, b.rallyY + w.view.camY);
     if (w.view.dragX1 != -1)
         c.focusRect(std::min(w.view.dragX1, w.view.dragX2), std::min(w.view.dragY1, w.view.dragY2),
                     std::max(w.view.dragX1, w.view.dragX2), std::max(w.view.dragY1, w.view.dragY2));
@@ -269,6 +285,7 @@ void FormPaint(const World& w, Canvas& c, Point pointer, const FrameOptions& opt
     }
     for (const Beam& b : w.beams)
         c.line(b.x1, b.y1, b.x2, b.y2);
+    if (w.mode == Mode::tamad && pointer.y < w.screenH - panel.h) drawAttackCross(c, pointer);
     const std::string status = statusText(w.language, options.paused, options.speedPercent);
     if (!status.empty()) drawStatus(w, c, status);
     if (!options.notice.empty()) drawNotice(w, c, options.notice, status.empty() ? 0 : 24);

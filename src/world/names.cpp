@@ -12,14 +12,14 @@ constexpr std::array<std::string_view, 4> kUnitKinds{"puffancs", "kozkatona", "e
 constexpr std::array<std::string_view, 8> kBuildingKinds{
     "foepulet",    "lakohaz",    "laktanya",    "lezertorony",
     "ellfoepulet", "elllakohaz", "elllaktanya", "elllezertorony"};
-constexpr std::array<std::string_view, 10> kOrders{"semmit", "megy",        "kijon",  "megyepiteni",
+constexpr std::array<std::string_view, 11> kOrders{"semmit", "megy",        "kijon",  "megyepiteni",
                                                    "epit",   "megybontani", "lebont", "uldoz",
-                                                   "harcol", "visszalo"};
+                                                   "harcol", "visszalo",    "tamadva"};
 constexpr std::array<std::string_view, 5> kProductions{"semmit", "puffancs", "kozkatona",
                                                        "ellpuffancs", "ellkozkatona"};
 constexpr std::array<std::string_view, 8> kCommands{
     "epit", "lebont", "foepulet", "lakohaz", "laktanya", "lezertorony", "puffancs", "kozkatona"};
-constexpr std::array<std::string_view, 2> kModes{"nincs", "lebont"};
+constexpr std::array<std::string_view, 3> kModes{"nincs", "lebont", "tamad"};
 
 template <typename E, std::size_t N>
 std::string_view nameOf(const std::array<std::string_view, N>& names, E v) {

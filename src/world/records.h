@@ -34,7 +34,10 @@ enum class Order : uint8_t {
     lebont,
     uldoz,
     harcol,
-    visszalo
+    visszalo,
+    // From rules version 3: an attack-move, a walk that fights what comes within sight on the
+    // way (the unit's goal says where it ends).
+    tamadva
 };
 
 // What a building trains: nothing, or a unit kind.
@@ -51,7 +54,9 @@ enum class Command : uint8_t {
     kozkatona
 };
 
-enum class Mode : uint8_t { nincs, lebont };
+// `tamad` (from rules version 3): the next click on the ground sends the selected units there on
+// an attack-move.
+enum class Mode : uint8_t { nincs, lebont, tamad };
 
 // Which list a unit's `target` indexes, by its order.
 enum class TargetList : uint8_t { none, units, buildings };
@@ -78,9 +83,22 @@ struct Tpuffancsok {
     uint8_t damage = 0;
     bool selected = false;
     bool alive = false;
+    // From rules version 3: where an attack-move ends, while the unit is on one (`attacking`);
+    // a fight on the way leaves it there, and the walk goes on when the fight is over.
+    int32_t goalX = 0;
+    int32_t goalY = 0;
+    bool attacking = false;
 
     bool operator==(const Tpuffancsok&) const = default;
 };
+
+// Sends `u` on an attack-move to map point (x, y) (from rules version 3).
+inline void sendAttacking(Tpuffancsok& u, int32_t x, int32_t y) {
+    u.destX = u.goalX = x;
+    u.destY = u.goalY = y;
+    u.attacking = true;
+    u.order = Order::tamadva;
+}
 
 struct Tepuletek {
     int32_t x = 0;
@@ -100,6 +118,11 @@ struct Tepuletek {
     bool alive = false;
     BuildingKind kind = BuildingKind::foepulet;
     Production production = Production::semmit;
+    // From rules version 3: where the units it trains go (`rally`), set by a click on the ground
+    // while the building is selected.
+    int32_t rallyX = 0;
+    int32_t rallyY = 0;
+    bool rally = false;
 
     bool operator==(const Tepuletek&) const = default;
 };

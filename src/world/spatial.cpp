@@ -97,6 +97,33 @@ int32_t lastEnemyWithinReach(const World& w, int32_t i) {
     return last;
 }
 
+int32_t nearestEnemyWithin(const World& w, int32_t i, double sight) {
+    const Tpuffancsok& u = w.units[static_cast<std::size_t>(i)];
+    int32_t nearest = -1;
+    double best = sight;
+    auto consider = [&](int32_t j) {
+        const Tpuffancsok& e = w.units[static_cast<std::size_t>(j)];
+        if (e.side == u.side || !e.alive) return;
+        const double d = distance(u.x, u.y, e.x, e.y);
+        if (d > best) return;
+        if (nearest < 0 || d < best || j < nearest) best = d, nearest = j;
+    };
+    if (w.index.live() && w.index.onlySide(u.side)) return -1;  // no enemy anywhere
+    const auto reach = static_cast<int64_t>(sight) + 1;
+    const auto cells = w.index.cellsOf(int64_t{u.x} - reach, int64_t{u.y} - reach,
+                                       int64_t{u.x} + reach, int64_t{u.y} + reach);
+    if (gridPays(w, w.unitCount, cells)) {
+        w.index.eachUnit(cells, u.x, u.y, [&](int32_t j) {
+            consider(j);
+            return true;
+        });
+        return nearest;
+    }
+    for (int32_t j = 0; j < w.unitCount; ++j)
+        consider(j);
+    return nearest;
+}
+
 int32_t firstVictimInRange(const World& w, int32_t towerIndex) {
     const Tepuletek& b = w.buildings[static_cast<std::size_t>(towerIndex)];
     const int32_t px = b.x + half(w.size(b.sprite).w), py = b.y;  // middle of the right edge

@@ -16,6 +16,9 @@ bool overlapsAnotherUnit(const World& w, int32_t i);
 // The last unit in list order of another side whose centre is within unit i's reach of its
 // centre, or -1.
 int32_t lastEnemyWithinReach(const World& w, int32_t i);
+// The nearest living unit of another side within `sight` of unit i's centre, the first of the
+// nearest by list order, or -1.
+int32_t nearestEnemyWithin(const World& w, int32_t i, double sight);
 // The first unit in list order of another side than tower b whose sprite's top-left corner is
 // within b's range of the middle of b's right edge, or -1.
 int32_t firstVictimInRange(const World& w, int32_t towerIndex);

@@ -96,6 +96,16 @@ constexpr Row kTexts[] = {
     {Text::helpGuard, "helpGuard",
      "Ezen a szinten a tétlen közlegényeid maguktól megtámadják a közeli ellenséget.",
      "On this level your idle privates go for a nearby enemy by themselves."},
+    {Text::helpKeysAttack, "helpKeysAttack",
+     "T, majd kattintás a terepen: a kijelöltek odamennek, és útközben megtámadják a közeli "
+     "ellenséget.",
+     "T, then a click on the ground: the selected units go there and fight any enemy near "
+     "the way."},
+    {Text::helpRally, "helpRally",
+     "Kattintás a terepen, míg a városháza vagy a laktanya ki van jelölve: oda mennek az ott "
+     "képzett egységek.",
+     "A click on the ground while the town hall or barracks is selected: what it trains goes "
+     "there."},
     {Text::pageKeys, "pageKeys",
      "Nyilak: görgetés · P szünet · − + sebesség · F1 súgó · Esc kilépés",
      "Arrows scroll · P pause · − + speed · F1 help · Esc quit"},
@@ -134,6 +144,8 @@ constexpr Row kTexts[] = {
     {Text::pageDeselect, "pageDeselect", "Kijelölés törlése", "Deselect"},
     {Text::pageBoxSelect, "pageBoxSelect", "A következő húzás kijelöl", "The next drag selects"},
     {Text::pageArmy, "pageArmy", "Az egész sereg (A)", "The whole army (A)"},
+    {Text::pageAttack, "pageAttack", "Támadva oda, ahová koppintasz (T)",
+     "Attack-move where you tap next (T)"},
     {Text::cardChoose, "cardChoose",
      "Építs városházát és laktanyát, képezz közlegényeket, és pusztítsd el a gép bázisát.",
      "Build a town hall and a barracks, train privates, and pull the computer's base down."},

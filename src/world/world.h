@@ -199,7 +199,7 @@ inline std::optional<Difficulty> difficultyNamed(std::string_view name) {
 // every older one, so a match replays by the version it was played under, to the hash it always
 // had. A recording names its version; one that names none is version 1.
 inline constexpr uint8_t kFirstRulesVersion = 1;
-inline constexpr uint8_t kRulesVersion = 2;  // the version a new match is played by
+inline constexpr uint8_t kRulesVersion = 3;  // the version a new match is played by
 struct Rules {
     Difficulty difficulty = Difficulty::normal;
     bool fullView = false;
