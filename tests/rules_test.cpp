@@ -336,9 +336,10 @@ TEST(RulesVersion, AnAttackMoveFightsOnTheWayAndThenGoesOn) {
 }
 
 // From rules version 3 a click on the ground while the player's barracks or town hall is
-// selected is its rally point: a private it trains goes there on an attack-move, a worker on a
-// walk, and the point is part of the state. By version 2 the click sets nothing and the hash
-// never reads the point.
+// selected, and none of the player's units, is its rally point: a private it trains goes there on
+// an attack-move, a worker on a walk, and the point is part of the state. By version 2 the click
+// sets nothing and the hash never reads the point. A click that sends units somewhere leaves the
+// rally point where it was.
 TEST(RulesVersion, TrainedUnitsGoToTheirBuildingsRallyPoint) {
     for (const uint8_t version : {uint8_t{2}, uint8_t{3}}) {
         for (const BuildingKind kind : {BuildingKind::laktanya, BuildingKind::foepulet}) {
@@ -363,6 +364,13 @@ TEST(RulesVersion, TrainedUnitsGoToTheirBuildingsRallyPoint) {
                 EXPECT_EQ(r.rallyX, 1500);
                 EXPECT_EQ(r.rallyY, 800);
             }
+            addUnit(w, UnitKind::kozkatona, 300, 300, 0);  // a walk order moves no rally point
+            w.units[0].selected = true;
+            onMouseDown(w, host, MouseButton::left, ground.x - 200, ground.y);
+            onMouseUp(w, host, MouseButton::left, ground.x - 200, ground.y);
+            EXPECT_EQ(w.units[0].order, Order::megy);
+            EXPECT_EQ(r.rallyX, version >= 3 ? 1500 : 0);
+            removeUnit(w, 0);
             const uint64_t before = stateHash(w);
             w.buildings[0].rallyX += 1;
             EXPECT_EQ(stateHash(w) != before, version >= 3);

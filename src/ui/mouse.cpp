@@ -144,12 +144,15 @@ bool trainsUnits(const Tepuletek& b) {
 }
 
 // A click on the battlefield at map point (mx, my) that reached no unit, building or icon: the
-// selected units walk there (on an attack-move while one is armed, from rules version 3), and
-// from that version it is the rally point of every selected building that trains.
+// selected units walk there (on an attack-move while one is armed, from rules version 3). From
+// that version, when no unit of the player's is selected, it is the rally point of every selected
+// building that trains.
 void groundClick(World& w, int32_t mx, int32_t my) {
     const bool attack = w.mode == Mode::tamad;
+    bool sent = false;
     for (Tpuffancsok& u : w.units) {
         if (!u.selected || u.side != 0) continue;
+        sent = true;
         if (attack) {
             sendAttacking(u, mx, my);
             continue;
@@ -160,7 +163,7 @@ void groundClick(World& w, int32_t mx, int32_t my) {
         u.attacking = false;
     }
     if (attack) w.mode = Mode::nincs;
-    if (!w.rules.since(3)) return;
+    if (sent || !w.rules.since(3)) return;
     for (Tepuletek& b : w.buildings) {
         if (!b.selected || !trainsUnits(b)) continue;
         b.rallyX = mx;

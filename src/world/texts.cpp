@@ -102,10 +102,10 @@ constexpr Row kTexts[] = {
      "T, then a click on the ground: the selected units go there and fight any enemy near "
      "the way."},
     {Text::helpRally, "helpRally",
-     "Kattintás a terepen, míg a városháza vagy a laktanya ki van jelölve: oda mennek az ott "
-     "képzett egységek.",
-     "A click on the ground while the town hall or barracks is selected: what it trains goes "
-     "there."},
+     "Kattintás a terepen, míg csak a városháza vagy a laktanya van kijelölve: oda mennek az "
+     "ott képzett egységek.",
+     "A click on the ground while only the town hall or barracks is selected: what it trains "
+     "goes there."},
     {Text::pageKeys, "pageKeys",
      "Nyilak: görgetés · P szünet · − + sebesség · F1 súgó · Esc kilépés",
      "Arrows scroll · P pause · − + speed · F1 help · Esc quit"},
