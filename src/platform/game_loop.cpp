@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/sdl_input.h"
 #include "session/cues.h"
@@ -24,6 +25,20 @@ void reportFirstFrame() {
     if (reported || !std::getenv("SKIRMISH_REPORT_FIRST_FRAME")) return;
     reported = true;
     std::fprintf(stderr, "skirmish: first frame presented\n");
+    std::fflush(stderr);
+}
+
+// With SKIRMISH_REPORT_HINTS set, the game says on stderr which hint each frame shows, when it
+// changes ("skirmish: hint 1 under way": the step's number, as the page's status gives it), for
+// the end-to-end suite; it then plays on as usual.
+void reportHint(const Session& session) {
+    static const bool asked = std::getenv("SKIRMISH_REPORT_HINTS") != nullptr;
+    static std::optional<Hint> last;
+    const Hint now{session.hint(), session.hintUnderWay()};
+    if (!asked || last == now) return;
+    last = now;
+    std::fprintf(stderr, "skirmish: hint %d%s\n", static_cast<int>(now.step),
+                 now.underWay ? " under way" : "");
     std::fflush(stderr);
 }
 
@@ -117,6 +132,7 @@ void playLoop(Session& session, Screen& screen, ReferencePlayer* player) {
             sound.play(c);
         if (session.takeRedraw() || ran > 0 || redraw) {
             present(session.world(), screen, session.pointer(), session.frame(altHeld));
+            reportHint(session);
             session.shown();
             redraw = false;
         }

@@ -1006,6 +1006,69 @@ def check_help(s):
     check(s.proc.wait(timeout=5) == 0, "the game did not end with status 0")
 
 
+class StderrLines:
+    """The game's standard error, line by line as it comes (read by a thread of its own)."""
+
+    def __init__(self, proc):
+        self.lines = []
+        self.thread = threading.Thread(target=self._read, args=(proc.stderr,), daemon=True)
+        self.thread.start()
+
+    def _read(self, stream):
+        for raw in iter(stream.readline, b""):
+            self.lines.append(raw.decode(errors="replace").rstrip("\n"))
+
+    def wait(self, s, what, test, timeout, since=0):
+        """The first line said (from line `since` on) that passes `test`; fails after `timeout`
+        (times the build's slowness) with what was said."""
+        deadline = time.time() + timeout * s.slow
+        while True:
+            for line in self.lines[since:]:
+                if test(line):
+                    return line
+            if time.time() > deadline or not running(s):
+                raise CheckFailed(f"{what}: not said within {timeout * s.slow} s: {self.lines[-8:]}")
+            time.sleep(0.05)
+
+
+def check_hints_in_the_window(s):
+    """The hints as the window draws them, in both languages (the game names each one it shows
+    on stderr, and its strip at the top changes with it): the town hall's hint stays while the
+    workers are only sent to it and says the work is under way, the first raid's names the keys
+    that slow the game until it is slowed, and a lost foundation turns it to a barracks."""
+    for locale, lang in (("hu_HU.UTF-8", "hu"), ("en_GB.UTF-8", "en")):
+        shot = started(s, ["--seed", "7"], env={"SKIRMISH_REPORT_HINTS": "1", "LANG": locale})
+        said = StderrLines(s.proc)
+        hint = lambda n, going=False: (lambda l: l == f"skirmish: hint {n}" + (" under way" if going else ""))
+        strip = lambda sh: sh.region(0, 50, W, 86)
+        said.wait(s, "the first hint", hint(0), 10.0)
+        first = strip(s.shot())
+        open_worker_menu(s, shot)
+        said.wait(s, "a worker selected: build the town hall", hint(1), 5.0)
+        town_hall = s.wait_for("the town hall's hint drawn", lambda sh: strip(sh) != first, 3.0)
+        s.key("Home")  # the view to the foundation, in the middle of the battlefield's part
+        found = s.wait_for("the foundation in view",
+                           lambda sh: sh.count(GOLD, 560, 230, 720, 360) > 300, 3.0)
+        s.click(640, 300)
+        said.wait(s, "the worker sent to the foundation", hint(1, True), 5.0)
+        going = s.wait_for("the under-way hint drawn", lambda sh: strip(sh) not in (first, strip(town_hall)), 3.0)
+        going.save_png(os.path.join(s.out, f"hint-going-{lang}.png"))
+        check(not any(l.startswith("skirmish: hint 2") for l in said.lines),
+              f"the hint moved on before the town hall was built: {said.lines}")
+        s.click(40, 300)  # the worker walks away: the foundation is left to the raid
+        said.wait(s, "the raid's hint", hint(7), 25.0)
+        s.shot().save_png(os.path.join(s.out, f"hint-raid-{lang}.png"))
+        for _ in range(3):
+            s.key("minus")  # the advice taken: 25 %
+        said.wait(s, "the raid's hint gone once the game is slowed",
+                  lambda l: l.startswith("skirmish: hint ") and l != "skirmish: hint 7", 5.0,
+                  since=said.lines.index("skirmish: hint 7"))
+        said.wait(s, "the hint for a lost foundation", hint(6), 90.0)
+        s.wait_for("the rebuild hint drawn", lambda sh: strip(sh) not in (first, strip(town_hall)), 3.0) \
+            .save_png(os.path.join(s.out, f"hint-rebuild-{lang}.png"))
+        s.stop_game()
+
+
 def check_end_button(s):
     """The won match of tests/data/victory.txt, picked up just before the computer's last unit
     falls (between ticks 6060 and 6080): a click on the end button closes the game at once."""
@@ -1070,7 +1133,8 @@ CHECKS = [("start-up", check_startup), ("typical order", check_typical_order), (
           ("huge screens", check_huge_screens), ("larger recorded screen", check_larger_recorded_screen),
           ("recording failures", check_recording_failures),
           ("replay statuses", check_replay_statuses), ("speed and paused orders", check_speed_and_paused_orders),
-          ("help", check_help), ("end button", check_end_button), ("rules recordings", check_rules_recordings),
+          ("help", check_help), ("hints in the window", check_hints_in_the_window),
+          ("end button", check_end_button), ("rules recordings", check_rules_recordings),
           ("player in the window", check_player_in_the_window),
           ("corpus recordings in the window", check_corpus_recordings),
           ("kept recordings in the window", check_kept_recordings)]
