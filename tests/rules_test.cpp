@@ -396,13 +396,49 @@ TEST(RulesVersion, TrainedUnitsGoToTheirBuildingsRallyPoint) {
     }
 }
 
+// From rules version 3 the view scrolls for as long as an arrow key is held: the press takes one
+// step at once, the desktop's repeats add nothing, every tick takes two more, and the release
+// stops it (also while the help holds the game). By version 2 each key event is one step and the
+// ticks take none.
+TEST(RulesVersion, TheViewScrollsForAsLongAsAnArrowKeyIsHeld) {
+    for (const uint8_t version : {uint8_t{2}, uint8_t{3}}) {
+        SCOPED_TRACE(int{version});
+        MatchStart start = startOn({});
+        start.rules.version = version;
+        Match m(start, fixtureSizes());
+        const auto key = [&](Input::Kind kind, int32_t code) {
+            m.input({kind, MouseButton::left, 0, 0, code});
+        };
+        const int32_t x0 = m.world().view.camX;
+        key(Input::key, kKeyRight);
+        key(Input::key, kKeyRight);  // the desktop's repeat
+        const int32_t pressed = x0 - m.world().view.camX;
+        for (int t = 0; t < 10; ++t)
+            m.step();
+        const int32_t held = x0 - m.world().view.camX;
+        key(Input::keyUp, kKeyRight);
+        for (int t = 0; t < 10; ++t)
+            m.step();
+        const int32_t released = x0 - m.world().view.camX;
+        if (version >= 3) {
+            EXPECT_EQ(pressed, kScrollStep);
+            EXPECT_EQ(held, kScrollStep + 10 * kHeldSteps * kScrollStep);
+        } else {
+            EXPECT_EQ(pressed, 2 * kScrollStep);
+            EXPECT_EQ(held, 2 * kScrollStep);
+        }
+        EXPECT_EQ(released, held);
+    }
+}
+
 // The full view lets the arrow keys and the minimap reach the battlefield's last row, which
 // otherwise stays under the panel.
 TEST(Difficulty, TheFullViewReachesTheLastRow) {
     for (const bool full : {false, true}) {
         Match m(startOn({Difficulty::normal, full}), fixtureSizes());
-        for (int k = 0; k < 2000; ++k)
-            m.input({Input::key, MouseButton::left, 0, 0, kKeyDown});
+        m.input({Input::key, MouseButton::left, 0, 0, kKeyDown});  // held down to the foot
+        for (int k = 0; k < 1000; ++k)
+            m.step();
         const World& w = m.world();
         const int32_t lastRowOnScreen = w.mapSize().h - 1 + w.view.camY;
         if (full) {

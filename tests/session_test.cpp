@@ -233,6 +233,20 @@ TEST(Session, ClockPauseAndHelp) {
     EXPECT_GT(s.world().tick, tick);
 }
 
+// An arrow key held when the help opens and let go behind it stops the view: the help lets a
+// release through, though it holds every other input.
+TEST(Session, AnArrowLetGoBehindTheHelpStopsTheView) {
+    Session s(Match({3, {800, 600}, std::nullopt}, fixtureSizes()), nullptr);
+    s.input({Input::key, MouseButton::left, 0, 0, 39});
+    s.key(PlayerKey::help);
+    s.input({Input::keyUp, MouseButton::left, 0, 0, 39});
+    s.input({Input::key, MouseButton::left, 0, 0, 27});  // Esc closes the help
+    ASSERT_FALSE(s.helpOpen());
+    const int32_t camX = s.world().view.camX;
+    EXPECT_GT(s.advance(100), 0);
+    EXPECT_EQ(s.world().view.camX, camX);
+}
+
 // A link's settings are read as the window's command line reads them: a value the window
 // refuses is left out with a note in the game's language that says what is used instead.
 TEST(PageLink, ValuesAreReadByTheOptionParser) {

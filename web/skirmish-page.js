@@ -520,7 +520,17 @@ async function start() {
   window.addEventListener("keydown", keydown);
   window.addEventListener("resize", fit);
   matchMedia("(pointer: coarse)").addEventListener("change", (e) => { if (e.matches) useTouch(true); });
-  window.addEventListener("keyup", (e) => { state.alt = e.altKey; });
+  window.addEventListener("keyup", (e) => {
+    state.alt = e.altKey;
+    if (state.mode === "play") state.mod.ccall("sk_keyup", null, ["string", "string"], [e.key, e.code]);
+  });
+  // A key held when the page loses the keyboard is never let go by the browser: let go of the
+  // arrows then, so that the view stops.
+  window.addEventListener("blur", () => {
+    if (state.mode !== "play") return;
+    for (const k of ["ArrowLeft", "ArrowUp", "ArrowRight", "ArrowDown"])
+      state.mod.ccall("sk_keyup", null, ["string", "string"], [k, k]);
+  });
   $("again").onclick = () => newMatch();
   // Leaving the page ends the match there: its recording is kept like any other.
   window.addEventListener("pagehide", () => { if (state.mode === "play") state.mod._sk_finish(); });

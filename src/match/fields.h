@@ -196,6 +196,7 @@ void describeWorld(W& w, V& v) {
     v("dragY1", w.view.dragY1, {});
     v("dragX2", w.view.dragX2, {});
     v("dragY2", w.view.dragY2, {});
+    describeSince(w.rules.since(3), v, "scrolling", w.view.scrolling, {kEverywhere, 0, 15});
     v("builderIndex", w.builderIndex, reference(Refers::units));
     v("language", w.language, {kEverywhere, 0, kLanguages - 1});
     v("aiActive", w.aiActive, {});

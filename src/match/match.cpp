@@ -3,6 +3,7 @@
 
 #include "match/hash.h"
 #include "sim/tick.h"
+#include "ui/camera.h"
 #include "ui/panel.h"
 
 namespace skirmish {
@@ -64,6 +65,8 @@ void Match::input(const Input& in) {
 
 void Match::step() {
     if (!world_.rules.since(2)) return advance(world_, host_);
+    // From rules version 3 the view scrolls while an arrow key is held, before the tick.
+    if (world_.rules.since(3)) scrollHeld(world_);
     // From rules version 2 a building of the player's that is selected while it goes up shows its
     // menu the tick it is finished, as a click on it would then (unless the panel shows another).
     struct Rising {

@@ -80,6 +80,10 @@ bool applyKey(World& w, MatchHost& host, const Words& a, std::string&) {
     onKeyDown(w, host, i32(a[1]));
     return true;
 }
+bool applyKeyUp(World& w, MatchHost&, const Words& a, std::string&) {
+    onKeyUp(w, i32(a[1]));
+    return true;
+}
 bool applyConfirm(World& w, MatchHost& host, const Words& a, std::string&) {
     answerExit(w, host, a[1] == "yes");
     return true;
@@ -156,6 +160,7 @@ const std::vector<VerbSpec>& table() {
          40,
          kButtonRefusal},
         {Verb::key, "key", {byte}, true, applyKey, 48},
+        {Verb::keyup, "keyup", {byte}, true, applyKeyUp, 24},
         {Verb::confirm,
          "confirm",
          {{ArgSpec::word, 0, 0, {"yes", "no"}}},
@@ -355,6 +360,8 @@ std::string inputWords(const Input& in) {
             return std::string(verbSpec(Verb::release).name) + " " + button + at;
         case Input::key:
             return std::string(verbSpec(Verb::key).name) + " " + std::to_string(in.code);
+        case Input::keyUp:
+            return std::string(verbSpec(Verb::keyup).name) + " " + std::to_string(in.code);
         case Input::keepGroup:
         case Input::selectGroup:
         case Input::showGroup: {

@@ -31,7 +31,8 @@ enum class Verb : uint8_t {
     set,
     group,
     clear,
-    resume
+    resume,
+    keyup
 };
 
 struct ArgSpec {

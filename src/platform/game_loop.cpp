@@ -100,6 +100,8 @@ void sendToSession(Session& session, const SDL_Event& e) {
         session.input(*press.input);
     else if (const auto in = mouseInputOf(e))
         session.input(*in);
+    else if (e.type == SDL_KEYUP)
+        if (const auto up = keyRelease(keyMeaningOf(e))) session.input(*up);
 }
 
 void playLoop(Session& session, Screen& screen, ReferencePlayer* player) {

@@ -18,7 +18,7 @@ MouseButton mouseButton(Uint8 b) {
 }
 
 KeyMeaning meaningOf(const SDL_Event& e) {
-    if (e.type != SDL_KEYDOWN) return {};
+    if (e.type != SDL_KEYDOWN && e.type != SDL_KEYUP) return {};
     return keyMeaning(KeyNames::sdl, SDL_GetKeyName(e.key.keysym.sym));
 }
 

@@ -56,7 +56,7 @@ std::vector<std::string> randomEvent(Rng& r, const World& w) {
                     num(onBattlefield ? below(map.h + 200) - 100 : below(w.screenH + 40) - 20));
                 break;
             case ArgSpec::number:
-                if (verb == Verb::key)
+                if (verb == Verb::key || verb == Verb::keyup)
                     words.push_back(num(below(50) == 0
                                             ? below(256)
                                             : keys[below(static_cast<int64_t>(std::size(keys)))]));

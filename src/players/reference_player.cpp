@@ -61,10 +61,15 @@ struct Look {
         Inputs keys;
         const Point p = onScreen(x, y);
         const int32_t dx = p.x - w.screenW / 2, dy = p.y - fieldBottom() / 2;
+        // Each step a key pressed and let go (held, from rules version 3, it would scroll on).
+        const auto step = [&](int32_t key) {
+            keys.push_back({Input::key, MouseButton::left, 0, 0, key});
+            keys.push_back({Input::keyUp, MouseButton::left, 0, 0, key});
+        };
         for (int32_t k = 0; k < std::min(50, std::abs(dx) / 4); ++k)
-            keys.push_back({Input::key, MouseButton::left, 0, 0, dx > 0 ? kKeyRight : kKeyLeft});
+            step(dx > 0 ? kKeyRight : kKeyLeft);
         for (int32_t k = 0; k < std::min(50, std::abs(dy) / 4); ++k)
-            keys.push_back({Input::key, MouseButton::left, 0, 0, dy > 0 ? kKeyDown : kKeyUp});
+            step(dy > 0 ? kKeyDown : kKeyUp);
         return keys;
     }
     // Clicks a map point, looking there first if it is out of view.

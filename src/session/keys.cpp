@@ -111,6 +111,11 @@ KeyPress keyPress(const KeyMeaning& m, bool ctrl, bool repeat) {
     return p;
 }
 
+std::optional<Input> keyRelease(const KeyMeaning& m) {
+    if (!m.gameCode || heldBit(*m.gameCode) == 0) return std::nullopt;
+    return Input{Input::keyUp, MouseButton::left, 0, 0, *m.gameCode};
+}
+
 MouseButton browserButton(int button) {
     return button == 0 ? MouseButton::left : button == 2 ? MouseButton::right : MouseButton::middle;
 }

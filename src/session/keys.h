@@ -35,6 +35,9 @@ struct KeyPress {
     std::optional<PlayerKey> player;
 };
 KeyPress keyPress(const KeyMeaning& m, bool ctrl, bool repeat);
+// What a key's release gives the match: an arrow key let go (the view scrolls while one is
+// held), nothing for any other.
+std::optional<Input> keyRelease(const KeyMeaning& m);
 
 // A browser's mouse button (0 left, 1 middle, 2 right, more for extra buttons) as the game's:
 // the middle and the extras select nothing but, released, end a drag like any button.

@@ -46,8 +46,9 @@ Session::Session(Match match, Recorder* recorder, SessionOptions options)
 void Session::input(const Input& in) {
     if (finished_ || match_.closed()) return;
     redraw_ = true;  // while paused no tick would draw the change
-    // The help screen holds the game: Esc closes it, nothing else reaches the match.
-    if (helpOpen_) {
+    // The help screen holds the game: Esc closes it, nothing else reaches the match but a key
+    // let go (held before the help opened, it would scroll on after it closed).
+    if (helpOpen_ && in.kind != Input::keyUp) {
         if (in.kind == Input::key && in.code == kKeyEsc) helpOpen_ = false;
         return;
     }

@@ -60,19 +60,29 @@ void TouchInput::down(Session& s, int32_t id, Point p) {
     mouse(s, Input::press, MouseButton::left, p);
 }
 
+namespace {
+
+// One step of the view: an arrow key pressed and let go at once.
+void arrowStep(Session& s, int32_t key) {
+    s.input({Input::key, MouseButton::left, 0, 0, key});
+    s.input({Input::keyUp, MouseButton::left, 0, 0, key});
+}
+
+}  // namespace
+
 void TouchInput::scrollBy(Session& s, Point p) {
     carried_.x += p.x - last_.x;
     carried_.y += p.y - last_.y;
     last_ = p;
     // The finger drags the battlefield: moved right, the view goes left.
     for (; carried_.x >= kScrollStep; carried_.x -= kScrollStep)
-        s.input({Input::key, MouseButton::left, 0, 0, kKeyLeft});
+        arrowStep(s, kKeyLeft);
     for (; carried_.x <= -kScrollStep; carried_.x += kScrollStep)
-        s.input({Input::key, MouseButton::left, 0, 0, kKeyRight});
+        arrowStep(s, kKeyRight);
     for (; carried_.y >= kScrollStep; carried_.y -= kScrollStep)
-        s.input({Input::key, MouseButton::left, 0, 0, kKeyUp});
+        arrowStep(s, kKeyUp);
     for (; carried_.y <= -kScrollStep; carried_.y += kScrollStep)
-        s.input({Input::key, MouseButton::left, 0, 0, kKeyDown});
+        arrowStep(s, kKeyDown);
 }
 
 void TouchInput::move(Session& s, int32_t id, Point p) {

@@ -26,6 +26,30 @@ void scrollView(World& w, int32_t key) {
     if (key == kKeyUp && v.camY < 0) v.camY += kScrollStep;
 }
 
+uint8_t heldBit(int32_t key) {
+    return key >= kKeyLeft && key <= kKeyDown ? static_cast<uint8_t>(1u << (key - kKeyLeft)) : 0;
+}
+
+bool holdScrollKey(World& w, int32_t key) {
+    const uint8_t bit = heldBit(key);
+    if (bit == 0) return false;
+    // A repeat of a key already held adds nothing: the ticks scroll while it is down.
+    if ((w.view.scrolling & bit) == 0) scrollView(w, key);
+    w.view.scrolling = static_cast<uint8_t>(w.view.scrolling | bit);
+    return true;
+}
+
+void releaseScrollKey(World& w, int32_t key) {
+    w.view.scrolling = static_cast<uint8_t>(w.view.scrolling & ~heldBit(key));
+}
+
+void scrollHeld(World& w) {
+    for (int32_t key = kKeyLeft; key <= kKeyDown; ++key)
+        if ((w.view.scrolling & heldBit(key)) != 0)
+            for (int32_t k = 0; k < kHeldSteps; ++k)
+                scrollView(w, key);
+}
+
 Point lowestCamera(const World& w) {
     // The keys step by kScrollStep while the map's far edge is still beyond the window's.
     auto lowest = [](int64_t mapSide, int64_t screenSide) {

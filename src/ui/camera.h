@@ -13,6 +13,17 @@ inline constexpr int32_t kKeySpace = 32;
 
 // An arrow key (the game's codes 37 to 40): one step that way, while the map goes on.
 void scrollView(World& w, int32_t key);
+// From rules version 3 the view scrolls for as long as an arrow key is held, not by the desktop's
+// key repeat: a press takes one step at once and holds the key, its release lets it go, and
+// every tick takes kHeldSteps steps for each key held.
+inline constexpr int32_t kHeldSteps = 2;
+// The arrow key's bit in View::scrolling, or 0 for any other key.
+uint8_t heldBit(int32_t key);
+// A press of `key`; false when it is not an arrow key (nothing done).
+bool holdScrollKey(World& w, int32_t key);
+void releaseScrollKey(World& w, int32_t key);
+// The tick's scrolling by the keys held.
+void scrollHeld(World& w);
 // The lowest camera values the arrow keys can reach; the highest are 0.
 Point lowestCamera(const World& w);
 // Centres the view on a map point, held to the arrow keys' limits and on their steps.

@@ -1,6 +1,7 @@
 // Input routing. A push button acts on release over itself, like any push button.
 #include "ui/input.h"
 
+#include "ui/camera.h"
 #include "ui/groups.h"
 #include "ui/keyboard.h"
 #include "ui/minimap.h"
@@ -44,6 +45,9 @@ void deliver(World& w, Host& host, const Input& in) {
         case Input::key:
             onKeyDown(w, host, in.code);
             break;
+        case Input::keyUp:
+            onKeyUp(w, in.code);
+            break;
         case Input::keepGroup:
         case Input::selectGroup:
         case Input::showGroup:
@@ -86,6 +90,11 @@ void onMouseMove(World& w, int32_t x, int32_t y) {
     FormMouseMove(w, x, y);
 }
 
+void onKeyUp(World& w, int32_t key) {
+    // Let go even behind the exit box: a key held when it opened stops scrolling.
+    if (w.rules.since(3)) releaseScrollKey(w, key);
+}
+
 bool controlAt(const World& w, Point p) {
     if (w.view.exitPrompt || widgetAt(w, p) != Widget::none) return true;
     const auto b = minimapBox(w);
@@ -102,6 +111,8 @@ void onKeyDown(World& w, Host& host, int32_t key) {
             selectArmy(w);
         else if (key == kKeyAttack && w.rules.since(3))
             w.mode = Mode::tamad;
+        else if (w.rules.since(3) && holdScrollKey(w, key))
+            return;
         else
             FormKeyDown(w, key);
         return;

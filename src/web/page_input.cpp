@@ -119,4 +119,8 @@ bool pageKeyDown(Session& s, std::string_view key, std::string_view code, bool c
     return p.player || p.input || m.player || m.digit;
 }
 
+void pageKeyUp(Session& s, std::string_view key, std::string_view code) {
+    if (const auto up = keyRelease(keyMeaning(KeyNames::browser, key, code))) s.input(*up);
+}
+
 }  // namespace skirmish

@@ -14,6 +14,8 @@ namespace skirmish {
 // The mouse: `kind` 0 a move, 1 a button down, 2 a button up; `button` as the browser numbers it.
 void pageMouse(Session& s, int kind, int button, int x, int y);
 // A key by e.key and e.code; true when the game took it (the page then keeps it from the browser).
+// A key let go: an arrow key stops the view's scrolling.
+void pageKeyUp(Session& s, std::string_view key, std::string_view code);
 bool pageKeyDown(Session& s, std::string_view key, std::string_view code, bool ctrl, bool repeat);
 
 // What a link to the page names (?seed=N&speed=P&lang=hu|en&mute=1&difficulty=LEVEL&fullview=1),

@@ -214,6 +214,11 @@ EMSCRIPTEN_KEEPALIVE int sk_keydown(const char* key, const char* code, int ctrl,
     return pageKeyDown(*page.session, key, code, ctrl != 0, repeat != 0) ? 1 : 0;
 }
 
+// A key let go, by the browser's names: an arrow key stops scrolling the view.
+EMSCRIPTEN_KEEPALIVE void sk_keyup(const char* key, const char* code) {
+    if (page.session && !page.viewer) pageKeyUp(*page.session, key, code);
+}
+
 // A finger: `kind` 0 down, 1 moved, 2 lifted, 3 taken away by the browser; `id` the browser's
 // identifier of the touch. In a match, the gestures; watching, the first finger is the mouse.
 EMSCRIPTEN_KEEPALIVE void sk_touch(int kind, int id, int x, int y) {

@@ -155,6 +155,9 @@ struct View {
     // Where the latest alert was, however long ago: Space goes there until a newer one.
     std::optional<Point> latestAlert;
     bool minimapHeld = false;
+    // From rules version 3: the arrow keys held down (bit k for the key 37 + k), which scroll
+    // the view every tick until they are let go.
+    uint8_t scrolling = 0;
     // Control groups 1 to 9 (0 unused): the units kept under each digit, by list position, in
     // list order. Removals renumber them as they renumber every stored position.
     std::array<std::vector<int32_t>, 10> groups{};
