@@ -431,6 +431,47 @@ TEST(RulesVersion, TheViewScrollsForAsLongAsAnArrowKeyIsHeld) {
     }
 }
 
+// From rules version 3 the view scrolls while the pointer rests within four pixels of the
+// window's edge, and stops when it moves away or leaves the window (a move to nowhere); behind
+// the exit box it stays. By version 2 the pointer never scrolls.
+TEST(RulesVersion, ThePointerAtTheWindowsEdgeScrollsTheView) {
+    const int32_t W = 1280, H = 720;
+    const struct {
+        Point at;
+        int32_t dx, dy;  // steps of the camera a tick, from rules version 3
+    } rows[] = {
+        {{0, 300}, 1, 0},   {{3, 300}, 1, 0},      {{4, 300}, 0, 0}, {{W - 1, 300}, -1, 0},
+        {{640, 0}, 0, 1},   {{640, H - 1}, 0, -1}, {{0, 0}, 1, 1},   {{W - 4, H - 4}, -1, -1},
+        {kNoPointer, 0, 0}, {{640, 300}, 0, 0},
+    };
+    for (const uint8_t version : {uint8_t{2}, uint8_t{3}}) {
+        for (const auto& r : rows) {
+            SCOPED_TRACE(std::to_string(version) + " at " + std::to_string(r.at.x) + "," +
+                         std::to_string(r.at.y));
+            MatchStart start = startOn({});
+            start.rules.version = version;
+            Match m(start, fixtureSizes());
+            centreView(m.arrange(), 1900, 1900);
+            const Point cam0{m.world().view.camX, m.world().view.camY};
+            m.input({Input::move, MouseButton::left, r.at.x, r.at.y, 0});
+            for (int t = 0; t < 5; ++t)
+                m.step();
+            const int32_t per = version >= 3 ? 5 * kHeldSteps * kScrollStep : 0;
+            EXPECT_EQ(m.world().view.camX - cam0.x, r.dx * per);
+            EXPECT_EQ(m.world().view.camY - cam0.y, r.dy * per);
+            // Moved away, or the exit box open: the view stays.
+            const Point cam1{m.world().view.camX, m.world().view.camY};
+            m.arrange().view.exitPrompt = ExitPrompt{};
+            m.step();
+            m.arrange().view.exitPrompt.reset();
+            m.input({Input::move, MouseButton::left, kNoPointer.x, kNoPointer.y, 0});
+            m.step();
+            EXPECT_EQ(m.world().view.camX, cam1.x);
+            EXPECT_EQ(m.world().view.camY, cam1.y);
+        }
+    }
+}
+
 // The full view lets the arrow keys and the minimap reach the battlefield's last row, which
 // otherwise stays under the panel.
 TEST(Difficulty, TheFullViewReachesTheLastRow) {

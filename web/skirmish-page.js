@@ -516,6 +516,11 @@ async function start() {
   c.addEventListener("mousedown", mouse("down"));
   c.addEventListener("mouseup", mouse("up"));
   c.addEventListener("mousemove", mouse("move"));
+  // The pointer gone from the game with no button held: it rests at no edge (the view would
+  // scroll on).
+  c.addEventListener("mouseleave", (e) => {
+    if (state.mode === "play" && e.buttons === 0) state.mod._sk_mouse_move(-1, -1);
+  });
   c.addEventListener("contextmenu", (e) => e.preventDefault());
   window.addEventListener("keydown", keydown);
   window.addEventListener("resize", fit);

@@ -100,8 +100,13 @@ void sendToSession(Session& session, const SDL_Event& e) {
         session.input(*press.input);
     else if (const auto in = mouseInputOf(e))
         session.input(*in);
-    else if (e.type == SDL_KEYUP)
+    else if (e.type == SDL_KEYUP) {
         if (const auto up = keyRelease(keyMeaningOf(e))) session.input(*up);
+    } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_LEAVE &&
+               SDL_GetMouseState(nullptr, nullptr) == 0) {
+        // The pointer has left the window: it rests at no edge (a drag keeps it, captured).
+        session.input({Input::move, MouseButton::left, kNoPointer.x, kNoPointer.y, 0});
+    }
 }
 
 void playLoop(Session& session, Screen& screen, ReferencePlayer* player) {

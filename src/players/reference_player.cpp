@@ -81,7 +81,7 @@ struct Look {
         for (int32_t y = 20; y < fieldBottom() - 20; y += 40)
             for (int32_t x = 20; x < w.screenW - 20; x += 40)
                 if (!unitAt({x, y})) return click({x, y}, MouseButton::right);
-        return click({w.screenW / 2, 2}, MouseButton::right);
+        return click({w.screenW / 2, kEdgeZone}, MouseButton::right);  // clear of the edge
     }
     bool unitAt(Point p) const {
         for (int32_t i = 0; i < w.unitCount; ++i) {
@@ -261,7 +261,8 @@ std::vector<Input> ReferencePlayer::decide(const World& w) {
         for (int32_t i : workers)
             built |= l.unit(i).order == Order::megyepiteni && l.unit(i).target == j;
         if (built || idleWorkers.empty()) continue;
-        if (w.placement) return click({w.screenW / 2, 2}, MouseButton::right);
+        if (w.placement)
+            return click({w.screenW / 2, kEdgeZone}, MouseButton::right);  // clear of the edge
         if (Inputs s = selectOnly(l, idleWorkers); !s.empty()) return s;
         return l.clickAt(b.x, b.y);
     }
@@ -274,7 +275,7 @@ std::vector<Input> ReferencePlayer::decide(const World& w) {
             if (!l.inView(h.x, h.y)) return l.lookAt(h.x, h.y);
             const Size s = w.size(w.placement->sprite);
             if (const auto p = freePlace(l, h.x, h.y, s)) return click(l.onScreen(p->x, p->y));
-            return click({w.screenW / 2, 2}, MouseButton::right);
+            return click({w.screenW / 2, kEdgeZone}, MouseButton::right);  // clear of the edge
         }
         if (const auto p = l.icon(Command::laktanya)) return click(*p);
         if (const auto p = l.icon(Command::epit)) return click(*p);

@@ -81,6 +81,7 @@ std::vector<std::string> helpLines(const World& w) {
         if (fullViewByItself(w.rules.difficulty)) lines.push_back(say(Text::helpGuard));
     }
     if (w.rules.since(3)) {
+        lines.push_back(say(Text::helpScrolling));
         lines.push_back(say(Text::helpKeysAttack));
         lines.push_back(say(Text::helpRally));
     }

@@ -126,6 +126,10 @@ void TouchInput::up(Session& s, int32_t id, Point p) {
             default:
                 break;
         }
+        // The finger is gone: the pointer rests nowhere (at no edge of the screen, on no icon).
+        if (gesture_ == Gesture::undecided || gesture_ == Gesture::box ||
+            gesture_ == Gesture::panel)
+            mouse(s, Input::move, MouseButton::left, kNoPointer);
         gesture_ = Gesture::spent;
     }
     if (fingers_ == 0) gesture_ = Gesture::none, first_ = -1;

@@ -43,9 +43,21 @@ void releaseScrollKey(World& w, int32_t key) {
     w.view.scrolling = static_cast<uint8_t>(w.view.scrolling & ~heldBit(key));
 }
 
-void scrollHeld(World& w) {
+uint8_t edgeBits(const World& w, Point p) {
+    if (p.x < 0 || p.y < 0 || p.x >= w.screenW || p.y >= w.screenH) return 0;
+    uint8_t bits = 0;
+    if (p.x < kEdgeZone) bits |= heldBit(kKeyLeft);
+    if (p.y < kEdgeZone) bits |= heldBit(kKeyUp);
+    if (p.x >= w.screenW - kEdgeZone) bits |= heldBit(kKeyRight);
+    if (p.y >= w.screenH - kEdgeZone) bits |= heldBit(kKeyDown);
+    return bits;
+}
+
+void scrollHeld(World& w, Point pointer) {
+    // Behind the exit box the pointer answers the box alone.
+    const uint8_t edge = w.view.exitPrompt ? 0 : edgeBits(w, pointer);
     for (int32_t key = kKeyLeft; key <= kKeyDown; ++key)
-        if ((w.view.scrolling & heldBit(key)) != 0)
+        if (((w.view.scrolling | edge) & heldBit(key)) != 0)
             for (int32_t k = 0; k < kHeldSteps; ++k)
                 scrollView(w, key);
 }

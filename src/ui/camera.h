@@ -22,8 +22,13 @@ uint8_t heldBit(int32_t key);
 // A press of `key`; false when it is not an arrow key (nothing done).
 bool holdScrollKey(World& w, int32_t key);
 void releaseScrollKey(World& w, int32_t key);
-// The tick's scrolling by the keys held.
-void scrollHeld(World& w);
+// From the same version the view scrolls too while the pointer rests within kEdgeZone pixels of
+// the window's edge (a pointer outside the window, as when it has left, scrolls nothing).
+inline constexpr int32_t kEdgeZone = 4;
+uint8_t edgeBits(const World& w, Point pointer);
+// The tick's scrolling by the keys held and the pointer at the edge: kHeldSteps steps each way
+// that either asks for.
+void scrollHeld(World& w, Point pointer);
 // The lowest camera values the arrow keys can reach; the highest are 0.
 Point lowestCamera(const World& w);
 // Centres the view on a map point, held to the arrow keys' limits and on their steps.

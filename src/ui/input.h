@@ -22,6 +22,9 @@ struct Input {
     int32_t code = 0;  // the key
 };
 void deliver(World& w, Host& host, const Input& in);
+// Where the pointer is when it is over no part of the window: a move there says it has left
+// (sent only while no button is held, so that no drag sees it).
+inline constexpr Point kNoPointer{-1, -1};
 
 void onMouseDown(World& w, Host& host, MouseButton button, int32_t x, int32_t y);
 void onMouseUp(World& w, Host& host, MouseButton button, int32_t x, int32_t y);

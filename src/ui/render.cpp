@@ -279,13 +279,15 @@ void FormPaint(const World& w, Canvas& c, Point pointer, const FrameOptions& opt
     c.fillRect(0, w.screenH - panel.h, panel.w, panel.h, kDarkGreen);
     drawMinimap(w, c);  // before the icons, so that their captions are never cut by it
     drawIcons(w, c, pointer);
-    if (w.placement) {
+    const bool pointerIn = pointer.x >= 0 && pointer.y >= 0;
+    if (w.placement && pointerIn) {
         const Size s = w.size(w.placement->sprite);
         c.draw(w.placement->sprite, pointer.x - half(s.w), pointer.y - half(s.h));
     }
     for (const Beam& b : w.beams)
         c.line(b.x1, b.y1, b.x2, b.y2);
-    if (w.mode == Mode::tamad && pointer.y < w.screenH - panel.h) drawAttackCross(c, pointer);
+    if (w.mode == Mode::tamad && pointerIn && pointer.y < w.screenH - panel.h)
+        drawAttackCross(c, pointer);
     const std::string status = statusText(w.language, options.paused, options.speedPercent);
     if (!status.empty()) drawStatus(w, c, status);
     if (!options.notice.empty()) drawNotice(w, c, options.notice, status.empty() ? 0 : 24);

@@ -101,6 +101,11 @@ constexpr Row kTexts[] = {
      "ellenséget.",
      "T, then a click on the ground: the selected units go there and fight any enemy near "
      "the way."},
+    {Text::helpScrolling, "helpScrolling",
+     "A nézet addig görgetődik, amíg egy nyilat nyomva tartasz, vagy a mutató a képernyő "
+     "szélén áll.",
+     "The view scrolls for as long as you hold an arrow key or rest the pointer at the "
+     "screen's edge."},
     {Text::helpRally, "helpRally",
      "Kattintás a terepen, míg csak a városháza vagy a laktanya van kijelölve: oda mennek az "
      "ott képzett egységek.",

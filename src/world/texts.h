@@ -25,7 +25,7 @@ enum class Text : uint8_t {
     summaryBuildingsLost, hintSelectWorkers, hintBuildTownHall, hintBuildBarracks,
     hintTrainPrivates, hintAttack, hintHide, hintSelectWorkersTouch, hintBuildTownHallTouch,
     hintTrainPrivatesTouch, hintAttackTouch, hintTownHallGoing, hintBarracksGoing,
-    hintPrivatesTraining, hintRebuild, hintSlowDown, hintSlowDownTouch, helpHintsBack, buildingReady, helpKeysArmy, helpGuard, helpKeysAttack, helpRally,
+    hintPrivatesTraining, hintRebuild, hintSlowDown, hintSlowDownTouch, helpHintsBack, buildingReady, helpKeysArmy, helpGuard, helpKeysAttack, helpScrolling, helpRally,
     // the page's
     pageKeys, pageKeysTouch, pageThisRecording, pageWatchRecording, pageSavedMatches,
     pageMatchOver, pagePlayAgain, pageDownloadRecording, pageLastMatches,

@@ -31,7 +31,7 @@ def end_caption_shown(shot):
 
 def select_everything(s):
     s.click(p.W - 5, p.PANEL_TOP - 4, button=3)  # right press: nothing selected, no building either
-    s.xdo("mousemove", 3, 3)
+    s.xdo("mousemove", 6, 6)  # clear of the edge, where the view would scroll
     s.xdo("mousedown", 1)
     s.xdo("mousemove", p.W - 5, p.PANEL_TOP - 4)
     s.xdo("mouseup", 1)
