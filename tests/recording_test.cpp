@@ -679,9 +679,11 @@ TEST(GameOptions, GoodAndBadValues) {
         {{"--difficulty", "brutal"},
          "--difficulty takes beginner, easy, normal or hard, not \"brutal\""},
         {{"--replay", "a.txt", "--difficulty", "hard"},
-         "a recording names its own rules: --difficulty and --full-view go with a new match"},
+         "a recording names its own rules: --difficulty, --full-view, --guard and --unit-boxes go "
+         "with a new match"},
         {{"--resume", "a.txt", "--full-view"},
-         "a recording names its own rules: --difficulty and --full-view go with a new match"},
+         "a recording names its own rules: --difficulty, --full-view, --guard and --unit-boxes go "
+         "with a new match"},
     };
     for (const Row& r : rows) {
         std::vector<const char*> argv{"skirmish"};
@@ -705,10 +707,13 @@ TEST(GameOptions, GoodAndBadValues) {
     EXPECT_EQ(o.rules, Rules{});
     const char* easy[] = {"skirmish", "--difficulty", "easy"};
     ASSERT_TRUE(parseGameOptions(3, easy, o, error));
-    EXPECT_EQ(o.rules, (Rules{Difficulty::easy, true}));
-    const char* hard[] = {"skirmish", "--difficulty", "hard", "--full-view"};
-    ASSERT_TRUE(parseGameOptions(4, hard, o, error));
-    EXPECT_EQ(o.rules, (Rules{Difficulty::hard, true}));
+    EXPECT_EQ(o.rules, (Rules{Difficulty::easy, true, kRulesVersion, true, true}));
+    const char* hard[] = {"skirmish", "--difficulty", "hard", "--full-view", "--guard"};
+    ASSERT_TRUE(parseGameOptions(5, hard, o, error));
+    EXPECT_EQ(o.rules, (Rules{Difficulty::hard, true, kRulesVersion, true, false}));
+    const char* boxes[] = {"skirmish", "--unit-boxes"};
+    ASSERT_TRUE(parseGameOptions(2, boxes, o, error));
+    EXPECT_EQ(o.rules, (Rules{Difficulty::normal, false, kRulesVersion, false, true}));
 }
 
 }  // namespace SKIRMISH_TEST_FILE

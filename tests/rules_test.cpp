@@ -201,17 +201,19 @@ TEST(RulesVersion, OnTheGentleLevelsIdlePrivatesGoForANearbyEnemy) {
         uint8_t version;
         int32_t enemyAt;  // its distance
         bool goes;
+        bool option = false;  // the guard asked for on any level
     } rows[] = {
-        {Difficulty::beginner, 2, 200, true}, {Difficulty::easy, 2, 200, true},
-        {Difficulty::easy, 2, 300, false},    {Difficulty::normal, 2, 200, false},
-        {Difficulty::hard, 2, 200, false},    {Difficulty::easy, 1, 200, false},
+        {Difficulty::beginner, 2, 200, true},     {Difficulty::easy, 2, 200, true},
+        {Difficulty::easy, 2, 300, false},        {Difficulty::normal, 2, 200, false},
+        {Difficulty::hard, 2, 200, false},        {Difficulty::easy, 1, 200, false},
+        {Difficulty::normal, 3, 200, true, true}, {Difficulty::hard, 3, 300, false, true},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(std::string(difficultyName(r.level)) + " v" + std::to_string(r.version) +
                      " at " + std::to_string(r.enemyAt));
         FakeHost host;
         World w = emptyWorld();
-        w.rules = {r.level, false, r.version};
+        w.rules = {r.level, false, r.version, r.option};
         addUnit(w, UnitKind::kozkatona, 1000, 1000, 0);
         addUnit(w, UnitKind::ellkozkatona, 1000 + r.enemyAt, 1000, 1);
         addUnit(w, UnitKind::ellkozkatona, 1000 + r.enemyAt + 20, 1000, 1);  // further off
@@ -261,14 +263,16 @@ TEST(RulesVersion, BoxesFromAUnitAndTheBoxedWorkersMenu) {
         Difficulty level;
         uint8_t version;
         bool boxFromUnit, menu;
-    } rows[] = {{Difficulty::beginner, 2, true, true}, {Difficulty::easy, 2, true, true},
-                {Difficulty::normal, 2, false, true},  {Difficulty::hard, 2, false, true},
-                {Difficulty::easy, 1, false, false},   {Difficulty::normal, 1, false, false}};
+        bool option = false;  // boxes from units asked for on any level
+    } rows[] = {{Difficulty::beginner, 2, true, true},  {Difficulty::easy, 2, true, true},
+                {Difficulty::normal, 2, false, true},   {Difficulty::hard, 2, false, true},
+                {Difficulty::easy, 1, false, false},    {Difficulty::normal, 1, false, false},
+                {Difficulty::hard, 3, true, true, true}};
     for (const auto& r : rows) {
         SCOPED_TRACE(std::string(difficultyName(r.level)) + " v" + std::to_string(r.version));
         const auto world = [&] {
             World w = emptyWorld();
-            w.rules = {r.level, false, r.version};
+            w.rules = {r.level, false, r.version, false, r.option};
             addUnit(w, UnitKind::kozkatona, 300, 300, 0);
             addUnit(w, UnitKind::puffancs, 400, 300, 0);
             return w;
@@ -507,9 +511,11 @@ std::string fileText(const std::string& path) {
 // game's own, and the recording replays to its hash by them.
 TEST(Difficulty, RecordingsNameTheirRulesAndReplayByThem) {
     for (const Rules rules :
-         {Rules{}, Rules{Difficulty::easy, true}, Rules{Difficulty::hard, true}}) {
-        const std::string path =
-            testing::TempDir() + "rules_" + std::string(difficultyName(rules.difficulty)) + ".txt";
+         {Rules{}, Rules{Difficulty::easy, true, kRulesVersion, true, true},
+          Rules{Difficulty::hard, true}, Rules{.guard = true, .unitBoxes = true}}) {
+        const std::string path = testing::TempDir() + "rules_" +
+                                 std::string(difficultyName(rules.difficulty)) +
+                                 (rules.guard ? "_guard" : "") + ".txt";
         const MatchStart start = startOn(rules, 11);
         Match m(start, fixtureSizes());
         Recorder rec;
@@ -529,6 +535,8 @@ TEST(Difficulty, RecordingsNameTheirRulesAndReplayByThem) {
                             "\n") != std::string::npos,
                   rules.difficulty != Difficulty::normal);
         EXPECT_EQ(text.find("\nfull-view on\n") != std::string::npos, rules.fullView);
+        EXPECT_EQ(text.find("\nguard on\n") != std::string::npos, rules.guard);
+        EXPECT_EQ(text.find("\nunit-boxes on\n") != std::string::npos, rules.unitBoxes);
         const Replayed back = replay(path);
         EXPECT_TRUE(back.check.ended && back.check.matches) << path;
         EXPECT_EQ(back.w.rules, rules);
@@ -538,6 +546,8 @@ TEST(Difficulty, RecordingsNameTheirRulesAndReplayByThem) {
     const std::pair<const char*, const char*> bad[] = {
         {"difficulty brutal\n", "line 3: difficulty must be beginner, easy, normal or hard"},
         {"full-view maybe\n", "line 3: full-view must be on or off"},
+        {"guard 1\n", "line 3: guard must be on or off"},
+        {"unit-boxes on\nunit-boxes on\n", "line 4: \"unit-boxes\" is given twice"},
         {"difficulty easy\ndifficulty hard\n", "line 4: \"difficulty\" is given twice"}};
     for (const auto& [lines, said] : bad) {
         Script s;

@@ -65,7 +65,7 @@ std::string usage() {
            "                    [--json FILE|-] [--frame FILE.bmp] [--hash-every N] "
            "[--plain-scans]\n"
            "       skirmish-sim --player reference [--reaction MS] [--difficulty LEVEL] "
-           "[--full-view]\n"
+           "[--full-view] [--guard] [--unit-boxes]\n"
            "                    [--seed N] [--screen WxH] [--ticks N] [--record FILE]\n"
            "       skirmish-sim --replay FILE [--ticks N] [--assets DIR] [--json FILE|-]\n"
            "                    [--frame FILE.bmp] [--hash-every N] [--plain-scans]\n"
@@ -117,7 +117,8 @@ bool parseArgs(int argc, char** argv, Options& o, std::string& error) {
     if (given.has("--reaction")) o.reactionMs = static_cast<uint32_t>(given.number("--reaction"));
     if (given.has("--record")) o.record = given.text("--record");
     o.rules = rulesFrom(given);
-    o.rulesGiven = given.has("--difficulty") || given.has("--full-view");
+    o.rulesGiven = given.has("--difficulty") || given.has("--full-view") || given.has("--guard") ||
+                   given.has("--unit-boxes");
     if (!o.replay.empty() && (o.seeded || o.screenGiven || !o.script.empty() || o.rulesGiven))
         return error = "--replay takes the seed, the screen and the rules from the recording",
                false;
@@ -220,7 +221,11 @@ int run(int argc, char** argv) {
         start.rules = recordedStart(header).rules;
     }
     // The level and the view as told; the version is the file's (a new match plays the newest).
-    if (o.rulesGiven) start.rules = {o.rules.difficulty, o.rules.fullView, start.rules.version};
+    if (o.rulesGiven) {
+        const uint8_t version = start.rules.version;
+        start.rules = o.rules;
+        start.rules.version = version;
+    }
     if (!replaying) {
         if (!o.seeded)
             o.seed =

@@ -1,7 +1,7 @@
 // skirmish-soak: plays many seeds of random input for many ticks and checks after every tick
 // what must always hold. Meant for the sanitizer build, where any read outside a list stops it.
 //   skirmish-soak [--seeds N] [--first-seed S] [--ticks M] [--screen WxH] [--assets DIR]
-//                 [--difficulty LEVEL] [--full-view]
+//                 [--difficulty LEVEL] [--full-view] [--guard] [--unit-boxes]
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -31,7 +31,7 @@ constexpr OptionSpec kSoakOptions[] = {
 std::string usage() {
     return "usage: skirmish-soak [--seeds N] [--first-seed S] [--ticks M] [--screen WxH] "
            "[--assets DIR]\n"
-           "                     [--difficulty LEVEL] [--full-view]\n"
+           "                     [--difficulty LEVEL] [--full-view] [--guard] [--unit-boxes]\n"
            "       skirmish-soak --help | --version\n" +
            optionHelp(kSoakOptions);
 }

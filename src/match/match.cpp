@@ -42,6 +42,8 @@ MatchStart recordedStart(const ScriptHeader& h) {
     s.language = h.language;
     s.rules.difficulty = h.difficulty.value_or(Difficulty::normal);
     s.rules.fullView = h.fullView.value_or(false);
+    s.rules.guard = h.guard.value_or(false);
+    s.rules.unitBoxes = h.unitBoxes.value_or(false);
     s.rules.version = h.rules.value_or(kFirstRulesVersion);  // made before versions were written
     return s;
 }

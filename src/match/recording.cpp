@@ -48,6 +48,8 @@ std::string headerLines(const MatchStart& start, uint8_t language) {
     if (start.rules.difficulty != Difficulty::normal)
         h += "difficulty " + std::string(difficultyName(start.rules.difficulty)) + "\n";
     if (start.rules.fullView) h += "full-view on\n";
+    if (start.rules.guard) h += "guard on\n";
+    if (start.rules.unitBoxes) h += "unit-boxes on\n";
     return h;
 }
 

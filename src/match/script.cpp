@@ -71,7 +71,8 @@ bool headerLine(const std::vector<std::string>& words, int line, std::optional<u
         return error = at(line, "\"" + verb + "\" must come before the first event"), false;
     if ((verb == "seed" && h.seed) || (verb == "screen" && h.screen) ||
         (verb == "language" && h.language) || (verb == "difficulty" && h.difficulty) ||
-        (verb == "full-view" && h.fullView) || (verb == "rules" && h.rules))
+        (verb == "full-view" && h.fullView) || (verb == "rules" && h.rules) ||
+        (verb == "guard" && h.guard) || (verb == "unit-boxes" && h.unitBoxes))
         return error = at(line, "\"" + verb + "\" is given twice"), false;
     int64_t v = 0;
     if (verb == "seed") {
@@ -107,11 +108,14 @@ bool headerLine(const std::vector<std::string>& words, int line, std::optional<u
         h.difficulty = *d;
         return true;
     }
-    if (verb == "full-view") {
+    for (auto [name, field] :
+         {std::pair{"full-view", &ScriptHeader::fullView}, std::pair{"guard", &ScriptHeader::guard},
+          std::pair{"unit-boxes", &ScriptHeader::unitBoxes}}) {
+        if (verb != name) continue;
         if (!count(2)) return false;
         if (words[1] != "on" && words[1] != "off")
-            return error = at(line, "full-view must be on or off"), false;
-        h.fullView = words[1] == "on";
+            return error = at(line, verb + " must be on or off"), false;
+        h.*field = words[1] == "on";
         return true;
     }
     if (verb == "rules") {

@@ -51,6 +51,8 @@ struct ScriptHeader {
     // stops at the panel.
     std::optional<Difficulty> difficulty;
     std::optional<bool> fullView;
+    // "guard on|off" and "unit-boxes on|off": the options beyond the level's own.
+    std::optional<bool> guard, unitBoxes;
     // "rules N": the version of the rules the match was played by (1 without the line).
     std::optional<uint8_t> rules;
     std::optional<uint64_t> endTick;

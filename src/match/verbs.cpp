@@ -266,6 +266,8 @@ std::span<const HeaderSpec> headerLines() {
          {difficultyName(Difficulty::beginner), difficultyName(Difficulty::easy),
           difficultyName(Difficulty::normal), difficultyName(Difficulty::hard)}},
         {"full-view", {"on", "off"}},
+        {"guard", {"on", "off"}},
+        {"unit-boxes", {"on", "off"}},
         {"end"},
     };
     return lines;

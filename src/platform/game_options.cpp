@@ -33,6 +33,7 @@ constexpr OptionSpec kGameOptions[] = {
 std::string gameUsage() {
     return "usage: skirmish [--window WxH] [--lang hu|en] [--seed N] [--record FILE]\n"
            "                [--speed PERCENT] [--mute] [--difficulty LEVEL] [--full-view]\n"
+           "                [--guard] [--unit-boxes]\n"
            "                [--player reference [--reaction MS]]\n"
            "       skirmish --replay FILE [--window WxH] [--mute]\n"
            "       skirmish --resume FILE [--speed PERCENT] [--mute]\n"
@@ -63,11 +64,12 @@ bool parseGameOptions(int argc, const char* const* argv, GameOptions& o, std::st
     if (given.has("--reaction") && !o.player) return error = "--reaction goes with --player", false;
     if (o.player && !o.replay.empty())
         return error = "--player plays a match: it does not go with --replay", false;
-    const bool rulesGiven = given.has("--difficulty") || given.has("--full-view");
+    const bool rulesGiven = given.has("--difficulty") || given.has("--full-view") ||
+                            given.has("--guard") || given.has("--unit-boxes");
     if ((!o.replay.empty() || !o.resume.empty()) && rulesGiven)
         return error =
-                   "a recording names its own rules: --difficulty and --full-view go with a "
-                   "new match",
+                   "a recording names its own rules: --difficulty, --full-view, --guard and "
+                   "--unit-boxes go with a new match",
                false;
     if (!o.replay.empty() && !o.resume.empty())
         return error =

@@ -144,6 +144,8 @@ Rules rulesFrom(const GivenOptions& given) {
     if (given.has("--difficulty"))
         r.difficulty = difficultyNamed(given.text("--difficulty")).value_or(Difficulty::normal);
     r.fullView = given.has("--full-view") || fullViewByItself(r.difficulty);
+    r.guard = given.has("--guard") || fullViewByItself(r.difficulty);
+    r.unitBoxes = given.has("--unit-boxes") || fullViewByItself(r.difficulty);
     return r;
 }
 

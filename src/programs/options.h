@@ -72,8 +72,9 @@ bool parseOptions(std::span<const OptionSpec> table, int argc, const char* const
 #define SKIRMISH_MUTE_OPTION \
     { "--mute", OptionKind::flag, "", "no sound (M switches it)" }
 
-// The rules a match is played by, as the game and the runner take them: --difficulty LEVEL and
-// --full-view (which easy turns on by itself). Both tables hold these two rows.
+// The rules a match is played by, as the game and the runner take them: --difficulty LEVEL,
+// --full-view, --guard and --unit-boxes (which beginner and easy turn on by themselves). Both
+// tables hold these rows.
 #define SKIRMISH_RULE_OPTIONS                                                                  \
     {"--difficulty",                                                                           \
      OptionKind::choice,                                                                       \
@@ -85,9 +86,15 @@ bool parseOptions(std::span<const OptionSpec> table, int argc, const char* const
      0,                                                                                        \
      0,                                                                                        \
      "beginner|easy|normal|hard"},                                                             \
+        {"--full-view", OptionKind::flag, "",                                                  \
+         "the view reaches the battlefield's last rows (on in beginner and easy); in the "     \
+         "recording"},                                                                         \
+        {"--guard", OptionKind::flag, "",                                                      \
+         "your idle privates go for an enemy within 250 px (on in beginner and easy); in the " \
+         "recording"},                                                                         \
     {                                                                                          \
-        "--full-view", OptionKind::flag, "",                                                   \
-            "the view reaches the battlefield's last rows (on in beginner and easy); in the "  \
+        "--unit-boxes", OptionKind::flag, "",                                                  \
+            "a drag that starts on a unit draws a box (on in beginner and easy); in the "      \
             "recording"                                                                        \
     }
 Rules rulesFrom(const GivenOptions& given);

@@ -78,7 +78,7 @@ std::vector<std::string> helpLines(const World& w) {
     // What came with the rules' second version, on the matches played by it.
     if (w.rules.since(2)) {
         lines.push_back(say(Text::helpKeysArmy));
-        if (fullViewByItself(w.rules.difficulty)) lines.push_back(say(Text::helpGuard));
+        if (guards(w.rules)) lines.push_back(say(Text::helpGuard));
     }
     if (w.rules.since(3)) {
         lines.push_back(say(Text::helpScrolling));

@@ -75,7 +75,7 @@ void idleStep(World& w, Host& host, int32_t i) {
         u.destX = u.goalX;
         u.destY = u.goalY;
         u.order = Order::tamadva;
-    } else if (w.rules.since(2) && fullViewByItself(w.rules.difficulty)) {
+    } else if (guards(w.rules)) {
         guardStep(w, i);
     }
     if (w.units[static_cast<std::size_t>(i)].side != 0) initiativeRule(w, host, i);

@@ -175,8 +175,9 @@ void groundClick(World& w, int32_t mx, int32_t my) {
 void leftDown(World& w, const Host& host, int32_t x, int32_t y) {
     if (w.placement) tryPlace(w, host);
     if (clickUnits(w, x, y)) {
-        // From rules version 2, on the gentle levels, a press on a unit starts a box too.
-        if (w.rules.since(2) && fullViewByItself(w.rules.difficulty)) {
+        // From rules version 2, on the gentle levels (or by the option), a press on a unit starts
+        // a box too.
+        if (boxesFromUnits(w.rules)) {
             w.view.dragX1 = w.view.dragX2 = x;
             w.view.dragY1 = w.view.dragY2 = y;
         }

@@ -21,9 +21,13 @@ struct LinkName {
 };
 constexpr LinkName kLinkNames[] = {
     {"lang", "--lang"},  // first: the notes are in the link's language
-    {"seed", "--seed"},          {"speed", "--speed"},
-    {"mute", "--mute"},          {"difficulty", "--difficulty"},
+    {"seed", "--seed"},
+    {"speed", "--speed"},
+    {"mute", "--mute"},
+    {"difficulty", "--difficulty"},
     {"fullview", "--full-view"},
+    {"guard", "--guard"},
+    {"unitboxes", "--unit-boxes"},
 };
 
 int hexDigit(char c) {
@@ -86,6 +90,8 @@ LinkSettings readLink(std::string_view query, uint8_t language) {
                 if (name.key == "mute") out.muted = true;
                 if (name.key == "difficulty") out.difficulty = difficultyNamed(given.text(option));
                 if (name.key == "fullview") out.fullView = true;
+                if (name.key == "guard") out.guard = true;
+                if (name.key == "unitboxes") out.unitBoxes = true;
                 continue;
             }
             const uint8_t said = out.language.value_or(language);

@@ -28,6 +28,7 @@ struct LinkSettings {
     bool muted = false;
     std::optional<Difficulty> difficulty;
     bool fullView = false;
+    bool guard = false, unitBoxes = false;
     std::vector<std::string> notes;
 };
 // `query` is location.search, with or without its "?"; the notes are in `language` unless the

@@ -139,6 +139,9 @@ EMSCRIPTEN_KEEPALIVE int sk_new_match(uint32_t seed, int w, int h, int language,
     const std::optional<Difficulty> level = difficultyNamed(difficulty ? difficulty : "");
     if (!level) return page.error = "the difficulty must be beginner, easy, normal or hard", 0;
     start.rules = {*level, fullView != 0 || fullViewByItself(*level)};
+    // The link's options beyond the level's own.
+    start.rules.guard = page.link.guard || fullViewByItself(*level);
+    start.rules.unitBoxes = page.link.unitBoxes || fullViewByItself(*level);
     Match match(start, sizes());
     const uint8_t lang = match.world().language;
     page.language = lang;

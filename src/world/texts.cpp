@@ -95,7 +95,7 @@ constexpr Row kTexts[] = {
      "A: select your whole army (every private)."},
     {Text::helpGuard, "helpGuard",
      "Ezen a szinten a tétlen közlegényeid maguktól megtámadják a közeli ellenséget.",
-     "On this level your idle privates go for a nearby enemy by themselves."},
+     "In this match your idle privates go for a nearby enemy by themselves."},
     {Text::helpKeysAttack, "helpKeysAttack",
      "T, majd kattintás a terepen: a kijelöltek odamennek, és útközben megtámadják a közeli "
      "ellenséget.",

@@ -207,10 +207,23 @@ struct Rules {
     Difficulty difficulty = Difficulty::normal;
     bool fullView = false;
     uint8_t version = kRulesVersion;
+    // Options any level may have, which beginner and easy have by themselves from version 2
+    // (written in the header when on): the player's idle privates go for a nearby enemy
+    // (`guard`), and a drag that starts on a unit draws a box too (`unitBoxes`).
+    bool guard = false;
+    bool unitBoxes = false;
     // Whether the match plays by what came in `v` (true for every match from `v` on).
     bool since(uint8_t v) const { return version >= v; }
     bool operator==(const Rules&) const = default;
 };
+// Whether the match's idle privates guard, and whether a drag from a unit draws a box: by the
+// option, or by a gentle level from version 2.
+inline bool guards(const Rules& r) {
+    return r.guard || (r.since(2) && fullViewByItself(r.difficulty));
+}
+inline bool boxesFromUnits(const Rules& r) {
+    return r.unitBoxes || (r.since(2) && fullViewByItself(r.difficulty));
+}
 
 // What the match has come to, side by side (0 the player, 1 the computer), for the summary at
 // its end: an aid that no rule reads.
