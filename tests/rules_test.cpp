@@ -76,7 +76,12 @@ struct Level {
     bool rests;                 // it acts only while its timer lets it
 };
 constexpr Level kLevels[] = {
-    // The ladder.
+    // The ladder as it is now.
+    {Difficulty::beginner, 3, 181, 100, 100, 110 * kTicksPerSecond, true},
+    {Difficulty::easy, 3, 131, 45, 45, 36 * kTicksPerSecond, false},
+    {Difficulty::normal, 3, 151, 50, 50, 0, true},
+    {Difficulty::hard, 3, 101, 2, 2, 30 * kTicksPerSecond, false},
+    // The ladder as version 2 had it, whose easy rests after a shorter quiet start.
     {Difficulty::beginner, 2, 181, 100, 100, 110 * kTicksPerSecond, true},
     {Difficulty::easy, 2, 131, 45, 45, 28 * kTicksPerSecond, true},
     {Difficulty::normal, 2, 151, 50, 50, 0, true},

@@ -16,12 +16,19 @@ inline constexpr uint32_t kPickChance = 5;
 // always was), hard (won now and then at 0.3 s). On beginner and easy the player's idle
 // privates also go for a nearby enemy by themselves (guardStep), which the levers allow for:
 // easy's computer trains faster than normal's, and is held back by its quiet start.
+//
+// From version 3 easy's computer never rests after a longer quiet start (36 s): with its rests,
+// the first raid could only set out in the last seconds of an active period, and whether it did
+// decided the match (won 39 % at 3 s on a 1280 x 720 screen, 98 % on 1920 x 1080, whatever the
+// other levers); without them the raid sets out when the quiet start ends, and both screens are
+// won about half the time at 3 s.
 OpponentLevers opponentLevers(const Rules& rules) {
     const bool ladder = rules.since(2);
     switch (rules.difficulty) {
         case Difficulty::beginner:
             return {100, 100, 110 * kTicksPerSecond, true, 180};
         case Difficulty::easy:
+            if (rules.since(3)) return {45, 45, 36 * kTicksPerSecond, false, 130};
             if (ladder) return {45, 45, 28 * kTicksPerSecond, true, 130};
             return {200, 200, 180 * kTicksPerSecond, true, 200};
         case Difficulty::hard:
