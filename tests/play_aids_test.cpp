@@ -16,6 +16,7 @@
 #include "match/match.h"
 #include "match/recording.h"
 #include "platform/hints_file.h"
+#include "platform/kept_matches.h"
 #include "platform/sound.h"
 #include "recording_canvas.h"
 #include "session/cues.h"
@@ -25,9 +26,11 @@
 #include "ui/camera.h"
 #include "ui/groups.h"
 #include "ui/input.h"
+#include "ui/keyboard.h"
 #include "ui/minimap.h"
 #include "ui/panel.h"
 #include "ui/render.h"
+#include "ui/start_card.h"
 #include "world/create.h"
 #include "world/texts.h"
 
@@ -422,6 +425,87 @@ TEST(Captions, TheLastIconsCaptionIsDrawnOverTheMinimap) {
     ASSERT_GT(caption, 0u);
     ASSERT_GT(minimap, 0u);
     EXPECT_GT(caption, minimap);
+}
+
+// The start card's matches: kept under an absolute data folder only, named by their start and
+// level (a second in one second gets a number), listed the latest first; what else is in the
+// folder (other files, links, folders) is not listed.
+TEST(KeptMatches, NamedByTheirStartAndListedTheLatestFirst) {
+    EXPECT_EQ(keptMatchesFolder("/d", "/h"), "/d/skirmish/matches");
+    EXPECT_EQ(keptMatchesFolder("relative", "/h"), "/h/.local/share/skirmish/matches");
+    EXPECT_EQ(keptMatchesFolder(nullptr, "home"), "");
+
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(testing::TempDir()) / "kept-matches" / "skirmish" / "matches";
+    fs::remove_all(folder.parent_path().parent_path());
+    std::string error;
+    const std::time_t at = 1'800'000'000;  // 2027-01-15 08:00:00 UTC
+    setenv("TZ", "UTC", 1);
+    tzset();
+    const fs::path first = newKeptMatch(folder, Difficulty::easy, at, error);
+    EXPECT_EQ(first, folder / "2027-01-15_08-00-00_easy.txt") << error;
+    std::ofstream(first) << "seed 1\n";
+    EXPECT_EQ(newKeptMatch(folder, Difficulty::easy, at, error),
+              folder / "2027-01-15_08-00-00_easy-2.txt");
+    const fs::path later = newKeptMatch(folder, Difficulty::hard, at + 61, error);
+    std::ofstream(later) << "seed 2\n";
+    std::ofstream(folder / "notes.txt") << "not a match\n";
+    fs::create_symlink(first, folder / "2027-01-15_09-00-00_easy.txt");
+    fs::create_directory(folder / "2027-01-15_10-00-00_hard.txt");
+    EXPECT_EQ(keptMatches(folder), (std::vector<fs::path>{later, first}));
+    EXPECT_EQ(keptMatchName(later), "2027-01-15 08:01:01  ·  hard");
+    EXPECT_TRUE(keptMatches(folder / "missing").empty());
+    EXPECT_TRUE(newKeptMatch({}, Difficulty::easy, at, error).empty());
+    EXPECT_NE(error.find("no folder"), std::string::npos);
+}
+
+// The start card: four level buttons in a row and the other four below, none overlapping; the
+// list of kept matches below them when asked for; the keys 1 to 4, Enter, L, F1 and Esc.
+TEST(StartCard, ItsButtonsAndKeys) {
+    RecordingCanvas c;
+    StartCard card;
+    card.kept = {"2027-01-15 08:01:01  ·  hard", "2027-01-15 08:00:00  ·  easy"};
+    for (const bool watching : {false, true}) {
+        card.watching = watching;
+        const std::vector<CardItem> items = cardItems(card, {1280, 720}, c);
+        ASSERT_EQ(items.size(), watching ? 10u : 8u);
+        for (std::size_t k = 0; k < 4; ++k) {
+            EXPECT_EQ(items[k].choice, CardChoice::level);
+            EXPECT_EQ(items[k].level, kDifficulties[k]);
+            EXPECT_EQ(items[k].box.y, items[0].box.y);
+        }
+        for (std::size_t a = 0; a < items.size(); ++a) {
+            const Box& b = items[a].box;
+            EXPECT_TRUE(b.x >= 0 && b.y >= 0 && b.x + b.w <= 1280 && b.y + b.h <= 720);
+            for (std::size_t k = a + 1; k < items.size(); ++k) {
+                const Box& o = items[k].box;
+                EXPECT_FALSE(b.x < o.x + o.w && o.x < b.x + b.w && b.y < o.y + o.h &&
+                             o.y < b.y + b.h)
+                    << items[a].caption << " / " << items[k].caption;
+            }
+        }
+        const CardItem* hit = cardItemAt(items, {items[5].box.x + 2, items[5].box.y + 2});
+        ASSERT_NE(hit, nullptr);
+        EXPECT_EQ(hit->choice, CardChoice::help);
+        if (watching) {
+            EXPECT_EQ(items[8].choice, CardChoice::recording);
+            EXPECT_EQ(items[9].index, 1);
+            EXPECT_GT(items[8].box.y, items[4].box.y);
+        }
+    }
+    card.watching = false;
+    EXPECT_EQ(cardKey(card, 0, 1, false).level, Difficulty::beginner);
+    EXPECT_EQ(cardKey(card, 0, 4, false).level, Difficulty::hard);
+    EXPECT_EQ(cardKey(card, 0, 5, false).choice, CardChoice::none);
+    EXPECT_EQ(cardKey(card, kKeyEnter, 0, false).level, Difficulty::normal);
+    EXPECT_EQ(cardKey(card, kKeyL, 0, false).choice, CardChoice::language);
+    EXPECT_EQ(cardKey(card, 0, 0, true).choice, CardChoice::help);
+    EXPECT_EQ(cardKey(card, kKeyEsc, 0, false).choice, CardChoice::quit);
+    card.watching = true;
+    EXPECT_EQ(cardKey(card, kKeyEsc, 0, false).choice, CardChoice::back);
+    card.helpOpen = true;
+    EXPECT_EQ(cardKey(card, 0, 2, false).choice, CardChoice::none);  // the help takes no level
+    EXPECT_EQ(cardItems(card, {1280, 720}, c).size(), 1u);           // only its way back
 }
 
 // The hints' mark is a file the game owns: found only under an absolute config folder, made only

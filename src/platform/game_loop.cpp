@@ -78,8 +78,10 @@ bool withProgress(const std::function<bool()>& step, const std::function<double(
     Uint64 drawn = 0;
     while (step()) {
         for (SDL_Event e; SDL_PollEvent(&e);)
-            if (e.type == SDL_QUIT || (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE))
+            if (e.type == SDL_QUIT || (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE)) {
+                screen.closed = screen.closed || e.type == SDL_QUIT;
                 return false;
+            }
         const Uint64 now = SDL_GetPerformanceCounter();
         if (now - began >= second / 10 && now - drawn >= second / 20) {
             SDL_SetRenderDrawColor(screen.renderer, 0, 0, 0, 255);
@@ -120,7 +122,7 @@ void playLoop(Session& session, Screen& screen, ReferencePlayer* player) {
         // Nothing reaches the game after it has been told to close.
         while (!quit && !session.ended() && SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) {
-                quit = true;
+                quit = screen.closed = true;
                 break;
             }
             redraw = needsRedraw(e) || altChanged(e, altHeld) || redraw;
@@ -167,7 +169,7 @@ int watchLoop(Watcher watched, Screen& screen, const std::string& path) {
         SDL_Event e;
         while (!viewer.closing() && SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) {
-                quit = true;
+                quit = screen.closed = true;
                 break;
             }
             altChanged(e, altHeld);
@@ -206,6 +208,92 @@ int watchLoop(Watcher watched, Screen& screen, const std::string& path) {
         report();
     }
     return watcher.exitStatus();
+}
+
+void drawCardFrame(const StartCard& card, Screen& screen, Size size, Point pointer,
+                   const std::function<std::vector<std::string>(uint8_t)>& help) {
+    SDL_SetRenderDrawColor(screen.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(screen.renderer);
+    drawStartCard(card, size, *screen.canvas, pointer,
+                  card.helpOpen ? help(card.language) : std::vector<std::string>{});
+    SDL_RenderPresent(screen.renderer);
+    reportFirstFrame();
+}
+
+CardLeaves cardLoop(StartCard& card, Screen& screen, Size size,
+                    const std::vector<std::string>& kept,
+                    const std::function<std::vector<std::string>(uint8_t)>& help) {
+    Point pointer{-1, -1};
+    for (bool redraw = true;;) {
+        if (redraw) {
+            drawCardFrame(card, screen, size, pointer, help);
+            redraw = false;
+        }
+        SDL_Event e;
+        if (!SDL_WaitEvent(&e)) continue;
+        CardItem chosen;
+        switch (e.type) {
+            case SDL_QUIT:
+                screen.closed = true;
+                return {};
+            case SDL_DROPFILE: {
+                CardLeaves leaves{CardLeaves::watch, Difficulty::normal, e.drop.file};
+                SDL_free(e.drop.file);
+                return leaves;
+            }
+            case SDL_MOUSEMOTION:
+                pointer = {e.motion.x, e.motion.y};
+                redraw = true;
+                continue;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button != SDL_BUTTON_LEFT) continue;
+                pointer = {e.button.x, e.button.y};
+                if (const CardItem* it = cardItemAt(cardItems(card, size, *screen.canvas), pointer))
+                    chosen = *it;
+                break;
+            case SDL_KEYDOWN: {
+                const KeyMeaning m = keyMeaningOf(e);
+                chosen = cardKey(card, m.gameCode.value_or(0), m.digit.value_or(0),
+                                 m.player == PlayerKey::help);
+                break;
+            }
+            case SDL_WINDOWEVENT:
+                redraw = needsRedraw(e);
+                continue;
+            default:
+                continue;
+        }
+        redraw = true;
+        switch (chosen.choice) {
+            case CardChoice::level:
+                return {CardLeaves::play, chosen.level, {}};
+            case CardChoice::recording:
+                if (chosen.index >= 0 && chosen.index < static_cast<int32_t>(kept.size()))
+                    return {CardLeaves::watch, Difficulty::normal,
+                            kept[static_cast<std::size_t>(chosen.index)]};
+                break;
+            case CardChoice::watch:
+                card.watching = !card.watching;
+                break;
+            case CardChoice::help:
+                card.helpOpen = !card.helpOpen;
+                break;
+            case CardChoice::language:
+                card.language = nextLanguage(card.language);
+                break;
+            case CardChoice::back:
+                // The help first, then the list.
+                if (card.helpOpen)
+                    card.helpOpen = false;
+                else
+                    card.watching = false;
+                break;
+            case CardChoice::quit:
+                return {};
+            case CardChoice::none:
+                break;
+        }
+    }
 }
 
 }  // namespace skirmish

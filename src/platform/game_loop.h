@@ -16,6 +16,7 @@
 #include "session/session.h"
 #include "session/watcher.h"
 #include "ui/render.h"
+#include "ui/start_card.h"
 
 namespace skirmish {
 
@@ -24,6 +25,7 @@ struct Screen {
     SDL_Renderer* renderer = nullptr;
     SdlCanvas* canvas = nullptr;
     Sound* sound = nullptr;
+    bool closed = false;  // the window's close was asked for: the game ends
 };
 
 // Draws the first frame of a match before the loop starts (the window shows it at once).
@@ -44,5 +46,21 @@ void playLoop(Session& session, Screen& screen, ReferencePlayer* player = nullpt
 // malformed in `path`, on stderr). Returns the exit status: 0 the replay matches, 1 it differs, 2
 // the recording is malformed.
 int watchLoop(Watcher watcher, Screen& screen, const std::string& path);
+
+// The start card until a choice that leaves it: a level to play, a recording to watch (a kept
+// match, or a file dropped on the window), or the game's end (Quit, Esc, the window's close).
+struct CardLeaves {
+    enum Kind : uint8_t { play, watch, quit } kind = quit;
+    Difficulty level = Difficulty::normal;
+    std::string path;
+};
+// One frame of the card, with the pointer at `pointer`.
+void drawCardFrame(const StartCard& card, Screen& screen, Size size, Point pointer,
+                   const std::function<std::vector<std::string>(uint8_t)>& help);
+// `kept` are the kept matches' files in the order the card lists them; `help(language)` the help's
+// lines.
+CardLeaves cardLoop(StartCard& card, Screen& screen, Size size,
+                    const std::vector<std::string>& kept,
+                    const std::function<std::vector<std::string>(uint8_t)>& help);
 
 }  // namespace skirmish

@@ -26,6 +26,9 @@ constexpr OptionSpec kGameOptions[] = {
      0, 0, "reference"},
     {"--reaction", OptionKind::number, "MS",
      "how often the player acts, in ms of game time (300 quick, 3000 a newcomer)", 10, 60000},
+    {"--card", OptionKind::flag, "",
+     "open with the start card (the level, a recording to watch, the help, the language), and "
+     "come back to it after each match; the matches begun there are kept"},
 };
 
 }  // namespace
@@ -34,7 +37,7 @@ std::string gameUsage() {
     return "usage: skirmish [--window WxH] [--lang hu|en] [--seed N] [--record FILE]\n"
            "                [--speed PERCENT] [--mute] [--difficulty LEVEL] [--full-view]\n"
            "                [--guard] [--unit-boxes]\n"
-           "                [--player reference [--reaction MS]]\n"
+           "                [--player reference [--reaction MS]] [--card]\n"
            "       skirmish --replay FILE [--window WxH] [--mute]\n"
            "       skirmish --resume FILE [--speed PERCENT] [--mute]\n"
            "       skirmish --help | --version\n" +
@@ -88,6 +91,12 @@ bool parseGameOptions(int argc, const char* const* argv, GameOptions& o, std::st
                false;
     if (!o.resume.empty() && (!o.record.empty() || o.seed || o.language || o.windowW))
         return error = "--resume goes on with the recording's own seed, screen and language", false;
+    o.card = given.has("--card");
+    if (o.card && (!o.replay.empty() || !o.resume.empty() || o.player || !o.record.empty()))
+        return error =
+                   "--card opens the start card, which keeps its own matches: --replay, "
+                   "--resume, --player and --record do not go with it",
+               false;
     return true;
 }
 

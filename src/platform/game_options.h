@@ -22,6 +22,7 @@ struct GameOptions {
     Rules rules;                              // --difficulty LEVEL, --full-view
     bool player = false;                      // --player reference: it plays while you watch
     uint32_t reactionMs = 300;                // --reaction MS
+    bool card = false;  // --card: the start card first, and back to it after each match
     bool help = false, version = false;
 };
 

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,11 +19,13 @@
 #include "platform/display_watch.h"
 #include "platform/game_loop.h"
 #include "platform/hints_file.h"
+#include "platform/kept_matches.h"
 #include "platform/picture_files.h"
 #include "platform/renderer_choice.h"
 #include "platform/sdl_canvas.h"
 #include "platform/sound.h"
 #include "platform/x11_errors.h"
+#include "session/help.h"
 #include "session/watcher.h"
 #include "ui/screen.h"
 
@@ -57,6 +60,108 @@ std::optional<uint8_t> desktopLanguage() {
 int fail(const std::string& message, int status = 1) {
     std::fprintf(stderr, "skirmish: %s\n", message.c_str());
     return status;
+}
+
+// A match played in the window until it is closed; the hints' mark follows a win played here.
+// The exit status: 1 when the recording could not be written whole.
+int playSession(Match match, const GameOptions& options, Recorder& recorder, Screen& screen,
+                uint8_t* languageAfter = nullptr) {
+    const std::filesystem::path hintsMark = hintsDoneFile();
+    Session session(std::move(match), recorder.isOpen() ? &recorder : nullptr,
+                    {options.speed, options.mute, !hintsDone(hintsMark)});
+    // Only a win the person played to marks the hints done: not the player's, nor one that was
+    // in the recording picked up.
+    const bool decidedBefore = session.outcome() != Outcome::undecided;
+    std::optional<ReferencePlayer> player;
+    if (options.player) player.emplace(options.reactionMs);
+    playLoop(session, screen, player ? &*player : nullptr);
+    session.finish();  // the window closed: the recording gets its end line
+    if (languageAfter) *languageAfter = session.world().language;
+    std::string error;
+    const bool wonHere = session.outcome() == Outcome::won && !decidedBefore && !options.player;
+    if (wonHere ? !keepHintsDone(hintsMark, error)
+                : session.hintsBroughtBack() && !forgetHintsDone(hintsMark, error))
+        std::fprintf(stderr, "skirmish: %s\n", error.c_str());
+    if (recorder.failed()) return fail(recorder.error() + " (the match was not saved whole)");
+    return 0;
+}
+
+// The start card, and back to it after each match or replay, until Quit or the window's close.
+// Each match begun there is recorded into the kept matches' folder.
+int cardGame(const GameOptions& options, const PictureFiles& pictures, Screen& screen, Size size,
+             bool fullScreen) {
+    StartCard card;
+    card.language = options.language.value_or(desktopLanguage().value_or(0));
+    const std::filesystem::path folder = keptMatchesFolder();
+    card.folder = folder.string();
+    const auto help = [&](uint8_t language) {
+        MatchStart start{0, size, language};
+        return helpLines(Match(start, pictures.sizes()).world());
+    };
+    bool first = true;
+    for (;;) {
+        std::vector<std::string> kept;
+        card.kept.clear();
+        for (const std::filesystem::path& p : keptMatches(folder)) {
+            kept.push_back(p.string());
+            card.kept.push_back(keptMatchName(p));
+        }
+        if (first) {
+            // The card's first frame, then the full screen (as a match's first frame does).
+            drawCardFrame(card, screen, size, {-1, -1}, help);
+            if (fullScreen) SDL_SetWindowFullscreen(screen.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            first = false;
+        }
+        const CardLeaves leaves = cardLoop(card, screen, size, kept, help);
+        card.note.clear();
+        if (leaves.kind == CardLeaves::quit) return 0;
+        std::string error;
+        if (leaves.kind == CardLeaves::watch) {
+            // Shown at its own screen's size, scaled to the window, then the card again.
+            WatchOpening opening;
+            std::optional<Watcher> watcher;
+            if (!opening.open(leaves.path, pictures.sizes(), error)) {
+                card.note = error;
+                continue;
+            }
+            const MatchStart start = opening.start();
+            SDL_RenderSetLogicalSize(screen.renderer, start.screen.w, start.screen.h);
+            if (withProgress([&] { return opening.read(4096); }, [&] { return opening.progress(); },
+                             start.screen, start.language.value_or(0), LongWork::reading, screen)) {
+                if (opening.finish(watcher, error))
+                    watchLoop(std::move(*watcher), screen, leaves.path);
+                else
+                    card.note = error;
+            }
+            SDL_RenderSetLogicalSize(screen.renderer, size.w, size.h);
+            if (screen.closed) return 0;
+            continue;
+        }
+        GameOptions chosen = options;
+        const bool gentle = fullViewByItself(leaves.level);
+        chosen.rules.difficulty = leaves.level;
+        chosen.rules.fullView = options.rules.fullView || gentle;
+        chosen.rules.guard = options.rules.guard || gentle;
+        chosen.rules.unitBoxes = options.rules.unitBoxes || gentle;
+        Recorder recorder;
+        const std::filesystem::path path =
+            newKeptMatch(folder, leaves.level, std::time(nullptr), error);
+        if (path.empty() || !recorder.create(path.string(), error)) {
+            std::fprintf(stderr, "skirmish: %s (the match is played, not kept)\n", error.c_str());
+            recorder.release();
+        }
+        MatchStart start;
+        start.seed = options.seed.value_or(static_cast<uint32_t>(
+            std::chrono::steady_clock::now().time_since_epoch().count() & 0xFFFFFFFFu));
+        start.screen = size;
+        start.language = card.language;
+        start.rules = chosen.rules;
+        Match match(start, pictures.sizes());
+        if (recorder.isOpen()) recorder.writeHeader(start, match.world().language);
+        drawFirstFrame(match.world(), screen);
+        const int status = playSession(std::move(match), chosen, recorder, screen, &card.language);
+        if (screen.closed) return status;
+    }
 }
 
 }  // namespace
@@ -162,6 +267,7 @@ int runGame(const GameOptions& options) {
     Sound sound;
     sound.open(folder);
     Screen screen{sdl.window, sdl.renderer, &canvas, &sound};
+    if (options.card) return cardGame(options, pictures, screen, {width, height}, fullScreen);
 
     if (opening) {
         const MatchStart& start = opening->start();
@@ -204,22 +310,7 @@ int runGame(const GameOptions& options) {
     }
     drawFirstFrame(match->world(), screen);
     if (fullScreen) SDL_SetWindowFullscreen(sdl.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-    const std::filesystem::path hintsMark = hintsDoneFile();
-    Session session(std::move(*match), recorder.isOpen() ? &recorder : nullptr,
-                    {options.speed, options.mute, !hintsDone(hintsMark)});
-    // Only a win the person played to marks the hints done: not the player's, nor one that was
-    // in the recording picked up.
-    const bool decidedBefore = session.outcome() != Outcome::undecided;
-    std::optional<ReferencePlayer> player;
-    if (options.player) player.emplace(options.reactionMs);
-    playLoop(session, screen, player ? &*player : nullptr);
-    session.finish();  // the window closed: the recording gets its end line
-    const bool wonHere = session.outcome() == Outcome::won && !decidedBefore && !options.player;
-    if (wonHere ? !keepHintsDone(hintsMark, error)
-                : session.hintsBroughtBack() && !forgetHintsDone(hintsMark, error))
-        std::fprintf(stderr, "skirmish: %s\n", error.c_str());
-    if (recorder.failed()) return fail(recorder.error() + " (the match was not saved whole)");
-    return 0;
+    return playSession(std::move(*match), options, recorder, screen);
 }
 
 }  // namespace skirmish

@@ -72,6 +72,8 @@ void drawIcons(const World& w, Canvas& c, Point p) {
     }
 }
 
+}  // namespace
+
 void drawPushButton(Canvas& c, const Box& b, std::string_view caption, bool hover, bool pressed) {
     c.fillRect(b.x, b.y, b.w, b.h, kEdge);
     c.fillRect(b.x + 1, b.y + 1, b.w - 2, b.h - 2,
@@ -82,8 +84,6 @@ void drawPushButton(Canvas& c, const Box& b, std::string_view caption, bool hove
     const int32_t shift = pressed ? 1 : 0;
     c.text(b.x + (b.w - t.w) / 2 + shift, b.y + (b.h - t.h) / 2 + shift, caption, kBlack);
 }
-
-}  // namespace
 
 std::vector<std::string> summaryLines(const World& w) {
     // As the match stood when it was decided.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ui/canvas.h"
+#include "ui/widgets.h"
 #include "world/world.h"
 
 namespace skirmish {
@@ -50,6 +51,10 @@ enum class LongWork : uint8_t {
     jumping,   // a watched replay run ahead to a later moment
 };
 void drawProgress(Canvas& c, Size screen, uint8_t language, LongWork work, double fraction);
+
+// One of the game's own push buttons: a grey face, lighter under the pointer and darker while
+// pressed, with its caption in the middle.
+void drawPushButton(Canvas& c, const Box& b, std::string_view caption, bool hover, bool pressed);
 
 // The caption of a command's icon in a language (0 Hungarian, 1 English).
 std::string_view captionOf(Command command, uint8_t language);

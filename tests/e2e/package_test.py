@@ -64,7 +64,7 @@ def check_metadata(root):
     r = run("appstreamcli", "validate", "--no-net", "--pedantic", meta)
     check(r.returncode == 0, f"appstreamcli validate: {r.stdout}{r.stderr}")
     with open(desktop) as f:
-        check("Exec=skirmish\n" in f.read(), "the desktop entry does not start skirmish")
+        check("Exec=skirmish --card\n" in f.read(), "the desktop entry does not open skirmish's start card")
 
 
 def check_lintian(deb):
@@ -90,11 +90,9 @@ def check_game_runs(root, display):
             check("first frame" in line, f"no first frame from the unpacked game: {line!r}")
             time.sleep(0.3)
             xdo = lambda *a: subprocess.run(["xdotool", *a], env=env, check=True, timeout=30)
-            xdo("key", "Escape")
-            time.sleep(0.3)
-            xdo("key", "y")
+            xdo("key", "Escape")  # the start card's Esc ends the game
             code = p.wait(timeout=5)
-            check(code == 0, f"the unpacked game ended with {code} after Esc and Yes")
+            check(code == 0, f"the unpacked game ended with {code} after Esc on its start card")
         finally:
             if p.poll() is None:
                 p.kill()

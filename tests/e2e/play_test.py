@@ -1007,11 +1007,12 @@ def check_help(s):
 
 
 class StderrLines:
-    """The game's standard error, line by line as it comes (read by a thread of its own)."""
+    """The game's standard error (or `stream`), line by line as it comes (read by a thread of its
+    own)."""
 
-    def __init__(self, proc):
+    def __init__(self, proc, stream=None):
         self.lines = []
-        self.thread = threading.Thread(target=self._read, args=(proc.stderr,), daemon=True)
+        self.thread = threading.Thread(target=self._read, args=(stream or proc.stderr,), daemon=True)
         self.thread.start()
 
     def _read(self, stream):
@@ -1067,6 +1068,64 @@ def check_hints_in_the_window(s):
         s.wait_for("the rebuild hint drawn", lambda sh: strip(sh) not in (first, strip(town_hall)), 3.0) \
             .save_png(os.path.join(s.out, f"hint-rebuild-{lang}.png"))
         s.stop_game()
+
+
+CARD_BLUE = (0, 32, 96)   # behind the start card
+CARD_FACE = (225, 225, 225)  # its buttons' face
+
+
+def card_rows(shot):
+    """The start card's rows of buttons, top to bottom: each a list of button centres."""
+    rows, y = [], 0
+    while y < H:
+        xs = [x for x in range(0, W, 2) if shot.px(x, y) == CARD_FACE]
+        if not xs:
+            y += 2
+            continue
+        buttons, start = [], xs[0]
+        for a, b in zip(xs, xs[1:] + [None]):
+            if b is None or b - a > 4:
+                buttons.append(((start + a) // 2, y + 12))
+                start = b
+        rows.append(buttons)
+        y += 40  # past this row (the buttons are 34 high)
+    return rows
+
+
+def check_start_card(s):
+    """--card, as ./play and the desktop entry open the game: the start card; its 2 plays easy,
+    kept in the data folder; the match's exit box comes back to the card, whose list shows the
+    match and watches it to its hash; Esc then ends the game."""
+    data = os.path.join(s.out, "data")
+    shutil.rmtree(data, ignore_errors=True)
+    kept = os.path.join(data, "skirmish", "matches")
+    s.start_game(args=["--card"], env={"XDG_DATA_HOME": data, "LANG": "en_GB.UTF-8"})
+    card = s.wait_for("the start card", lambda sh: sh.px(5, 5) == CARD_BLUE and len(card_rows(sh)) == 2, 5.0)
+    card.save_png(os.path.join(s.out, "card-en.png"))
+    check([len(r) for r in card_rows(card)] == [4, 4], f"the card's rows: {card_rows(card)}")
+    s.key("2")
+    s.wait_for("the easy match", lambda sh: sh.px(640, 300) == BLUE and sh.px(640, 700) == GREEN, 5.0)
+    names = os.listdir(kept) if os.path.isdir(kept) else []
+    check(len(names) == 1 and names[0].endswith("_easy.txt"), f"the kept matches: {names}")
+    check("difficulty easy" in recorded(os.path.join(kept, names[0])),
+          f"the kept match's header: {recorded(os.path.join(kept, names[0]))}")
+    pointer_seen(s)
+    quit_by_box(s)
+    card = s.wait_for("the card again after the match", lambda sh: sh.px(5, 5) == CARD_BLUE and len(card_rows(sh)) == 2, 5.0)
+    s.click(*card_rows(card)[1][0])  # watch a recording: the kept matches listed
+    listed = s.wait_for("the kept match listed", lambda sh: len(card_rows(sh)) == 3, 3.0)
+    listed.save_png(os.path.join(s.out, "card-kept-en.png"))
+    s.click(*card_rows(listed)[2][0])
+    said = StderrLines(s.proc, s.proc.stdout)
+    s.wait_for("the kept match watched", lambda sh: sh.px(640, 700) == GREEN, 5.0)
+    said.wait(s, "the kept match replayed to its hash", lambda l: "replay matches the recording" in l, 30.0)
+    s.key("Escape")
+    s.key("y")
+    s.wait_for("the card after the replay", lambda sh: sh.px(5, 5) == CARD_BLUE, 5.0)
+    s.key("Escape")  # the list closes
+    s.key("Escape")  # the game ends
+    check(s.proc.wait(timeout=5 * s.slow) == 0, "the card's Esc did not end the game with status 0")
+    # Without --card the match starts at once, as ever (every other check starts so).
 
 
 def check_end_button(s):
@@ -1134,6 +1193,7 @@ CHECKS = [("start-up", check_startup), ("typical order", check_typical_order), (
           ("recording failures", check_recording_failures),
           ("replay statuses", check_replay_statuses), ("speed and paused orders", check_speed_and_paused_orders),
           ("help", check_help), ("hints in the window", check_hints_in_the_window),
+          ("start card", check_start_card),
           ("end button", check_end_button), ("rules recordings", check_rules_recordings),
           ("player in the window", check_player_in_the_window),
           ("corpus recordings in the window", check_corpus_recordings),

@@ -1,0 +1,55 @@
+// The start card the window can open with: the four levels, a recording to watch (the matches
+// kept from earlier ones, or any file dropped on the window), the help and the language. It
+// only lays out and draws; the window runs it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ui/canvas.h"
+#include "ui/widgets.h"
+#include "world/world.h"
+
+namespace skirmish {
+
+enum class CardChoice : uint8_t {
+    none,
+    level,      // play a match on `level`
+    watch,      // show or hide the kept matches
+    help,       // show or hide the help
+    language,   // the other language
+    recording,  // watch kept match `index`
+    back,       // close the list or the help
+    quit,
+};
+
+struct CardItem {
+    CardChoice choice = CardChoice::none;
+    Difficulty level = Difficulty::normal;
+    int32_t index = -1;
+    Box box;
+    std::string caption;
+};
+
+// What the card shows now.
+struct StartCard {
+    uint8_t language = 0;
+    bool watching = false;  // the kept matches listed
+    bool helpOpen = false;
+    std::vector<std::string> kept;  // their names, the latest first
+    std::string folder;             // where they are kept
+    std::string note;               // a recording that could not be shown, and why
+};
+
+// The card's buttons on a screen of `screen`, measured by `c`.
+std::vector<CardItem> cardItems(const StartCard& card, Size screen, Canvas& c);
+// The button under `p`, if any.
+const CardItem* cardItemAt(const std::vector<CardItem>& items, Point p);
+// A key: 1 to 4 the levels, Enter normal, L the language, F1 the help, Esc back or quit.
+CardItem cardKey(const StartCard& card, int32_t gameKey, int32_t digit, bool help);
+// The card, with `helpLines` over it while the help is open.
+void drawStartCard(const StartCard& card, Size screen, Canvas& c, Point pointer,
+                   const std::vector<std::string>& helpLines);
+
+}  // namespace skirmish
