@@ -3,14 +3,21 @@
 // pause, the help, the groups, the notices and the cues, as in the window), the time between
 // animation frames, the frame from the module's pixel buffer, the sound of each cue, and the
 // recordings (downloaded, opened, and the last 20 kept in the browser's IndexedDB, each match
-// once, when the module says it has ended). Built after the module's own script into one file,
-// which web/strict.js puts in strict mode.
+// once: written to local storage as the match goes, so that a page reloaded, left, closed or
+// killed mid-match loses none of it, and kept for good when the module says it has ended or the
+// next visit finds it left), and the settings kept for the next visit (the language, the speed,
+// the sound). Built after the module's own script into one file, which web/strict.js puts in
+// strict mode.
 
 // The cues' sounds, bit k of the module's cues being cue k: made by the module at the first
 // gesture (a browser lets sound start only then), nothing to fetch.
 let CUE_COUNT = 0;
 const KEEP = 20;
 const HINTS_DONE = "skirmish.hintsDone";
+const SETTINGS = "skirmish.settings";  // {language, speed, muted}: the last ones chosen
+const GROWING = "skirmish.match.";     // + a match's id: its recording so far, as it grows
+const BEAT_MS = 2000;                  // how often a running match's recording is written
+const ORPHAN_MS = 15000;               // a match not written for this long is another tab's no more
 const $ = (id) => document.getElementById(id);
 
 const params = new URLSearchParams(location.search);
@@ -27,6 +34,7 @@ function relabel(force = false) {
   if (language === state.language && !force) return;
   state.language = language;
   document.documentElement.lang = state.mod.UTF8ToString(state.mod._sk_language_code());
+  keepSettings({ language: document.documentElement.lang });
   $("keys").dataset.text = state.touch ? "pageKeysTouch" : "pageKeys";
   for (const el of document.querySelectorAll("[data-text]")) el.textContent = t(el.dataset.text);
   for (const el of document.querySelectorAll("[data-title]")) el.title = el.ariaLabel = t(el.dataset.title);
@@ -100,16 +108,57 @@ function db() {
   });
 }
 
-async function keepRecording(text) {
+// Keeps match `match`'s recording, in place of what was kept of it before (each match once).
+async function keepRecording(text, match, when = new Date().toISOString()) {
   const d = await db();
   const all = await listRecordings();
+  const others = all.filter((r) => !match || r.match !== match);
   await new Promise((resolve) => {
     const tx = d.transaction("matches", "readwrite");
     const store = tx.objectStore("matches");
-    store.add({ when: new Date().toISOString(), text });
-    for (const old of all.slice(0, Math.max(0, all.length + 1 - KEEP))) store.delete(old.id);
+    for (const same of all.filter((r) => match && r.match === match)) store.delete(same.id);
+    store.add({ when, text, match });
+    for (const old of others.slice(0, Math.max(0, others.length + 1 - KEEP))) store.delete(old.id);
     tx.oncomplete = resolve;
   });
+}
+
+// The running match's recording so far, in local storage (written at once, so a page killed the
+// next moment keeps it); marked as left once the page is going: the next visit keeps it at once.
+function keepGrowing() {
+  if (!state.matchId || state.mode !== "play") return;
+  const left = Boolean(state.leaving);
+  state.keptAt = performance.now();
+  try {
+    localStorage.setItem(GROWING + state.matchId, JSON.stringify(
+      { match: state.matchId, when: state.matchWhen, beat: Date.now(), left, text: recordingText() }));
+  } catch (e) { /* no storage, or full: the end keeps it as before */ }
+}
+
+function dropGrowing(match) {
+  try { localStorage.removeItem(GROWING + match); } catch (e) { /* no storage */ }
+}
+
+// Matches an earlier page left behind (reloaded, closed, killed), kept for good now; another
+// tab's running match (written within ORPHAN_MS) is its own.
+async function keepLeftMatches() {
+  let keys = [];
+  try { keys = Object.keys(localStorage).filter((k) => k.startsWith(GROWING)); } catch (e) { return; }
+  for (const key of keys) {
+    let m = null;
+    try { m = JSON.parse(localStorage.getItem(key)); } catch (e) { /* unreadable: dropped */ }
+    if (m && m.match === state.matchId) continue;
+    if (m && !m.left && Date.now() - m.beat < ORPHAN_MS) continue;
+    if (m && m.text) await keepRecording(m.text, m.match, m.when);
+    try { localStorage.removeItem(key); } catch (e) { /* no storage */ }
+  }
+}
+
+function storedSettings() {
+  try { return JSON.parse(localStorage.getItem(SETTINGS)) || {}; } catch (e) { return {}; }
+}
+function keepSettings(change) {
+  try { localStorage.setItem(SETTINGS, JSON.stringify({ ...storedSettings(), ...change })); } catch (e) { /* no storage */ }
 }
 
 async function listRecordings() {
@@ -207,13 +256,21 @@ function newMatch(difficulty = state.difficulty) {
   // The link's values as the module's option parser read them.
   const linkedSeed = state.mod._sk_link_seed();
   const seed = linkedSeed >= 0 ? linkedSeed >>> 0 : (Math.random() * 4294967296) >>> 0;
-  const speed = state.mod._sk_link_speed();
+  // The link's speed and sound, else the ones kept from the last visit.
+  const kept = storedSettings();
+  const speed = params.has("speed") || !kept.speed ? state.mod._sk_link_speed() : kept.speed;
+  const muted = state.mod._sk_link_muted() || (kept.muted ? 1 : 0);
   state.difficulty = difficulty;
   const ok = state.mod.ccall("sk_new_match", "number",
                              ["number", "number", "number", "number", "number", "number", "string", "number"],
-                             [seed, w, h, state.mod._sk_language(), speed, state.mod._sk_link_muted(),
+                             [seed, w, h, state.mod._sk_language(), speed, muted,
                               difficulty, state.mod._sk_link_full_view()]);
   if (!ok) return fail(state.mod.UTF8ToString(state.mod._sk_error()));
+  // A match of its own in the storage, after the one it took over from was ended and kept.
+  state.matchId = `${Date.now().toString(36)}-${Math.random().toString(36).slice(2, 10)}`;
+  state.matchWhen = new Date().toISOString();
+  state.keptSpeed = speed;
+  state.keptMuted = muted;
   setCanvas(w, h);
   Object.assign(state, { mode: "play", summary: "", last: performance.now() });
   $("overlay").style.display = "none";
@@ -293,6 +350,7 @@ async function showEnd(said) {
 // `said` names the text table's row that says how the match ended; `hints` is 1 for a win (the
 // first-match hints are done for good), 2 when H brought them back.
 async function matchEnded(text, said, hints) {
+  const match = state.matchId;  // the module calls this before a new match takes its place
   downloadLink($("download-end"), text);
   if (hints === 1) {
     try { localStorage.setItem(HINTS_DONE, "1"); } catch (e) { /* no storage: they show again */ }
@@ -301,7 +359,10 @@ async function matchEnded(text, said, hints) {
     try { localStorage.removeItem(HINTS_DONE); } catch (e) { /* no storage: shown anyway */ }
     state.mod._sk_set_hints(1);
   }
-  try { await keepRecording(text); } catch (e) { /* no storage: the download stays */ }
+  try {
+    await keepRecording(text, match);
+    dropGrowing(match);
+  } catch (e) { /* no storage: the download stays */ }
   if (state.mode === "play" && state.mod._sk_closed())
     showEnd(t(said));
 }
@@ -334,6 +395,14 @@ function frame(now) {
   const mod = state.mod;
   mod._sk_advance(now - state.last);
   state.last = now;
+  if (state.mode === "play") {
+    if (!(now - state.keptAt < BEAT_MS)) keepGrowing();
+    const speed = mod._sk_speed(), muted = mod._sk_muted();
+    if (speed !== state.keptSpeed || muted !== state.keptMuted) {
+      keepSettings({ speed, muted: muted === 1 });
+      Object.assign(state, { keptSpeed: speed, keptMuted: muted });
+    }
+  }
   if (!mod._sk_muted()) play(mod._sk_cues()); else mod._sk_cues();
   relabel();
   if (state.touch) $("box").classList.toggle("on", state.mode === "play" && mod._sk_touch_box(0) === 1);
@@ -486,6 +555,9 @@ async function start() {
   CUE_COUNT = mod._sk_cue_count();
   if (!mod._sk_load_pictures()) fail(mod.UTF8ToString(mod._sk_error()));
   $("loading").style.display = "none";
+  // The language kept from the last visit, else the browser's; a link's own comes after.
+  mod.ccall("sk_set_locale", null, ["string"],
+            [storedSettings().language || (navigator.languages || [])[0] || navigator.language || ""]);
   // The link's values, each read by the module's option parser; what it could not use is said.
   const notes = mod.UTF8ToString(mod.ccall("sk_link", "number", ["string"], [location.search]));
   if (notes) {
@@ -538,7 +610,19 @@ async function start() {
   });
   $("again").onclick = () => newMatch();
   // Leaving the page ends the match there: its recording is kept like any other.
-  window.addEventListener("pagehide", () => { if (state.mode === "play") state.mod._sk_finish(); });
+  window.addEventListener("pagehide", () => {
+    if (state.mode !== "play") return;
+    state.leaving = true;  // what is written from now on (the tab hidden after it, say) is left
+    state.mod._sk_finish();
+    keepGrowing();  // whole, with its end line: kept for good at the next visit if not now
+  });
+  // A running match asks before the page is left (its recording is kept either way).
+  window.addEventListener("beforeunload", (e) => {
+    if (state.mode === "play" && !state.mod._sk_closed()) {
+      e.preventDefault();
+      e.returnValue = "";
+    }
+  });
   $("download").onclick = () => downloadLink($("download"), recordingText());
   $("saved").onclick = () => openSaved();
   $("close").onclick = () => closeSaved();
@@ -549,6 +633,7 @@ async function start() {
   if (!document.fullscreenEnabled) $("fullscreen").style.display = $("fullscreen-box").style.display = "none";
   // A hidden tab stops the clock; back, the match shows as paused until the person resumes it.
   document.addEventListener("visibilitychange", () => {
+    if (document.hidden && state.mode === "play") keepGrowing();
     if (document.hidden && state.mode === "play" && !state.mod._sk_paused()) state.mod._sk_pause_key();
   });
   $("open").onchange = $("open-box").onchange = $("open-card").onchange = async (e) => {
@@ -559,6 +644,7 @@ async function start() {
   // A link that names the match (?seed=N, &difficulty=easy) starts it at once; otherwise the card.
   if (direct) newMatch(mod.UTF8ToString(mod._sk_link_difficulty()) || "normal");
   else showCard();
+  keepLeftMatches().catch(() => { /* no storage: nothing was left there */ });
   frame(performance.now());  // the first frame now, the next ones at the display's pace
   // Installable, once the game is up.
   const manifest = document.createElement("link");

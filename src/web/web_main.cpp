@@ -339,6 +339,11 @@ EMSCRIPTEN_KEEPALIVE void sk_set_touch(int on) {
 EMSCRIPTEN_KEEPALIVE void sk_set_language(int language) {
     page.language = static_cast<uint8_t>(language >= 0 && language < kLanguages ? language : 0);
 }
+// The language the person's browser names ("en-GB", "hu"), or the one the page kept from the
+// last visit: the page's until a link names its own. One the game has not means English.
+EMSCRIPTEN_KEEPALIVE void sk_set_locale(const char* locale) {
+    if (const auto lang = languageOfLocale(locale ? locale : "")) page.language = *lang;
+}
 // The start card's language button: the next language.
 EMSCRIPTEN_KEEPALIVE void sk_next_language() {
     page.language = nextLanguage(static_cast<uint8_t>(sk_language()));
@@ -397,6 +402,10 @@ EMSCRIPTEN_KEEPALIVE void sk_pause_key() {
 
 EMSCRIPTEN_KEEPALIVE int sk_muted() {
     return page.session && page.session->muted() ? 1 : 0;
+}
+// The match's speed in percent (0 without a match), which the page keeps for the next visit.
+EMSCRIPTEN_KEEPALIVE int sk_speed() {
+    return page.session ? page.session->speed() : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE int sk_width() {

@@ -60,6 +60,19 @@ async function until(page, what, test, ms = 5000) {
   }
 }
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const BEAT = 2500;  // a little over the page's writing of a running match's recording
+
+// A new tab, whose browser names `languages` (a Hungarian one unless told: the game's own
+// default), and which leaves a running match without asking (the page asks before it is left).
+async function opened(where, languages = ["hu-HU", "hu"]) {
+  const p = await where.newPage();
+  await p.evaluateOnNewDocument((l) => {
+    Object.defineProperty(navigator, "languages", { get: () => l });
+    Object.defineProperty(navigator, "language", { get: () => l[0] });
+  }, languages);
+  p.on("dialog", (d) => d.accept().catch(() => { /* gone with its page */ }));
+  return p;
+}
 // A click at a point of the game's screen, wherever the canvas is and however it is scaled.
 async function gclick(page, x, y) {
   const [px, py] = await page.evaluate((gx, gy) => window.skirmish.toPage(gx, gy), x, y);
@@ -75,7 +88,7 @@ async function main() {
     args: ["--no-sandbox", "--disable-gpu", "--autoplay-policy=no-user-gesture-required"],
   });
   try {
-    const page = await browser.newPage();
+    const page = await opened(browser);
     await page.setViewport({ width: 1280, height: 720 });
     const errors = [], encodings = {}, responses = [];
     page.on("pageerror", (e) => errors.push(e.message));
@@ -123,7 +136,7 @@ async function main() {
       await check(`a bad link value is said and replaced (${query})`, async () => {
         const ctx = await browser.createBrowserContext();
         try {
-          const np = await ctx.newPage();
+          const np = await opened(ctx);
           await np.setViewport({ width: 1280, height: 720 });
           await np.goto(`${base}${query}`);
           await np.waitForFunction(() => window.skirmish && window.skirmish.frames > 0, { timeout: 10000 });
@@ -165,7 +178,8 @@ async function main() {
 
     await check("scrolling and the language", async () => {
       for (let k = 0; k < 10; ++k) await page.keyboard.press("ArrowRight");
-      await until(page, "the view ten steps right", (s) => field(s, "camX") === "-40");
+      // Ten presses: at least ten steps (a key held across a tick scrolls on while it is down).
+      await until(page, "the view ten steps right", (s) => Number(field(s, "camX")) <= -40);
       const bar = () => page.evaluate(() => document.getElementById("saved").textContent);
       expect(await bar() === "saved matches", `the bar in English: ${await bar()}`);
       await page.keyboard.press("l");
@@ -285,6 +299,58 @@ async function main() {
       expect(await page.evaluate(() => window.skirmish.storedMatches()) === 2, "a match left for a new one is not kept once");
     });
 
+    await check("the page remembers: an English browser's page in English, the language, speed and sound kept; a reload, a navigation and a closed tab each keep their match once", async () => {
+      const ctx = await browser.createBrowserContext();
+      try {
+        const rp = await opened(ctx, ["en-GB", "en"]);
+        await rp.setViewport({ width: 1280, height: 720 });
+        await rp.goto(base);
+        await rp.waitForFunction(() => document.getElementById("card").style.display === "flex", { timeout: 10000 });
+        const label = () => rp.evaluate(() => document.querySelector("#card button[data-difficulty=easy]").textContent);
+        expect(await label() === "Easy", `an English browser's card: ${await label()}`);
+        await rp.click("#card-language");  // Hungarian, kept for the next visit
+        await rp.click("#card button[data-difficulty=normal]");
+        await until(rp, "a match", (s) => field(s, "tick") !== null && Number(field(s, "tick")) > 0);
+        await rp.keyboard.press("-");
+        await rp.keyboard.press("m");
+        await until(rp, "slower and silent", (s) => field(s, "speed") === "75");
+        const stored = () => rp.evaluate(() => window.skirmish.storedMatches());
+        const leftBehind = () => rp.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith("skirmish.match.")).length);
+        await rp.waitForFunction(() => Object.keys(localStorage).some((k) => k.startsWith("skirmish.match.")), { timeout: 10000 })
+          .catch(() => { throw new Error("the running match is not written to the storage"); });
+        // Reloaded mid-match: the match is kept, once, and the card comes back in Hungarian.
+        await rp.reload();
+        await rp.waitForFunction(() => document.getElementById("card").style.display === "flex", { timeout: 10000 });
+        expect(await label() === "Könnyű", `the kept language after a reload: ${await label()}`);
+        await rp.waitForFunction(async () => (await window.skirmish.storedMatches()) === 1, { timeout: 10000 })
+          .catch(async () => { throw new Error(`after the reload ${await stored()} kept, not 1`); });
+        expect(await leftBehind() === 0, "a match left behind in the storage after it was kept");
+        await rp.click("#card button[data-difficulty=normal]");
+        await until(rp, "the kept speed and sound", (s) => field(s, "speed") === "75" && Number(field(s, "tick")) > 0);
+        expect(await rp.evaluate(() => window.skirmish.mod._sk_muted()) === 1, "the sound not kept off");
+        // Left for another page mid-match, then back.
+        await rp.goto(`${base}?seed=8&lang=hu`);
+        await until(rp, "a linked match", (s) => Number(field(s, "tick")) > 0);
+        await rp.waitForFunction(async () => (await window.skirmish.storedMatches()) === 2, { timeout: 10000 })
+          .catch(async () => { throw new Error(`after the navigation ${await stored()} kept, not 2`); });
+        // A second tab's match, closed mid-match: kept once, by the next page.
+        const tab = await opened(ctx);
+        await tab.goto(`${base}?seed=9&lang=hu`);
+        await until(tab, "the second tab's match", (s) => Number(field(s, "tick")) > 0);
+        await tab.waitForFunction(() => Object.keys(localStorage).length > 0 &&
+                                  Object.keys(localStorage).filter((k) => k.startsWith("skirmish.match.")).length >= 2, { timeout: 10000 })
+          .catch(() => { throw new Error("the second tab's match is not written beside the first's"); });
+        await tab.close({ runBeforeUnload: true });
+        await rp.reload();
+        await rp.waitForFunction(async () => (await window.skirmish.storedMatches()) === 4, { timeout: 10000 })
+          .catch(async () => { throw new Error(`after the closed tab ${await stored()} kept, not 4`); });
+        await sleep(BEAT);  // nothing more is kept later: each match once
+        expect(await stored() === 4, `each match once: ${await stored()} kept`);
+      } finally {
+        await ctx.close();
+      }
+    });
+
     await check("opening recordings: a bad file, then a bad line 5, then a good one", async () => {
       const said = () => page.evaluate(() => document.getElementById("said").textContent);
       await page.evaluate(() => window.skirmish.watch("this is not a recording\n", "notes.txt"));
@@ -322,7 +388,7 @@ async function main() {
     await check("the start card: the language, the help, a level; a link names the match", async () => {
       const ctx = await browser.createBrowserContext();
       try {
-        const cp = await ctx.newPage();
+        const cp = await opened(ctx);
         await cp.setViewport({ width: 1280, height: 720 });
         await cp.goto(base);
         await cp.waitForFunction(() => document.getElementById("card").style.display === "flex", { timeout: 10000 });
@@ -353,7 +419,7 @@ async function main() {
       await check(`a lost match: the end box says so, in the page's language (${lang})`, async () => {
         const ctx = await browser.createBrowserContext();
         try {
-          const lp = await ctx.newPage();
+          const lp = await opened(ctx);
           await lp.setViewport({ width: 320, height: 260 });  // the smallest screen: the raid comes at once
           await lp.goto(`${base}?seed=7&lang=${lang}&speed=200`);
           await lp.waitForFunction(() => window.skirmish && window.skirmish.frames > 0, { timeout: 10000 });
@@ -376,7 +442,7 @@ async function main() {
       await check(`the hints move on when a step is done, not ordered, and turn to a barracks when the foundation is lost (${lang})`, async () => {
         const ctx = await browser.createBrowserContext();
         try {
-          const hp = await ctx.newPage();
+          const hp = await opened(ctx);
           await hp.setViewport({ width: 1280, height: 720 });
           await hp.goto(`${base}?seed=7&lang=${lang}`);
           await hp.waitForFunction(() => window.skirmish && window.skirmish.frames > 0, { timeout: 10000 });
@@ -408,7 +474,7 @@ async function main() {
     await check("a match won once: the hints are gone for good until H brings them back, and H shows and hides them", async () => {
       const ctx = await browser.createBrowserContext();
       try {
-        const hp = await ctx.newPage();
+        const hp = await opened(ctx);
         await hp.setViewport({ width: 1280, height: 720 });
         await hp.goto(`${base}?seed=7&lang=hu`);
         await hp.waitForFunction(() => window.skirmish && window.skirmish.frames > 0, { timeout: 10000 });
@@ -437,7 +503,7 @@ async function main() {
     await check("at devicePixelRatio 2 the screen is drawn on the device's pixels, crisp", async () => {
       const ctx = await browser.createBrowserContext();
       try {
-        const p2 = await ctx.newPage();
+        const p2 = await opened(ctx);
         await p2.setViewport({ width: 1280, height: 720, deviceScaleFactor: 2 });
         await p2.goto(`${base}?seed=7&lang=en`);
         await p2.waitForFunction(() => window.skirmish && window.skirmish.frames > 0, { timeout: 10000 });
@@ -460,7 +526,7 @@ async function main() {
       await check(`by touch at ${vw} x ${vh}: select, deselect, build, train, scroll, speed, pause, help, quit`, async () => {
         const ctx = await browser.createBrowserContext();
         try {
-          const tp = await ctx.newPage();
+          const tp = await opened(ctx);
           const touchErrors = [];
           tp.on("pageerror", (e) => touchErrors.push(e.message));
           await tp.setViewport({ width: vw, height: vh, hasTouch: true, isMobile: true, deviceScaleFactor: 2 });
@@ -590,7 +656,7 @@ async function main() {
     });
 
     await check("opened as a file, the page says it needs a web server, in both languages", async () => {
-      const fp = await browser.newPage();
+      const fp = await opened(browser);
       try {
         await fp.goto(`file://${path.join(site, "index.html")}`);
         await fp.waitForFunction(() => document.getElementById("loading").textContent.includes("webszerverről kell megnyitni") && document.getElementById("loading").textContent.includes("web server"), { timeout: 5000 });
