@@ -291,8 +291,15 @@ function watch(text, name) {
   state.mod.FS.writeFile(file, text);
   const ok = state.mod.ccall("sk_watch", "number", ["string"], [file]);
   if (!ok) {
-    state.summary = state.mod.UTF8ToString(state.mod._sk_error()).replace(/^\//, "");
-    return showEnd(t("pageCannotWatch") + state.summary);
+    const why = t("pageCannotWatch") + state.mod.UTF8ToString(state.mod._sk_error()).replace(/^\//, "");
+    // A match or a replay on goes on, with the reason in the note at the top.
+    if (state.mode === "play" || state.mode === "watch") {
+      $("note-text").textContent = why;
+      $("note").style.display = "flex";
+      return;
+    }
+    state.summary = why.slice(t("pageCannotWatch").length);
+    return showEnd(why);
   }
   setCanvas(state.mod._sk_width(), state.mod._sk_height());
   Object.assign(state, { mode: "watch", summary: "", last: performance.now(), watching: file.slice(1) });

@@ -165,12 +165,13 @@ EMSCRIPTEN_KEEPALIVE int sk_new_match(uint32_t seed, int w, int h, int language,
 
 // Watching the recording in the page's file `path`; 0 with the error when it is malformed.
 EMSCRIPTEN_KEEPALIVE int sk_watch(const char* path) {
+    // A file that cannot be watched leaves the match (or the replay) that was on as it was.
+    std::optional<Watcher> watcher;
+    if (!watchRecording(path, sizes(), watcher, page.error)) return 0;
     if (page.session && !page.session->finished()) page.session->finish();
     page.session.reset();
     page.recorder.reset();
     page.viewer.reset();
-    std::optional<Watcher> watcher;
-    if (!watchRecording(path, sizes(), watcher, page.error)) return 0;
     page.viewer.emplace(std::move(*watcher));
     page.viewer->watcher().onCue([](Cue c) { page.cues |= 1u << static_cast<unsigned>(c); });
     const Size screen = page.viewer->watcher().match().start().screen;

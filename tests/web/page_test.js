@@ -351,11 +351,17 @@ async function main() {
       }
     });
 
-    await check("opening recordings: a bad file, then a bad line 5, then a good one", async () => {
+    await check("opening recordings: a bad file during a match (which plays on), then a bad line 5, then a good one", async () => {
       const said = () => page.evaluate(() => document.getElementById("said").textContent);
+      // Opened during a match: the match plays on, the reason at the top.
+      const before = Number(field(await status(page), "tick"));
       await page.evaluate(() => window.skirmish.watch("this is not a recording\n", "notes.txt"));
-      let s = await said();
-      expect(s.includes("notes.txt: line 1:") && !s.includes("/"), `a bad file: ${s}`);
+      const note = await page.evaluate(() => document.getElementById("note-text").textContent);
+      expect(note.includes("notes.txt: line 1:") && !note.includes("/"), `a bad file: ${note}`);
+      expect(await page.evaluate(() => window.skirmish.mode()) === "play", "a bad file ended the match");
+      await until(page, "the match playing on", (st) => Number(field(st, "tick")) > before + 10);
+      await page.click("#note-close");
+      let s;
       const good = fs.readFileSync(path.resolve(args.recording), "utf8").split("\n");
       const firstEvent = good.findIndex((l) => /^\d+ /.test(l));
       const broken = good.slice(0, firstEvent + 1).concat(["10 dance"], good.slice(firstEvent + 1)).join("\n");
