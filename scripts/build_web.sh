@@ -16,7 +16,8 @@ cmake --build "$out"
 icons="$assets/../icons"
 if [ -f "$icons/32x32/apps/skirmish.png" ]; then
   cp "$icons/32x32/apps/skirmish.png" "$out/site/skirmish.png"
-  cp "$icons/256x256/apps/skirmish.png" "$out/site/skirmish-256.png"
+  for n in 192 256 512; do cp "$icons/${n}x$n/apps/skirmish.png" "$out/site/skirmish-$n.png"; done
+  cp "$assets/../web-icons/skirmish-maskable.png" "$out/site/skirmish-maskable.png"
 fi
 # What the service worker keeps for offline play: every file of the site.
 (cd "$out/site" && find . -type f ! -name files.txt ! -name sw.js | sed 's|^\./||' | sort > files.txt)

@@ -4,7 +4,10 @@
 // the application icon for the desktop, as PNG files in the usual sizes.
 //
 //   gen_assets OUTDIR          the 48 pictures under OUTDIR
-//   gen_assets --icons OUTDIR  OUTDIR/NxN/apps/skirmish.png for N = 16 ... 256
+//   gen_assets --icons OUTDIR  OUTDIR/NxN/apps/skirmish.png for N = 16 ... 512
+//   gen_assets --maskable FILE  the 512-pixel icon for launchers that cut it to their own shape
+#include <zlib.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -305,28 +308,21 @@ uint32_t crc32(const uint8_t* p, size_t n, uint32_t c = 0xFFFFFFFFu) {
     return c;
 }
 
-// A PNG of RGBA pixels, its image data in stored (uncompressed) deflate blocks: no zlib needed.
+// A PNG of RGBA pixels, each row filtered by the difference from the pixel on its left and the
+// whole compressed by zlib at its best.
 bool writePng(int w, int h, const std::vector<uint8_t>& rgba, const std::filesystem::path& path) {
     std::vector<uint8_t> raw;
     for (int y = 0; y < h; ++y) {
-        raw.push_back(0);  // no filter
-        raw.insert(raw.end(), rgba.begin() + y * w * 4, rgba.begin() + (y + 1) * w * 4);
+        raw.push_back(1);  // the "sub" filter
+        const uint8_t* row = rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(w) * 4;
+        for (int x = 0; x < w * 4; ++x)
+            raw.push_back(static_cast<uint8_t>(row[x] - (x >= 4 ? row[x - 4] : 0)));
     }
-    std::vector<uint8_t> z{0x78, 0x01};
-    uint32_t a = 1, b = 0;
-    for (uint8_t v : raw)
-        a = (a + v) % 65521, b = (b + a) % 65521;
-    for (size_t at = 0; at < raw.size(); at += 65535) {
-        const size_t n = std::min<size_t>(65535, raw.size() - at);
-        z.push_back(at + n == raw.size() ? 1 : 0);
-        z.push_back(static_cast<uint8_t>(n)), z.push_back(static_cast<uint8_t>(n >> 8));
-        z.push_back(static_cast<uint8_t>(~n)), z.push_back(static_cast<uint8_t>(~n >> 8));
-        z.insert(z.end(), raw.begin() + static_cast<long>(at),
-                 raw.begin() + static_cast<long>(at + n));
-    }
-    const uint32_t adler = (b << 16) | a;
-    for (int k = 3; k >= 0; --k)
-        z.push_back(static_cast<uint8_t>(adler >> (8 * k)));
+    uLongf packed = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<uint8_t> z(packed);
+    if (compress2(z.data(), &packed, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK)
+        return false;
+    z.resize(packed);
 
     std::vector<uint8_t> out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     auto chunk = [&](const char* kind, const std::vector<uint8_t>& body) {
@@ -373,6 +369,24 @@ std::vector<uint8_t> appIcon(int size) {
     return rgba;
 }
 
+// The same for a launcher that cuts the icon to its own shape (a circle, a rounded square):
+// opaque to the edges, the figure inside the middle 80 %, where every shape keeps it.
+std::vector<uint8_t> maskableIcon(int size) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(size * size * 4), 0);
+    const int inner = size * 4 / 5, at = (size - inner) / 2;
+    const std::vector<uint8_t> icon = appIcon(inner);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            uint8_t* p = &rgba[static_cast<size_t>((y * size + x) * 4)];
+            p[0] = 30, p[1] = 60, p[2] = 200, p[3] = 255;  // the shield's blue
+            const int ix = x - at, iy = y - at;
+            if (ix < 0 || iy < 0 || ix >= inner || iy >= inner) continue;
+            const uint8_t* q = &icon[static_cast<size_t>((iy * inner + ix) * 4)];
+            if (q[3]) p[0] = q[0], p[1] = q[1], p[2] = q[2];
+        }
+    return rgba;
+}
+
 struct Output {
     std::filesystem::path dir;
     bool ok = true;
@@ -388,7 +402,7 @@ struct Output {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--icons") {
-        for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        for (int size : {16, 24, 32, 48, 64, 128, 192, 256, 512}) {
             const std::string n = std::to_string(size);
             const auto path =
                 std::filesystem::path(argv[2]) / (n + "x" + n) / "apps" / "skirmish.png";
@@ -398,6 +412,11 @@ int main(int argc, char** argv) {
             }
         }
         return 0;
+    }
+    if (argc == 3 && std::string(argv[1]) == "--maskable") {
+        if (writePng(512, 512, maskableIcon(512), argv[2])) return 0;
+        std::fprintf(stderr, "gen_assets: cannot write %s\n", argv[2]);
+        return 1;
     }
     if (argc != 2) {
         std::fprintf(stderr, "usage: gen_assets OUTDIR | gen_assets --icons OUTDIR\n");

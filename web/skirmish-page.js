@@ -577,6 +577,18 @@ async function start() {
   relabel(true);
   for (const b of document.querySelectorAll("#card button[data-difficulty]"))
     b.onclick = () => { startAudio(); newMatch(b.dataset.difficulty); };
+  // Every link-like control (the card's, the bar's, the end box's) is reached by the keyboard
+  // too: Tab to it, then Enter or Space, which go to it and not to the game.
+  for (const el of document.querySelectorAll("a, label")) {
+    if (!el.hasAttribute("href")) el.tabIndex = 0;
+    if (!el.hasAttribute("href")) el.setAttribute("role", "button");
+    el.addEventListener("keydown", (e) => {
+      if (e.key !== "Enter" && e.key !== " ") return;
+      e.preventDefault();
+      e.stopPropagation();
+      el.click();
+    });
+  }
   $("card-language").onclick = () => { mod._sk_next_language(); relabel(true); helpText(); };
   const helpText = () => { $("card-help-text").textContent = mod.UTF8ToString(mod._sk_help(mod._sk_language())); };
   $("card-help").onclick = () => {

@@ -351,6 +351,27 @@ async function main() {
       }
     });
 
+    await check("the manifest's icons: 192, 256 and 512 pixels and a maskable one, each its size and compressed", async () => {
+      const ip = await opened(browser);
+      await ip.goto(base);
+      const icons = await ip.evaluate(async () => {
+        const manifest = await (await fetch("skirmish.webmanifest")).json();
+        return Promise.all(manifest.icons.map(async (i) => {
+          const bytes = await (await fetch(i.src)).blob();
+          const bitmap = await createImageBitmap(bytes);
+          return { sizes: i.sizes, purpose: i.purpose || "any", got: `${bitmap.width}x${bitmap.height}`, bytes: bytes.size };
+        }));
+      });
+      for (const want of ["192x192", "256x256", "512x512"])
+        expect(icons.some((i) => i.sizes === want && i.purpose === "any"), `no ${want} icon: ${JSON.stringify(icons)}`);
+      expect(icons.some((i) => i.purpose === "maskable" && i.sizes === "512x512"), `no maskable icon: ${JSON.stringify(icons)}`);
+      for (const i of icons) {
+        expect(i.got === i.sizes, `an icon of ${i.got} named ${i.sizes}`);
+        expect(i.bytes < 20000, `an icon of ${i.bytes} bytes (not compressed?): ${JSON.stringify(i)}`);
+      }
+      await ip.close();
+    });
+
     await check("opening recordings: a bad file during a match (which plays on), then a bad line 5, then a good one", async () => {
       const said = () => page.evaluate(() => document.getElementById("said").textContent);
       // Opened during a match: the match plays on, the reason at the top.
@@ -401,7 +422,10 @@ async function main() {
         const label = () => cp.evaluate(() => document.querySelector("#card button[data-difficulty=easy]").textContent);
         expect(await label() === "Könnyű", `the card in Hungarian: ${await label()}`);
         await cp.screenshot({ path: path.join(shots, "start-card-hu.png") });
-        await cp.click("#card-language");
+        // By the keyboard: Tab to the language, Enter.
+        for (let k = 0; k < 12 && !(await cp.evaluate(() => document.activeElement.id === "card-language")); ++k)
+          await cp.keyboard.press("Tab");
+        await cp.keyboard.press("Enter");
         expect(await label() === "Easy", `the card in English: ${await label()}`);
         await cp.click("#card-help");
         const help = await cp.evaluate(() => document.getElementById("card-help-text").textContent);
