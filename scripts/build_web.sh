@@ -19,5 +19,8 @@ if [ -f "$icons/32x32/apps/skirmish.png" ]; then
   for n in 192 256 512; do cp "$icons/${n}x$n/apps/skirmish.png" "$out/site/skirmish-$n.png"; done
   cp "$assets/../web-icons/skirmish-maskable.png" "$out/site/skirmish-maskable.png"
 fi
+# The module's size in the page, for its loading bar (which moves with the module's bytes).
+wasm_bytes=$(stat -c %s "$out/site/skirmish.wasm")
+sed -i "s|<meta name=\"skirmish-wasm-bytes\" content=\"0\">|<meta name=\"skirmish-wasm-bytes\" content=\"$wasm_bytes\">|" "$out/site/index.html"
 # What the service worker keeps for offline play: every file of the site.
 (cd "$out/site" && find . -type f ! -name files.txt ! -name sw.js | sed 's|^\./||' | sort > files.txt)

@@ -381,9 +381,7 @@ function nextTask() {
 
 // How far the start has come, on the loading bar: the page, its script, the module.
 function progress(percent) {
-  const bar = $("loading");
-  bar.ariaValueNow = percent;
-  bar.style.setProperty("--done", `${percent}%`);
+  window.skirmishLoaded(percent);  // never back: the module's bytes may be further on
 }
 
 // A row of the page's first words in both languages, Hungarian first.

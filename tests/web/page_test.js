@@ -351,6 +351,35 @@ async function main() {
       }
     });
 
+    await check("on a slow link the loading bar moves with the module's bytes", async () => {
+      const ctx = await browser.createBrowserContext();
+      try {
+        const sp = await opened(ctx);
+        await sp.evaluateOnNewDocument(() => {
+          window.barSeen = [];
+          const look = () => {
+            const bar = document.getElementById("loading");
+            const v = bar ? Number(bar.ariaValueNow) : NaN;
+            if (v && window.barSeen[window.barSeen.length - 1] !== v) window.barSeen.push(v);
+            if (!(window.skirmish && window.skirmish.frames > 0)) setTimeout(look, 20);
+          };
+          look();
+        });
+        const cdp = await sp.createCDPSession();
+        await cdp.send("Network.enable");
+        await cdp.send("Network.emulateNetworkConditions",
+                       { offline: false, latency: 40, downloadThroughput: 150000, uploadThroughput: 150000 });
+        await sp.goto(`${base}?seed=7`);
+        await sp.waitForFunction(() => window.skirmish && window.skirmish.frames > 0, { timeout: 60000 });
+        const seen = await sp.evaluate(() => window.barSeen);
+        const during = seen.filter((v) => v > 10 && v < 80);
+        expect(during.length >= 4 && seen.every((v, k) => k === 0 || v > seen[k - 1]),
+               `the bar's values while the module came: ${JSON.stringify(seen)}`);
+      } finally {
+        await ctx.close();
+      }
+    });
+
     await check("the manifest's icons: 192, 256 and 512 pixels and a maskable one, each its size and compressed", async () => {
       const ip = await opened(browser);
       await ip.goto(base);
