@@ -243,3 +243,48 @@ TEST(Frame, TheSummaryCountsBothSides) {
 
 }  // namespace SKIRMISH_TEST_FILE
 }  // namespace skirmish::test
+
+namespace skirmish::test {
+namespace {
+
+// On a phone's narrow screen the hint, the help and the match's summary are broken into lines
+// that fit it, and stand within it; a screen wide enough shows each line whole, as before.
+TEST(NarrowScreens, TheHintTheHelpAndTheSummaryFitTheScreen) {
+    RecordingCanvas measure;
+    EXPECT_EQ(wrapped(measure, {"one two three"}, 1000),
+              (std::vector<std::string>{"one two three"}));
+    EXPECT_EQ(wrapped(measure, {"one two three"}, 7 * 8),
+              (std::vector<std::string>{"one two", "three"}));
+    EXPECT_EQ(wrapped(measure, {"unbreakable"}, 10), (std::vector<std::string>{"unbreakable"}));
+    for (const int32_t width : {390, 1280}) {
+        SCOPED_TRACE(width);
+        World w = emptyWorld(width, 844);
+        addUnit(w, UnitKind::puffancs, 100, 100, 0);
+        w.endButton = EndButton{width / 2 - 40, 300, kButtonWidth, kButtonHeight, Outcome::won, 1};
+        FrameOptions o;
+        o.hint =
+            "Your workers are building the town hall: its bar shows how far they are   "
+            "(H: hints off/on · L: magyarul)";
+        o.help = {"Help (F1 or Esc: back to the game; the game waits while it is open)", "",
+                  "Goal: destroy every unit and building of the computer's. If you have none "
+                  "left, you lose."};
+        RecordingCanvas c;
+        FormPaint(w, c, {-1, -1}, o);
+        int lines = 0;
+        for (const Call& t : c.only("text")) {
+            EXPECT_GE(t.a, 0) << t.text;
+            EXPECT_LE(t.a + c.textSize(t.text).w, width) << t.text;
+            ++lines;
+        }
+        EXPECT_GT(lines, 4);
+        if (width == 1280) {
+            bool whole = false;
+            for (const Call& t : c.only("text"))
+                whole |= t.text == o.hint;
+            EXPECT_TRUE(whole) << "a line wide enough was broken";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace skirmish::test

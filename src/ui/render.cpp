@@ -102,17 +102,52 @@ std::vector<std::string> summaryLines(const World& w) {
             row(Text::summaryBuildingsLost, stats.buildingsLost)};
 }
 
+std::vector<std::string> wrapped(Canvas& c, const std::vector<std::string>& lines, int32_t width) {
+    std::vector<std::string> out;
+    for (const std::string& line : lines) {
+        if (c.textSize(line).w <= width) {
+            out.push_back(line);
+            continue;
+        }
+        std::string now;
+        std::size_t at = 0;
+        while (at < line.size()) {
+            const std::size_t space = line.find(' ', at);
+            const std::string word =
+                line.substr(at, space == std::string::npos ? space : space - at);
+            const std::string longer = now.empty() ? word : now + " " + word;
+            if (!now.empty() && c.textSize(longer).w > width) {
+                out.push_back(now);
+                now = word;
+            } else {
+                now = longer;
+            }
+            at = space == std::string::npos ? line.size() : space + 1;
+        }
+        out.push_back(now);
+    }
+    return out;
+}
+
 namespace {
 
-// Under the outcome's button: the match summed up.
-void drawSummary(const World& w, Canvas& c, const Box& under) {
-    const std::vector<std::string> lines = summaryLines(w);
-    int32_t width = 0, lineH = 0;
+// The widest of the lines and the height of one.
+Size extent(Canvas& c, const std::vector<std::string>& lines) {
+    Size e{0, 0};
     for (const std::string& l : lines) {
-        const Size t = c.textSize(l);
-        width = std::max(width, t.w), lineH = std::max(lineH, t.h);
+        const Size t = c.textSize(l.empty() ? " " : l);
+        e.w = std::max(e.w, t.w), e.h = std::max(e.h, t.h);
     }
-    const int32_t bw = width + 24, x = under.x + under.w / 2 - bw / 2, y = under.y + under.h + 8;
+    return e;
+}
+
+// Under the outcome's button: the match summed up, within the screen.
+void drawSummary(const World& w, Canvas& c, const Box& under) {
+    const std::vector<std::string> lines = wrapped(c, summaryLines(w), w.screenW - 32);
+    const Size e = extent(c, lines);
+    const int32_t width = e.w, lineH = e.h;
+    const int32_t bw = width + 24, y = under.y + under.h + 8;
+    const int32_t x = std::clamp(under.x + under.w / 2 - bw / 2, 0, std::max(0, w.screenW - bw));
     c.fillRect(x, y, bw, lineH * static_cast<int32_t>(lines.size()) + 12, kBlack);
     for (std::size_t k = 0; k < lines.size(); ++k)
         c.text(x + 12, y + 6 + lineH * static_cast<int32_t>(k), lines[k],
@@ -179,28 +214,30 @@ void drawStatus(const World& w, Canvas& c, const std::string& text) {
     c.text(x + 12, 4, text, kWhite);
 }
 
-void drawHelp(const World& w, Canvas& c, const std::vector<std::string>& lines) {
-    int32_t width = 0, lineH = 0;
-    for (const std::string& l : lines) {
-        const Size t = c.textSize(l.empty() ? " " : l);
-        width = std::max(width, t.w), lineH = std::max(lineH, t.h);
-    }
+void drawHelp(const World& w, Canvas& c, const std::vector<std::string>& given) {
+    // On a narrow screen a long line goes on below.
+    const std::vector<std::string> lines = wrapped(c, given, w.screenW - 48);
+    const Size e = extent(c, lines);
+    const int32_t width = e.w, lineH = e.h;
     const int32_t bw = width + 40, bh = lineH * static_cast<int32_t>(lines.size()) + 30;
     const int32_t x = std::max(0, (w.screenW - bw) / 2);
     const int32_t y = std::max(0, (w.screenH - kPanelHeight - bh) / 2);
+    const std::size_t title = given.empty() ? 0 : wrapped(c, {given[0]}, w.screenW - 48).size();
     c.fillRect(x, y, bw, bh, kBlack);
     for (std::size_t k = 0; k < lines.size(); ++k)
         if (!lines[k].empty())
             c.text(x + 20, y + 15 + lineH * static_cast<int32_t>(k), lines[k],
-                   k == 0 ? kYellow : kWhite);
+                   k < title ? kYellow : kWhite);
 }
 
 // The first-match hint: yellow on black, centred, below the status line and the notice.
 void drawHint(const World& w, Canvas& c, const std::string& text, int32_t top) {
-    const Size t = c.textSize(text);
-    const int32_t bw = t.w + 24, x = std::max(0, (w.screenW - bw) / 2);
-    c.fillRect(x, top, bw, t.h + 10, kBlack);
-    c.text(x + 12, top + 5, text, kYellow);
+    const std::vector<std::string> lines = wrapped(c, {text}, w.screenW - 32);
+    const Size e = extent(c, lines);
+    const int32_t bw = e.w + 24, x = std::max(0, (w.screenW - bw) / 2);
+    c.fillRect(x, top, bw, e.h * static_cast<int32_t>(lines.size()) + 10, kBlack);
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        c.text(x + 12, top + 5 + e.h * static_cast<int32_t>(k), lines[k], kYellow);
 }
 
 void drawNotice(const World& w, Canvas& c, const std::string& text, int32_t top) {

@@ -56,6 +56,10 @@ void drawProgress(Canvas& c, Size screen, uint8_t language, LongWork work, doubl
 // pressed, with its caption in the middle.
 void drawPushButton(Canvas& c, const Box& b, std::string_view caption, bool hover, bool pressed);
 
+// `lines` broken at their spaces where they are wider than `width` (a single word wider stays
+// whole): what a narrow screen shows of the help, the hint and the summary.
+std::vector<std::string> wrapped(Canvas& c, const std::vector<std::string>& lines, int32_t width);
+
 // The caption of a command's icon in a language (0 Hungarian, 1 English).
 std::string_view captionOf(Command command, uint8_t language);
 
