@@ -596,13 +596,16 @@ async function main() {
           const ui = await tp.evaluate(() => {
             const bar = document.getElementById("bar"), c = document.getElementById("game").getBoundingClientRect();
             const pad = [...document.querySelectorAll("#pad button")].map((b) => b.getBoundingClientRect());
-            return { touch: document.body.classList.contains("touch"), keys: document.getElementById("keys").textContent,
+            const keys = document.getElementById("keys"), kr = keys.getBoundingClientRect();
+            return { touch: document.body.classList.contains("touch"), keys: keys.textContent,
+                     keysWhole: keys.scrollWidth <= keys.clientWidth + 1 && kr.left >= 0 && kr.right <= window.innerWidth,
                      wrapped: bar.scrollHeight > bar.clientHeight + 1, padRight: Math.max(...pad.map((b) => b.right)),
                      padHeight: Math.min(...pad.map((b) => b.height)), barBottom: bar.getBoundingClientRect().bottom, canvasTop: c.top,
                      canvasBottom: c.bottom, canvasRight: c.right };
           });
           expect(ui.touch && ui.keys.startsWith("Drag to scroll"), `no touch words: ${JSON.stringify(ui)}`);
           expect(!ui.wrapped && ui.padRight <= vw && ui.padHeight >= 30, `the bar does not fit: ${JSON.stringify(ui)}`);
+          expect(ui.keysWhole, `the touch words are cut: ${JSON.stringify(ui)}`);
           expect(ui.canvasTop >= ui.barBottom - 0.5 && ui.canvasBottom <= vh + 0.5 && ui.canvasRight <= vw + 0.5,
                  `the canvas is cut or under the bar: ${JSON.stringify(ui)}`);
           const where = (what, k = 0) => tp.evaluate((a, b) => window.skirmish.where(a, b), what, k);
