@@ -118,8 +118,9 @@ TEST(Touch, TheBoxSelectsBothWorkersAndATouchMatchReplaysToItsHash) {
     const Point from{std::min(a.x, b.x) - 30, std::min(a.y, b.y) - 30},
         to{std::max(a.x, b.x) + 30, std::max(a.y, b.y) + 30};
     t.drag(from, to);
-    EXPECT_FALSE(t.touch.boxArmed()) << "the box is for one drag";
+    EXPECT_TRUE(t.touch.boxArmed()) << "the box mode stays on until it is pressed again";
     EXPECT_TRUE(t.selected(0) && t.selected(1));
+    EXPECT_FALSE(t.touch.boxNext());
     t.drag({800, 400}, {640, 300});
     t.tap({640, 200});
     t.wait(1000);

@@ -50,8 +50,7 @@ void TouchInput::down(Session& s, int32_t id, Point p) {
     if (p.y >= panelTop(s)) {
         gesture_ = Gesture::panel;
     } else if (boxNext_) {
-        gesture_ = Gesture::box;
-        boxNext_ = false;
+        gesture_ = Gesture::box;  // the mode stays on for the drags after it
     } else {
         gesture_ = Gesture::undecided;
         return;

@@ -1,8 +1,9 @@
 // Touch as a player's input, for a session: a tap is a left click where it lands, a long press a
 // right click, a drag on the battlefield scrolls the view (in the arrow keys' steps, so the
 // content follows the finger), a two-finger tap deselects (a right click away from the icons),
-// and in the panel a finger is the mouse (the icons, the minimap's drag). After `boxNext` the
-// next drag on the battlefield draws the mouse's selection box instead of scrolling. Everything
+// and in the panel a finger is the mouse (the icons, the minimap's drag). While the box mode is
+// on (`boxNext` turns it on and off) a drag on the battlefield draws the mouse's selection box
+// instead of scrolling. Everything
 // reaches the session as the mouse and the keys would, so a touch match is recorded and replays
 // like any other.
 #pragma once
@@ -26,7 +27,8 @@ class TouchInput {
     void cancel(Session& s, int32_t id);
     // The time that passed: a finger held still long enough is a right click.
     void advance(Session& s, double elapsedMs);
-    // The next drag on the battlefield selects instead of scrolling (a toggle; true when on).
+    // Drags on the battlefield select instead of scrolling, until it is pressed again (a toggle;
+    // true when on).
     bool boxNext() {
         boxNext_ = !boxNext_;
         return boxNext_;

@@ -116,9 +116,9 @@ constexpr Row kTexts[] = {
      "Arrows scroll · P pause · − + speed · F1 help · Esc quit"},
     {Text::pageKeysTouch, "pageKeysTouch",
      "Húzás: görgetés · hosszan nyomva: jobb kattintás · két ujjal koppintás vagy ✕: kijelölés "
-     "törlése · ▢ majd húzás: kijelölés kerettel",
-     "Drag to scroll · long press: right click · two-finger tap or ✕: deselect · ▢ then drag: "
-     "select by a box"},
+     "törlése · ▢: a húzás kerettel jelöl ki (újra ▢: görget)",
+     "Drag to scroll · long press: right click · two-finger tap or ✕: deselect · ▢: drags "
+     "select by a box (▢ again: they scroll)"},
     {Text::pageThisRecording, "pageThisRecording", "a meccs felvétele", "this match's recording"},
     {Text::pageWatchRecording, "pageWatchRecording", "felvétel megnézése", "watch a recording"},
     {Text::pageSavedMatches, "pageSavedMatches", "mentett meccsek", "saved matches"},
@@ -147,7 +147,8 @@ constexpr Row kTexts[] = {
      "To the latest alert (Space)"},
     {Text::pageQuit, "pageQuit", "Kilépés (Esc)", "Quit (Esc)"},
     {Text::pageDeselect, "pageDeselect", "Kijelölés törlése", "Deselect"},
-    {Text::pageBoxSelect, "pageBoxSelect", "A következő húzás kijelöl", "The next drag selects"},
+    {Text::pageBoxSelect, "pageBoxSelect", "Húzással kijelölés (újra koppintva ki)",
+     "Drags select (tap again to stop)"},
     {Text::pageArmy, "pageArmy", "Az egész sereg (A)", "The whole army (A)"},
     {Text::pageAttack, "pageAttack", "Támadva oda, ahová koppintasz (T)",
      "Attack-move where you tap next (T)"},
