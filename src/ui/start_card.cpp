@@ -59,7 +59,10 @@ std::vector<CardItem> cardItems(const StartCard& card, Size screen, Canvas& c) {
     }
     std::vector<CardItem> levels;
     for (std::size_t k = 0; k < std::size(kDifficulties); ++k)
-        levels.push_back({CardChoice::level, kDifficulties[k], -1, {},
+        levels.push_back({CardChoice::level,
+                          kDifficulties[k],
+                          -1,
+                          {},
                           std::to_string(k + 1) + "  " + std::string(text(kLevelWords[k], lang))});
     int32_t widest = 0;
     for (const CardItem& it : levels)
