@@ -235,16 +235,17 @@ function setCanvas(w, h) {
   fit();
 }
 
-// The match keeps its screen; the canvas shows it scaled to the room, whole and in proportion:
-// by a whole factor of the device's pixels where the room allows (crisp: at devicePixelRatio 2 a
-// screen the window's size is drawn at twice its pixels, each exactly 2 x 2), otherwise by what
-// fits, and on the device's pixel grid.
+// The match keeps its screen; the canvas shows it scaled to fill the room, whole and in
+// proportion: by a whole factor of the device's pixels where one fills nine tenths of the room or
+// more (crisp: at devicePixelRatio 2 a screen the window's size is drawn at twice its pixels, each
+// exactly 2 x 2), otherwise smoothly by what fits (a window made larger mid-match is filled, not
+// left a third black), and on the device's pixel grid.
 function fit() {
   const c = state.canvas, r = room(), dpr = window.devicePixelRatio || 1;
   if (!c.width || !c.height) return;
   let scale = Math.min(r.w * dpr / c.width, r.h * dpr / c.height);
-  if (scale >= 1) scale = Math.floor(scale);
-  c.classList.toggle("crisp", scale >= 1);
+  if (scale >= 1 && Math.floor(scale) >= 0.9 * scale) scale = Math.floor(scale);
+  c.classList.toggle("crisp", Number.isInteger(scale));
   const w = Math.round(c.width * scale), h = Math.round(c.height * scale);  // device pixels
   const left = Math.floor((r.w * dpr - w) / 2), top = Math.round($("bar").offsetHeight * dpr) + Math.floor((r.h * dpr - h) / 2);
   Object.assign(c.style, { width: `${w / dpr}px`, height: `${h / dpr}px`, left: `${left / dpr}px`, top: `${top / dpr}px` });
@@ -643,11 +644,13 @@ async function start() {
   $("download").onclick = () => downloadLink($("download"), recordingText());
   $("saved").onclick = () => openSaved();
   $("close").onclick = () => closeSaved();
-  $("fullscreen").onclick = $("fullscreen-box").onclick = () => {
+  // The full screen from the bar, the end box and the start card (where a phone's thumb is first).
+  $("fullscreen").onclick = $("fullscreen-box").onclick = $("card-fullscreen").onclick = () => {
     if (document.fullscreenElement) document.exitFullscreen();
     else document.documentElement.requestFullscreen().catch(() => { /* refused: stays as it is */ });
   };
-  if (!document.fullscreenEnabled) $("fullscreen").style.display = $("fullscreen-box").style.display = "none";
+  if (!document.fullscreenEnabled)
+    for (const id of ["fullscreen", "fullscreen-box", "card-fullscreen"]) $(id).style.display = "none";
   // A hidden tab stops the clock; back, the match shows as paused until the person resumes it.
   document.addEventListener("visibilitychange", () => {
     if (document.hidden && state.mode === "play") keepGrowing();

@@ -258,6 +258,9 @@ async function main() {
         expect(r.left >= 0 && r.right <= vw + 0.5 && r.bottom <= vh + 0.5 && r.top >= r.barBottom - 0.5,
                `${vw} x ${vh}: the canvas ${JSON.stringify(r)} is cut or under the bar`);
         expect(Math.abs((r.right - r.left) / (r.bottom - r.top) - W / H) < 0.01, `${vw} x ${vh}: out of proportion`);
+        // It fills the room on one side (a whole factor may leave a tenth of it).
+        expect(r.right - r.left >= 0.9 * vw - 1 || r.bottom - r.top >= 0.9 * (vh - r.barBottom) - 1,
+               `${vw} x ${vh}: the canvas ${JSON.stringify(r)} leaves the room empty`);
         // The exit button, at its scaled place, opens the exit box; N closes it.
         await gclick(page, 1 + 37, H - 127 + 12);
         await until(page, `${vw} x ${vh}: the exit box from its button`, (s) => field(s, "prompt") === "1");
@@ -451,6 +454,9 @@ async function main() {
         const label = () => cp.evaluate(() => document.querySelector("#card button[data-difficulty=easy]").textContent);
         expect(await label() === "Könnyű", `the card in Hungarian: ${await label()}`);
         await cp.screenshot({ path: path.join(shots, "start-card-hu.png") });
+        expect(await cp.evaluate(() => !document.fullscreenEnabled ||
+                                 document.getElementById("card-fullscreen").getBoundingClientRect().width > 0),
+               "no full-screen link on the card");
         // By the keyboard: Tab to the language, Enter.
         for (let k = 0; k < 12 && !(await cp.evaluate(() => document.activeElement.id === "card-language")); ++k)
           await cp.keyboard.press("Tab");
