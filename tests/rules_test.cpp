@@ -481,6 +481,39 @@ TEST(RulesVersion, ThePointerAtTheWindowsEdgeScrollsTheView) {
     }
 }
 
+// From rules version 3, on a screen whose panel has no room for the minimap, Tab shows it over
+// the battlefield's corner, where a press moves the view as in the panel; Tab again hides it. A
+// wide screen keeps it in the panel, and by version 2 Tab does nothing.
+TEST(RulesVersion, TabShowsTheMinimapOverANarrowBattlefield) {
+    for (const uint8_t version : {uint8_t{2}, uint8_t{3}}) {
+        for (const Size screen : {Size{390, 844}, Size{1280, 720}}) {
+            SCOPED_TRACE(std::to_string(version) + " " + std::to_string(screen.w));
+            MatchStart start = startOn({});
+            start.rules.version = version;
+            start.screen = screen;
+            Match m(start, fixtureSizes());
+            const bool narrow = screen.w == 390;
+            EXPECT_EQ(minimapBox(m.world()).has_value(), !narrow);
+            m.input({Input::key, MouseButton::left, 0, 0, kKeyMap});
+            const auto b = minimapBox(m.world());
+            ASSERT_EQ(b.has_value(), !narrow || version >= 3);
+            if (!b) continue;  // version 2 on the narrow screen: no map
+            if (!narrow) {
+                EXPECT_GE(b->y, screen.h - kPanelHeight);  // still in the panel
+                continue;
+            }
+            EXPECT_TRUE(b->x >= 0 && b->x + b->w <= screen.w && b->y >= 0 &&
+                        b->y + b->h <= screen.h - kPanelHeight);
+            m.input({Input::press, MouseButton::left, b->x + b->w - 1, b->y + b->h - 1, 0});
+            m.input({Input::release, MouseButton::left, b->x + b->w - 1, b->y + b->h - 1, 0});
+            EXPECT_EQ(m.world().view.camX, lowestCamera(m.world()).x);
+            EXPECT_EQ(m.world().view.camY, lowestCamera(m.world()).y);
+            m.input({Input::key, MouseButton::left, 0, 0, kKeyMap});
+            EXPECT_FALSE(minimapBox(m.world()).has_value());
+        }
+    }
+}
+
 // The full view lets the arrow keys and the minimap reach the battlefield's last row, which
 // otherwise stays under the panel.
 TEST(Difficulty, TheFullViewReachesTheLastRow) {

@@ -197,6 +197,7 @@ void describeWorld(W& w, V& v) {
     v("dragX2", w.view.dragX2, {});
     v("dragY2", w.view.dragY2, {});
     describeSince(w.rules.since(3), v, "scrolling", w.view.scrolling, {kEverywhere, 0, 15});
+    describeSince(w.rules.since(3), v, "mapOver", w.view.mapOver, {});
     v("builderIndex", w.builderIndex, reference(Refers::units));
     v("language", w.language, {kEverywhere, 0, kLanguages - 1});
     v("aiActive", w.aiActive, {});

@@ -2,6 +2,7 @@
 #include "session/help.h"
 
 #include "sim/tick.h"
+#include "ui/minimap.h"
 #include "world/create.h"
 #include "world/texts.h"
 
@@ -84,6 +85,7 @@ std::vector<std::string> helpLines(const World& w) {
         lines.push_back(say(Text::helpScrolling));
         lines.push_back(say(Text::helpKeysAttack));
         lines.push_back(say(Text::helpRally));
+        if (!minimapInPanel(w)) lines.push_back(say(Text::helpMapOver));
     }
     return lines;
 }

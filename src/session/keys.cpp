@@ -37,6 +37,7 @@ const KeyRow kKeys[] = {
     {"L", "l", game(kKeyL)},
     {"A", "a", game(kKeyArmy)},
     {"T", "t", game(kKeyAttack)},
+    {"Tab", "Tab", game(kKeyMap)},
     {"Escape", "Escape", game(kKeyEsc)},
     {"Return", "Enter", game(kKeyEnter)},
     {"Keypad Enter", "", game(kKeyEnter)},

@@ -111,6 +111,8 @@ void onKeyDown(World& w, Host& host, int32_t key) {
             selectArmy(w);
         else if (key == kKeyAttack && w.rules.since(3))
             w.mode = Mode::tamad;
+        else if (key == kKeyMap && w.rules.since(3))
+            w.view.mapOver = !w.view.mapOver;
         else if (w.rules.since(3) && holdScrollKey(w, key))
             return;
         else

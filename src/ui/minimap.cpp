@@ -27,7 +27,10 @@ int32_t alertRingRadius(const Alert& a) {
     return 5 + (age % kAlertPulse) / 5;  // 5 to 10 pixels
 }
 
-std::optional<Box> minimapBox(const World& w) {
+namespace {
+
+// The minimap's place in the panel's right end, if the panel has room for it beyond the icons.
+std::optional<Box> panelBox(const World& w) {
     const Size map = w.mapSize();
     if (map.w <= 0 || map.h <= 0) return std::nullopt;
     const auto width = static_cast<int32_t>(int64_t{kMinimapHeight} * map.w / map.h);
@@ -35,6 +38,30 @@ std::optional<Box> minimapBox(const World& w) {
                 width, kMinimapHeight};
     if (width < 1 || b.x < kIconsEnd) return std::nullopt;
     return b;
+}
+
+}  // namespace
+
+bool minimapInPanel(const World& w) {
+    return panelBox(w).has_value();
+}
+
+std::optional<Box> minimapBox(const World& w) {
+    if (const auto b = panelBox(w)) return b;
+    const Size map = w.mapSize();
+    if (map.w <= 0 || map.h <= 0) return std::nullopt;
+    if (!w.view.mapOver) return std::nullopt;
+    // No room in the panel: over the battlefield's bottom right corner while Tab shows it, half
+    // the battlefield's height at most, and never wider than the screen.
+    const int32_t fieldH = w.screenH - kPanelHeight;
+    int32_t h = std::min(kMinimapOverHeight, fieldH / 2);
+    int32_t wide = static_cast<int32_t>(int64_t{h} * map.w / map.h);
+    if (wide > w.screenW - 2 * kMinimapMargin) {
+        wide = w.screenW - 2 * kMinimapMargin;
+        h = static_cast<int32_t>(int64_t{wide} * map.h / map.w);
+    }
+    if (wide < 1 || h < 1) return std::nullopt;
+    return Box{w.screenW - wide - kMinimapMargin, fieldH - h - kMinimapMargin, wide, h};
 }
 
 namespace {

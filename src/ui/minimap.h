@@ -18,7 +18,13 @@ inline constexpr int32_t kMinimapMargin = 4;
 // The panel's icons end before this x; the minimap is shown only when it fits beyond them.
 inline constexpr int32_t kIconsEnd = 360;
 
-// Where the minimap is on the screen, if the panel has room for it.
+// Whether the panel has room for the minimap (otherwise Tab shows it over the battlefield).
+bool minimapInPanel(const World& w);
+// How tall the minimap is over the battlefield, at most.
+inline constexpr int32_t kMinimapOverHeight = 240;
+
+// Where the minimap is on the screen: in the panel if it has room for it, else (from rules
+// version 3) over the battlefield while Tab shows it there.
 std::optional<Box> minimapBox(const World& w);
 
 // A left press inside the minimap moves the view there and holds the minimap until a release,

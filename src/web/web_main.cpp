@@ -24,6 +24,7 @@
 #include "session/viewer.h"
 #include "session/watcher.h"
 #include "ui/camera.h"
+#include "ui/minimap.h"
 #include "ui/render.h"
 #include "ui/replay_bar.h"
 #include "ui/widgets.h"
@@ -455,7 +456,7 @@ EMSCRIPTEN_KEEPALIVE double sk_bench(const char* path, int warm, int ticks) {
 
 // For the page's tests: where a thing is on the screen now, as x * 65536 + y (-1: none, or off
 // the screen): "unit" k, the player's building k ("own" k; "barracks" k of those), the k-th
-// icon of the panel, or the exit box's "yes" and "no".
+// icon of the panel, the exit box's "yes" and "no", or a point just inside the minimap's bottom right corner ("map").
 EMSCRIPTEN_KEEPALIVE int sk_where(const char* what, int k) {
     const World* w = shown();
     if (!w || k < 0) return -1;
@@ -475,6 +476,8 @@ EMSCRIPTEN_KEEPALIVE int sk_where(const char* what, int k) {
         const Tgombok& b = w->buttons[static_cast<std::size_t>(k)];
         const Size s = w->size(b.icon);
         p = Point{b.x + s.w / 2, b.y + s.h / 2};
+    } else if (name == "map") {
+        if (const auto b = minimapBox(*w)) p = Point{b->x + b->w - 3, b->y + b->h - 3};
     } else if ((name == "yes" || name == "no") && w->view.exitPrompt) {
         const PromptLayout l = promptLayout(*w);
         const Box& b = name == "yes" ? l.yes : l.no;

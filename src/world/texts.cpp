@@ -111,6 +111,9 @@ constexpr Row kTexts[] = {
      "ott képzett egységek.",
      "A click on the ground while only the town hall or barracks is selected: what it trains "
      "goes there."},
+    {Text::helpMapOver, "helpMapOver",
+     "Tab: a térkép a csatatér fölött (ezen a keskeny képernyőn a panelen nem fér el).",
+     "Tab: the map over the battlefield (on this narrow screen the panel has no room for it)."},
     {Text::pageKeys, "pageKeys",
      "Nyilak: görgetés · P szünet · − + sebesség · F1 súgó · Esc kilépés",
      "Arrows scroll · P pause · − + speed · F1 help · Esc quit"},
@@ -149,6 +152,8 @@ constexpr Row kTexts[] = {
     {Text::pageDeselect, "pageDeselect", "Kijelölés törlése", "Deselect"},
     {Text::pageBoxSelect, "pageBoxSelect", "Húzással kijelölés (újra koppintva ki)",
      "Drags select (tap again to stop)"},
+    {Text::pageMap, "pageMap", "A térkép a csatatér fölött (Tab)",
+     "The map over the battlefield (Tab)"},
     {Text::pageArmy, "pageArmy", "Az egész sereg (A)", "The whole army (A)"},
     {Text::pageAttack, "pageAttack", "Támadva oda, ahová koppintasz (T)",
      "Attack-move where you tap next (T)"},

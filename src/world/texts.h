@@ -25,13 +25,13 @@ enum class Text : uint8_t {
     summaryBuildingsLost, hintSelectWorkers, hintBuildTownHall, hintBuildBarracks,
     hintTrainPrivates, hintAttack, hintHide, hintSelectWorkersTouch, hintBuildTownHallTouch,
     hintTrainPrivatesTouch, hintAttackTouch, hintTownHallGoing, hintBarracksGoing,
-    hintPrivatesTraining, hintRebuild, hintSlowDown, hintSlowDownTouch, helpHintsBack, buildingReady, helpKeysArmy, helpGuard, helpKeysAttack, helpScrolling, helpRally,
+    hintPrivatesTraining, hintRebuild, hintSlowDown, hintSlowDownTouch, helpHintsBack, buildingReady, helpKeysArmy, helpGuard, helpKeysAttack, helpScrolling, helpRally, helpMapOver,
     // the page's
     pageKeys, pageKeysTouch, pageThisRecording, pageWatchRecording, pageSavedMatches,
     pageMatchOver, pagePlayAgain, pageDownloadRecording, pageLastMatches,
     pageWatch, pageDownload, pageCannotWatch, pageStoppedWatching, pageKeptMatches,
     pageClose, pageFullScreen, pagePause, pageSlower, pageFaster, pageHelp, pageHome, pageAlert,
-    pageQuit, pageDeselect, pageBoxSelect, pageArmy, pageAttack, cardChoose, cardBeginner, cardEasy, cardNormal, cardHard, cardLanguage, cardWatch, cardKept, cardNoneKept, cardDrop, cardBack,
+    pageQuit, pageDeselect, pageBoxSelect, pageMap, pageArmy, pageAttack, cardChoose, cardBeginner, cardEasy, cardNormal, cardHard, cardLanguage, cardWatch, cardKept, cardNoneKept, cardDrop, cardBack,
     pageHints,
     // the command icons' captions, and the names of what they make
     iconBuild, iconDemolish, nameTownHall, nameHouse, nameBarracks, nameLaserTower, nameWorker,

@@ -158,6 +158,9 @@ struct View {
     // From rules version 3: the arrow keys held down (bit k for the key 37 + k), which scroll
     // the view every tick until they are let go.
     uint8_t scrolling = 0;
+    // From rules version 3: the minimap shown over the battlefield (Tab), on a screen whose panel
+    // has no room for it.
+    bool mapOver = false;
     // Control groups 1 to 9 (0 unused): the units kept under each digit, by list position, in
     // list order. Removals renumber them as they renumber every stored position.
     std::array<std::vector<int32_t>, 10> groups{};

@@ -681,6 +681,18 @@ async function main() {
           for (let k = 1; k <= 8; ++k) await tp.touchscreen.touchMove(sx - k * 15, sy);
           await tp.touchscreen.touchEnd();
           await until(tp, "a drag scrolls", (s) => Number(field(s, "camX")) < camX);
+          if (vw < 400) {
+            // No room for the map in the panel: its button shows it over the battlefield, where a
+            // tap on its far corner takes the view there; the button again hides it.
+            expect(await where("map") === null, "a map in a panel too narrow for it");
+            await pad("Tab");
+            await tp.waitForFunction(() => window.skirmish.where("map") !== null, { timeout: 5000 });
+            const camY = Number(field(await status(tp), "camY"));
+            await tap(await where("map"));
+            await until(tp, "the map's far corner", (s) => Number(field(s, "camY")) < camY - 500);
+            await pad("Tab");
+            await tp.waitForFunction(() => window.skirmish.where("map") === null, { timeout: 5000 });
+          }
 
           await pad("p");
           await until(tp, "the pause button", (s) => field(s, "paused") === "1");
