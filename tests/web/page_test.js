@@ -587,8 +587,10 @@ async function main() {
     });
 
     // A whole match on a phone, by touch alone: in portrait and in landscape.
-    for (const [vw, vh] of [[390, 844], [844, 390]]) {
-      await check(`by touch at ${vw} x ${vh}: select, deselect, build, train, scroll, speed, pause, help, quit`, async () => {
+    // Both phones, each in both languages: the words for the fingers begin so.
+    for (const [vw, vh, lang, words] of [[390, 844, "en", "Drag to scroll"], [844, 390, "en", "Drag to scroll"],
+                                         [390, 844, "hu", "Húzás: görgetés"], [844, 390, "hu", "Húzás: görgetés"]]) {
+      await check(`by touch at ${vw} x ${vh} (${lang}): select, deselect, build, train, scroll, speed, pause, help, quit`, async () => {
         const ctx = await browser.createBrowserContext();
         try {
           const tp = await opened(ctx);
@@ -597,7 +599,7 @@ async function main() {
           await tp.setViewport({ width: vw, height: vh, hasTouch: true, isMobile: true, deviceScaleFactor: 2 });
           // Easy: on a phone's small battlefield the computer's base is near, and its quiet first
           // minutes leave time to play every step.
-          await tp.goto(`${base}?seed=7&lang=en&difficulty=easy`);
+          await tp.goto(`${base}?seed=7&lang=${lang}&difficulty=easy`);
           await tp.waitForFunction(() => window.skirmish && window.skirmish.frames > 0, { timeout: 10000 });
           const ui = await tp.evaluate(() => {
             const bar = document.getElementById("bar"), c = document.getElementById("game").getBoundingClientRect();
@@ -609,7 +611,7 @@ async function main() {
                      padHeight: Math.min(...pad.map((b) => b.height)), barBottom: bar.getBoundingClientRect().bottom, canvasTop: c.top,
                      canvasBottom: c.bottom, canvasRight: c.right };
           });
-          expect(ui.touch && ui.keys.startsWith("Drag to scroll"), `no touch words: ${JSON.stringify(ui)}`);
+          expect(ui.touch && ui.keys.startsWith(words), `no touch words: ${JSON.stringify(ui)}`);
           expect(!ui.wrapped && ui.padRight <= vw && ui.padHeight >= 30, `the bar does not fit: ${JSON.stringify(ui)}`);
           expect(ui.keysWhole, `the touch words are cut: ${JSON.stringify(ui)}`);
           expect(ui.canvasTop >= ui.barBottom - 0.5 && ui.canvasBottom <= vh + 0.5 && ui.canvasRight <= vw + 0.5,
@@ -673,7 +675,7 @@ async function main() {
           await until(tp, "the barracks' menu", (s) => field(s, "buttons") === "1");
           await tap(await where("icon", 0));
           await until(tp, "a private queued or trained", (s) => Number(field(s, "queued")) > 0 || Number(field(s, "trained")) > 0);
-          await tp.screenshot({ path: path.join(shots, `queue-${vw}x${vh}-en.png`) });
+          await tp.screenshot({ path: path.join(shots, `queue-${vw}x${vh}-${lang}.png`) });
 
           const camX = Number(field(await status(tp), "camX"));
           const [sx, sy] = await toPage([Math.round(vw * 0.7), 80]);
