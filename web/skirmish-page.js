@@ -483,6 +483,38 @@ function padKey(button) {
   state.mod.ccall("sk_keydown", "number", ["string", "string", "number", "number"], [button.dataset.key, button.dataset.code, 0, 0]);
 }
 
+// The control groups by touch: the pad's # shows the digits below the bar; a tap on one selects
+// its group (twice quickly: and goes there), a finger held on it keeps the selection as it, as
+// Ctrl and the digit do.
+function groupButtons() {
+  const strip = $("groups");
+  $("groups-button").onclick = () => {
+    strip.classList.toggle("shown");
+    strip.style.top = `${$("bar").offsetHeight + 4}px`;
+    $("groups-button").classList.toggle("on", strip.classList.contains("shown"));
+  };
+  for (const b of strip.querySelectorAll("button")) {
+    let timer = null, kept = false;
+    const send = (ctrl) => {
+      if (state.mode !== "play") return;
+      state.mod.ccall("sk_keydown", "number", ["string", "string", "number", "number"],
+                      [b.dataset.digit, `Digit${b.dataset.digit}`, ctrl ? 1 : 0, 0]);
+    };
+    b.addEventListener("pointerdown", (e) => {
+      e.preventDefault();
+      kept = false;
+      timer = setTimeout(() => { kept = true; send(true); b.classList.add("on"); }, 500);
+    });
+    b.addEventListener("pointerup", () => {
+      clearTimeout(timer);
+      b.classList.remove("on");
+      if (!kept) send(false);
+    });
+    b.addEventListener("pointercancel", () => clearTimeout(timer));
+    b.addEventListener("contextmenu", (e) => e.preventDefault());
+  }
+}
+
 // ---- start -------------------------------------------------------------------------------------
 window.skirmish = {
   frames: 0,
@@ -645,12 +677,14 @@ async function start() {
   $("saved").onclick = () => openSaved();
   $("close").onclick = () => closeSaved();
   // The full screen from the bar, the end box and the start card (where a phone's thumb is first).
-  $("fullscreen").onclick = $("fullscreen-box").onclick = $("card-fullscreen").onclick = () => {
+  groupButtons();
+  $("fullscreen").onclick = $("fullscreen-box").onclick = $("card-fullscreen").onclick =
+    $("fullscreen-pad").onclick = () => {
     if (document.fullscreenElement) document.exitFullscreen();
     else document.documentElement.requestFullscreen().catch(() => { /* refused: stays as it is */ });
   };
   if (!document.fullscreenEnabled)
-    for (const id of ["fullscreen", "fullscreen-box", "card-fullscreen"]) $(id).style.display = "none";
+    for (const id of ["fullscreen", "fullscreen-box", "card-fullscreen", "fullscreen-pad"]) $(id).style.display = "none";
   // A hidden tab stops the clock; back, the match shows as paused until the person resumes it.
   document.addEventListener("visibilitychange", () => {
     if (document.hidden && state.mode === "play") keepGrowing();

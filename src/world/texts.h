@@ -31,7 +31,7 @@ enum class Text : uint8_t {
     pageMatchOver, pagePlayAgain, pageDownloadRecording, pageLastMatches,
     pageWatch, pageDownload, pageCannotWatch, pageStoppedWatching, pageKeptMatches,
     pageClose, pageFullScreen, pagePause, pageSlower, pageFaster, pageHelp, pageHome, pageAlert,
-    pageQuit, pageDeselect, pageBoxSelect, pageMap, pageArmy, pageAttack, cardChoose, cardBeginner, cardEasy, cardNormal, cardHard, cardLanguage, cardWatch, cardKept, cardNoneKept, cardDrop, cardBack,
+    pageQuit, pageDeselect, pageBoxSelect, pageMap, pageArmy, pageAttack, pageGroups, cardChoose, cardBeginner, cardEasy, cardNormal, cardHard, cardLanguage, cardWatch, cardKept, cardNoneKept, cardDrop, cardBack,
     pageHints,
     // the command icons' captions, and the names of what they make
     iconBuild, iconDemolish, nameTownHall, nameHouse, nameBarracks, nameLaserTower, nameWorker,

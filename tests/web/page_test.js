@@ -683,6 +683,26 @@ async function main() {
           for (let k = 1; k <= 8; ++k) await tp.touchscreen.touchMove(sx - k * 15, sy);
           await tp.touchscreen.touchEnd();
           await until(tp, "a drag scrolls", (s) => Number(field(s, "camX")) < camX);
+          // A control group by touch: the pad's #, a finger held on 1 keeps the selection, a tap
+          // on 1 selects it again.
+          const one = await where("unit", 0);
+          await tap(one);
+          await until(tp, "a unit selected for the group", (s) => field(s, "selected") === "1");
+          await tp.tap("#groups-button");
+          const digit = await tp.evaluate(() => {
+            const r = document.querySelector('#groups button[data-digit="1"]').getBoundingClientRect();
+            return [r.left + r.width / 2, r.top + r.height / 2, r.right <= window.innerWidth];
+          });
+          expect(digit[2], "the group buttons run off the screen");
+          await tp.touchscreen.touchStart(digit[0], digit[1]);
+          await tp.waitForFunction(() => document.querySelector('#groups button[data-digit="1"]').classList.contains("on"), { timeout: 5000 });
+          await tp.touchscreen.touchEnd();
+          await tp.tap("#deselect");
+          await until(tp, "deselected before the group", (s) => field(s, "selected") === "0");
+          await tp.touchscreen.tap(digit[0], digit[1]);
+          await until(tp, "the group selected by a tap", (s) => field(s, "selected") === "1");
+          await tp.tap("#groups-button");
+          await tp.tap("#deselect");
           if (vw < 400) {
             // No room for the map in the panel: its button shows it over the battlefield, where a
             // tap on its far corner takes the view there; the button again hides it.
