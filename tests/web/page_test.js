@@ -731,6 +731,15 @@ async function main() {
           await until(tp, "the exit box", (s) => field(s, "prompt") === "1");
           await tap(await where("yes"));
           await until(tp, "Yes tapped: the match over", (s) => field(s, "closed") === "1");
+          // The end box, with the kept matches, inside the screen.
+          await tp.waitForFunction(() => document.getElementById("overlay").style.display === "flex", { timeout: 10000 });
+          const endBox = await tp.evaluate(() => {
+            const r = document.querySelector("#overlay .box").getBoundingClientRect();
+            return { left: r.left, right: r.right, top: r.top, bottom: r.bottom };
+          });
+          expect(endBox.left >= 0 && endBox.top >= 0 && endBox.right <= vw && endBox.bottom <= vh,
+                 `the end box leaves the screen: ${JSON.stringify(endBox)}`);
+          await tp.screenshot({ path: path.join(shots, `end-${vw}x${vh}-${lang}.png`) });
 
           const recorded = await tp.evaluate(() => window.skirmish.recording());
           expect(/\n\d+ key (37|38|39|40)\n/.test(recorded), "the drag's scrolling is not in the recording");
