@@ -456,7 +456,8 @@ EMSCRIPTEN_KEEPALIVE double sk_bench(const char* path, int warm, int ticks) {
 
 // For the page's tests: where a thing is on the screen now, as x * 65536 + y (-1: none, or off
 // the screen): "unit" k, the player's building k ("own" k; "barracks" k of those), the k-th
-// icon of the panel, the exit box's "yes" and "no", or a point just inside the minimap's bottom right corner ("map").
+// icon of the panel, the exit box's "yes" and "no", or a point just inside the minimap's bottom
+// right corner ("map").
 EMSCRIPTEN_KEEPALIVE int sk_where(const char* what, int k) {
     const World* w = shown();
     if (!w || k < 0) return -1;
