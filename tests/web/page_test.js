@@ -70,7 +70,8 @@ async function opened(where, languages = ["hu-HU", "hu"]) {
     Object.defineProperty(navigator, "languages", { get: () => l });
     Object.defineProperty(navigator, "language", { get: () => l[0] });
   }, languages);
-  p.on("dialog", (d) => d.accept().catch(() => { /* gone with its page */ }));
+  p.dialogs = [];  // the kinds of the dialogs it showed ("beforeunload", ...)
+  p.on("dialog", (d) => { p.dialogs.push(d.type()); d.accept().catch(() => { /* gone with its page */ }); });
   return p;
 }
 // A click at a point of the game's screen, wherever the canvas is and however it is scaled.
@@ -321,8 +322,10 @@ async function main() {
         const leftBehind = () => rp.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith("skirmish.match.")).length);
         await rp.waitForFunction(() => Object.keys(localStorage).some((k) => k.startsWith("skirmish.match.")), { timeout: 10000 })
           .catch(() => { throw new Error("the running match is not written to the storage"); });
-        // Reloaded mid-match: the match is kept, once, and the card comes back in Hungarian.
+        // Reloaded mid-match: the page asks first; the match is kept, once, and the card comes
+        // back in Hungarian.
         await rp.reload();
+        expect(rp.dialogs.includes("beforeunload"), `no question before leaving a running match: ${rp.dialogs}`);
         await rp.waitForFunction(() => document.getElementById("card").style.display === "flex", { timeout: 10000 });
         expect(await label() === "Könnyű", `the kept language after a reload: ${await label()}`);
         await rp.waitForFunction(async () => (await window.skirmish.storedMatches()) === 1, { timeout: 10000 })
