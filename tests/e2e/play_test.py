@@ -367,13 +367,13 @@ def check_exit(s):
                 raise
     s.key("Escape")
     box = s.wait_for("the exit confirmation", lambda sh: sh.count(BOX_TITLE, 450, 285, 830, 315) > 3000, 2.0)
-    time.sleep(0.5)
-    later = s.shot()
-    check(later.count(BOX_TITLE, 450, 285, 830, 315) > 3000, "the box went away by itself")
     def outside(sh):  # the battlefield without the box
         return [sh.region(0, y, W, y + 1) if not 280 <= y < 440 else sh.region(0, y, 450, y + 1) + sh.region(830, y, W, y + 1)
                 for y in range(PANEL_TOP)]
-    check(outside(box) != outside(later), "nothing moved behind the open box: the game stopped")
+    # The workers walk on behind the box, which stays: waited for, however busy the machine.
+    later = s.wait_for("something moving behind the open box (the game goes on)",
+                       lambda sh: outside(sh) != outside(box), 10.0)
+    check(later.count(BOX_TITLE, 450, 285, 830, 315) > 3000, "the box went away by itself")
     s.click(780, 408)  # No
     s.wait_for("the box closed after No", lambda sh: sh.count(BOX_TITLE, 450, 285, 830, 315) == 0, 2.0)
     check(running(s), "the game ended after No")
@@ -459,8 +459,8 @@ def check_pause(s):
     s.click(1200, 100)  # the workers walk
     time.sleep(0.3)
     s.key("p")
-    time.sleep(0.2)
-    first = s.shot()
+    first = s.wait_for("the pause text at the top", lambda sh: sh.count((0, 0, 0), 560, 0, 720, 26) > 500, 5.0)
+    first = s.shot()  # a frame after the pause's own
     time.sleep(1.0)
     second = s.shot()
     check(first.region(0, 0, W, PANEL_TOP) == second.region(0, 0, W, PANEL_TOP),
@@ -969,10 +969,10 @@ def check_speed_and_paused_orders(s):
     check(before and still and abs(before[0] - still[0]) < 1 and abs(before[1] - still[1]) < 1,
           f"something moved while paused: {before} -> {still}")
     s.key("p")
-    time.sleep(2.0)
-    moved = gold_centre(s.shot())
-    check(moved and abs(moved[0] - still[0]) + abs(moved[1] - still[1]) > 10,
-          f"the order given while paused was not carried out: {still} -> {moved}")
+    def carried_out(sh):
+        moved = gold_centre(sh)
+        return moved and abs(moved[0] - still[0]) + abs(moved[1] - still[1]) > 10
+    s.wait_for("the order given while paused carried out once the game runs", carried_out, 10.0)
     s.key("plus", repeat=6, delay=30)    # 200%
     time.sleep(1.0)
     quit_by_box(s)
