@@ -62,6 +62,17 @@ int fail(const std::string& message, int status = 1) {
     return status;
 }
 
+// A new match on `screen`: the options' seed (the clock's without one) and rules.
+MatchStart newMatchStart(const GameOptions& options, Size screen, std::optional<uint8_t> language) {
+    MatchStart start;
+    start.seed = options.seed.value_or(static_cast<uint32_t>(
+        std::chrono::steady_clock::now().time_since_epoch().count() & 0xFFFFFFFFu));
+    start.screen = screen;
+    start.language = language;
+    start.rules = options.rules;
+    return start;
+}
+
 // A match played in the window until it is closed; the hints' mark follows a win played here.
 // The exit status: 1 when the recording could not be written whole.
 int playSession(Match match, const GameOptions& options, Recorder& recorder, Screen& screen,
@@ -150,12 +161,7 @@ int cardGame(const GameOptions& options, const PictureFiles& pictures, Screen& s
             std::fprintf(stderr, "skirmish: %s (the match is played, not kept)\n", error.c_str());
             recorder.release();
         }
-        MatchStart start;
-        start.seed = options.seed.value_or(static_cast<uint32_t>(
-            std::chrono::steady_clock::now().time_since_epoch().count() & 0xFFFFFFFFu));
-        start.screen = size;
-        start.language = card.language;
-        start.rules = chosen.rules;
+        const MatchStart start = newMatchStart(chosen, size, card.language);
         Match match(start, pictures.sizes());
         if (recorder.isOpen()) recorder.writeHeader(start, match.world().language);
         drawFirstFrame(match.world(), screen);
@@ -299,12 +305,8 @@ int runGame(const GameOptions& options) {
         return watchLoop(std::move(*watcher), screen, options.replay);
     }
     if (!match) {
-        MatchStart start;
-        start.seed = options.seed.value_or(static_cast<uint32_t>(
-            std::chrono::steady_clock::now().time_since_epoch().count() & 0xFFFFFFFFu));
-        start.screen = {width, height};
-        start.language = options.language ? options.language : desktopLanguage();
-        start.rules = options.rules;
+        const MatchStart start = newMatchStart(
+            options, {width, height}, options.language ? options.language : desktopLanguage());
         match.emplace(start, pictures.sizes());
         if (recorder.isOpen()) recorder.writeHeader(start, match->world().language);
     }

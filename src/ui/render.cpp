@@ -215,14 +215,21 @@ void drawStatus(const World& w, Canvas& c, const std::string& text) {
 }
 
 void drawHelp(const World& w, Canvas& c, const std::vector<std::string>& given) {
-    // On a narrow screen a long line goes on below.
-    const std::vector<std::string> lines = wrapped(c, given, w.screenW - 48);
+    // On a narrow screen a long line goes on below; the title's lines first.
+    const int32_t room = w.screenW - 48;
+    std::vector<std::string> lines =
+        given.empty() ? std::vector<std::string>{} : wrapped(c, {given.front()}, room);
+    const std::size_t title = lines.size();
+    if (!given.empty()) {
+        const std::vector<std::string> rest =
+            wrapped(c, std::vector<std::string>(given.begin() + 1, given.end()), room);
+        lines.insert(lines.end(), rest.begin(), rest.end());
+    }
     const Size e = extent(c, lines);
     const int32_t width = e.w, lineH = e.h;
     const int32_t bw = width + 40, bh = lineH * static_cast<int32_t>(lines.size()) + 30;
     const int32_t x = std::max(0, (w.screenW - bw) / 2);
     const int32_t y = std::max(0, (w.screenH - kPanelHeight - bh) / 2);
-    const std::size_t title = given.empty() ? 0 : wrapped(c, {given[0]}, w.screenW - 48).size();
     c.fillRect(x, y, bw, bh, kBlack);
     for (std::size_t k = 0; k < lines.size(); ++k)
         if (!lines[k].empty())

@@ -1012,24 +1012,33 @@ class StderrLines:
 
     def __init__(self, proc, stream=None):
         self.lines = []
+        self.ended = False
+        self.said = threading.Condition()
         self.thread = threading.Thread(target=self._read, args=(stream or proc.stderr,), daemon=True)
         self.thread.start()
 
     def _read(self, stream):
         for raw in iter(stream.readline, b""):
-            self.lines.append(raw.decode(errors="replace").rstrip("\n"))
+            with self.said:
+                self.lines.append(raw.decode(errors="replace").rstrip("\n"))
+                self.said.notify_all()
+        with self.said:
+            self.ended = True
+            self.said.notify_all()
 
     def wait(self, s, what, test, timeout, since=0):
-        """The first line said (from line `since` on) that passes `test`; fails after `timeout`
-        (times the build's slowness) with what was said."""
+        """The first line said (from line `since` on) that passes `test`, woken by each line as it
+        comes; the deadline, `timeout` times the build's slowness, only ends a hang."""
         deadline = time.time() + timeout * s.slow
-        while True:
-            for line in self.lines[since:]:
-                if test(line):
-                    return line
-            if time.time() > deadline or not running(s):
-                raise CheckFailed(f"{what}: not said within {timeout * s.slow} s: {self.lines[-8:]}")
-            time.sleep(0.05)
+        with self.said:
+            while True:
+                for line in self.lines[since:]:
+                    if test(line):
+                        return line
+                left = deadline - time.time()
+                if left <= 0 or self.ended:
+                    raise CheckFailed(f"{what}: not said within {timeout * s.slow} s: {self.lines[-8:]}")
+                self.said.wait(left)
 
 
 def check_hints_in_the_window(s):
@@ -1124,7 +1133,8 @@ def check_start_card(s):
     s.wait_for("the card after the replay", lambda sh: sh.px(5, 5) == CARD_BLUE, 5.0)
     s.key("Escape")  # the list closes
     s.key("Escape")  # the game ends
-    check(s.proc.wait(timeout=5 * s.slow) == 0, "the card's Esc did not end the game with status 0")
+    # The deadline only ends a hang.
+    check(s.proc.wait(timeout=60 * s.slow) == 0, "the card's Esc did not end the game with status 0")
     # Without --card the match starts at once, as ever (every other check starts so).
 
 

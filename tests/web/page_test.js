@@ -60,7 +60,6 @@ async function until(page, what, test, ms = 5000) {
   }
 }
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const BEAT = 2500;  // a little over the page's writing of a running match's recording
 
 // A new tab, whose browser names `languages` (a Hungarian one unless told: the game's own
 // default), and which leaves a running match without asking (the page asks before it is left).
@@ -350,7 +349,12 @@ async function main() {
         await rp.reload();
         await rp.waitForFunction(async () => (await window.skirmish.storedMatches()) === 4, { timeout: 10000 })
           .catch(async () => { throw new Error(`after the closed tab ${await stored()} kept, not 4`); });
-        await sleep(BEAT);  // nothing more is kept later: each match once
+        // Nothing more is kept as the running match goes on: seen after its next write.
+        const beat = () => rp.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith("skirmish.match."))
+          .map((k) => JSON.parse(localStorage.getItem(k)).beat).join());
+        const before = await beat();
+        await rp.waitForFunction((b) => Object.keys(localStorage).filter((k) => k.startsWith("skirmish.match."))
+          .map((k) => JSON.parse(localStorage.getItem(k)).beat).join() !== b, { timeout: 30000 }, before);
         expect(await stored() === 4, `each match once: ${await stored()} kept`);
       } finally {
         await ctx.close();
