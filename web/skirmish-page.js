@@ -520,6 +520,7 @@ window.skirmish = {
   frames: 0,
   heard: {},  // how often each cue was played, by its sound's name, for the tests
   storedMatches: async () => (await listRecordings()).length,
+  recordings: listRecordings,
   status: () => state.mod ? state.mod.UTF8ToString(state.mod._sk_status()) : "",
   mode: () => state.mode,
   summary: () => state.summary,
@@ -698,7 +699,15 @@ async function start() {
   // A link that names the match (?seed=N, &difficulty=easy) starts it at once; otherwise the card.
   if (direct) newMatch(mod.UTF8ToString(mod._sk_link_difficulty()) || "normal");
   else showCard();
-  keepLeftMatches().catch(() => { /* no storage: nothing was left there */ });
+  // What another page left behind is kept now, and again while this one is open: a page killed
+  // with its match running is kept once its last write is ORPHAN_MS old.
+  // One run at a time, so that no match is kept twice.
+  let leftRun = Promise.resolve();
+  const keepLeft = () => {
+    leftRun = leftRun.then(keepLeftMatches).catch(() => { /* no storage: nothing was left there */ });
+  };
+  keepLeft();
+  setInterval(keepLeft, ORPHAN_MS / 2);
   frame(performance.now());  // the first frame now, the next ones at the display's pace
   // Installable, once the game is up.
   const manifest = document.createElement("link");

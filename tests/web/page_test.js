@@ -361,6 +361,44 @@ async function main() {
       }
     });
 
+    await check("a browser killed mid-match: its match is kept once, by the next visit", async () => {
+      const profile = fs.mkdtempSync(path.join(os.tmpdir(), "skirmish-profile-"));
+      const launch = () => puppeteer.launch({
+        executablePath: process.env.CHROMIUM || "/usr/bin/chromium", headless: true, userDataDir: profile,
+        args: ["--no-sandbox", "--disable-gpu"],
+      });
+      let doomed = await launch();
+      try {
+        const kp = await opened(doomed);
+        await kp.goto(`${base}?seed=12&lang=hu`);
+        await until(kp, "the match", (s) => Number(field(s, "tick")) > 0);
+        await kp.waitForFunction(() => Object.keys(localStorage).some((k) => k.startsWith("skirmish.match.")), { timeout: 10000 })
+          .catch(() => { throw new Error("the running match is not written to the storage"); });
+        // The browser writes its storage to disk on its own time: killed once the match is there.
+        const onDisk = () => {
+          const dir = path.join(profile, "Default", "Local Storage", "leveldb");
+          return fs.existsSync(dir) && fs.readdirSync(dir).some((f) =>
+            fs.readFileSync(path.join(dir, f)).includes("skirmish.match."));
+        };
+        for (const end = Date.now() + 60000; !onDisk(); await sleep(100))
+          expect(Date.now() < end, "the running match never reached the disk");
+        doomed.process().kill("SIGKILL");
+        await new Promise((r) => (doomed.process().exitCode !== null || doomed.process().signalCode ? r() : doomed.process().once("exit", r)));
+        doomed = await launch();
+        const next = await opened(doomed);
+        await next.goto(base);
+        await next.waitForFunction(async () => (await window.skirmish.storedMatches()) === 1, { timeout: 60000 })
+          .catch(async () => { throw new Error(`after the kill ${await next.evaluate(() => window.skirmish.storedMatches())} kept, not 1`); });
+        const kept = await next.evaluate(async () => (await window.skirmish.recordings())[0].text);
+        expect(/^seed 12$/m.test(kept), `the kept match is not the killed one: ${kept.slice(0, 200)}`);
+        expect(await next.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith("skirmish.match.")).length) === 0,
+               "the killed match is left in the storage after it was kept");
+      } finally {
+        await doomed.close().catch(() => { /* killed */ });
+        fs.rmSync(profile, { recursive: true, force: true });
+      }
+    });
+
     await check("on a slow link the loading bar moves with the module's bytes", async () => {
       const ctx = await browser.createBrowserContext();
       try {
