@@ -2,6 +2,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -12,6 +14,8 @@
 #include "platform/offscreen.h"
 #include "platform/picture_files.h"
 #include "sim/tick.h"
+#include "ui/render.h"
+#include "web/pixel_canvas.h"
 #include "world/create.h"
 
 namespace {
@@ -72,6 +76,48 @@ void BM_OffscreenFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OffscreenFrame)->Unit(benchmark::kMillisecond);
+
+// The page's frame: the same battle drawn into the pixel buffer the browser shows, at 1 or 2
+// buffer pixels to a game pixel (a display of twice the pixels), its text as plain boxes.
+class BoxText final : public TextPainter {
+  public:
+    Size size(std::string_view t) override { return {static_cast<int32_t>(t.size()) * 8, 18}; }
+    void paint(uint32_t* px, int32_t w, int32_t h, int32_t x, int32_t y, std::string_view t,
+               Color c, int32_t scale) override {
+        for (int32_t yy = std::max(y, 0); yy < std::min(y + 18 * scale, h); ++yy)
+            for (int32_t xx = std::max(x, 0);
+                 xx < std::min(x + static_cast<int32_t>(t.size()) * 8 * scale, w); ++xx)
+                px[static_cast<std::size_t>(yy) * static_cast<std::size_t>(w) +
+                   static_cast<std::size_t>(xx)] = pixelOf(c);
+    }
+};
+
+void BM_PixelFrame(benchmark::State& state) {
+    static const std::array<Picture, kLoadedPictureCount> decoded = [] {
+        std::array<Picture, kLoadedPictureCount> out{};
+        for (const Pic p : loadOrder()) {
+            std::ifstream in(std::string(SKIRMISH_ASSETS) + "/" + assetPath(p), std::ios::binary);
+            const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+            std::string error;
+            if (!decodeBmp(bytes.data(), bytes.size(), isTransparent(p),
+                           out[static_cast<std::size_t>(p)], error))
+                std::abort();
+        }
+        return out;
+    }();
+    Match m = battle(50);
+    World& w = m.arrange();
+    for (Tpuffancsok& u : w.units)
+        u.selected = true;
+    BoxText text;
+    PixelCanvas canvas(1920, 1080, decoded, text, static_cast<int32_t>(state.range(0)));
+    for (auto _ : state) {
+        canvas.clear(kBlack);
+        FormPaint(w, canvas, {100, 1000});
+        benchmark::DoNotOptimize(canvas.pixels());
+    }
+}
+BENCHMARK(BM_PixelFrame)->Arg(1)->Arg(2)->ArgName("scale")->Unit(benchmark::kMillisecond);
 
 void BM_StateHash(benchmark::State& state) {
     const Match m = battle(100);

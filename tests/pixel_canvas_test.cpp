@@ -18,11 +18,13 @@ class BoxText final : public TextPainter {
   public:
     Size size(std::string_view t) override { return {static_cast<int32_t>(t.size()) * 7, 10}; }
     void paint(uint32_t* px, int32_t w, int32_t h, int32_t x, int32_t y, std::string_view t,
-               Color c) override {
-        for (int32_t yy = y; yy < y + 10; ++yy)
-            for (int32_t xx = x; xx < x + static_cast<int32_t>(t.size()) * 7; ++xx)
+               Color c, int32_t scale) override {
+        scales.push_back(scale);
+        for (int32_t yy = y; yy < y + 10 * scale; ++yy)
+            for (int32_t xx = x; xx < x + static_cast<int32_t>(t.size()) * 7 * scale; ++xx)
                 if (xx >= 0 && yy >= 0 && xx < w && yy < h) px[yy * w + xx] = pixelOf(c);
     }
+    std::vector<int32_t> scales;  // of every paint
 };
 
 std::vector<uint8_t> bytesOf(const std::string& path) {
@@ -120,6 +122,15 @@ TEST(PixelCanvas, FillsOutlinesDotsLinesAndTextInOrder) {
     c.textOut(2, 20, "ab");
     EXPECT_EQ(c.at(3, 21), pixelOf(kBlack));
     EXPECT_EQ(c.textSize("abc").w, 21);
+    // The frame's texts are known until the next one begins.
+    c.text(-3, 35, "cd", kWhite);
+    ASSERT_EQ(c.texts().size(), 2u);
+    EXPECT_EQ(c.texts()[0].text, "ab");
+    const PixelCanvas::DrawnText& ab = c.texts()[0];
+    EXPECT_EQ((std::array{ab.x, ab.y, ab.w, ab.h}), (std::array{2, 20, 14, 10}));
+    EXPECT_EQ(c.texts()[1].x, -3);
+    c.clear(kBlue);
+    EXPECT_TRUE(c.texts().empty());
 }
 
 // Fills are made of a short run and copies of it: every width round the run's length and the
@@ -158,16 +169,23 @@ TEST(PixelCanvas, FillsOfEveryWidthCoverTheirRectangleExactly) {
             ASSERT_EQ(c.at(x, y), pixelOf(kGrey));
 }
 
-TEST(PixelCanvas, DrawsAWholeFrameOfTheGame) {
-    const auto pics = assetPictures();
+// A started world on a w x h screen with the pictures' own sizes, and a selected private.
+World frameWorld(const std::array<Picture, kLoadedPictureCount>& pics, int32_t w, int32_t h,
+                 Point privateAt) {
     LoadedSizes sizes{};
     for (std::size_t i = 0; i < kLoadedPictureCount; ++i)
         sizes[i] = {pics[i].w, pics[i].h};
     FakeHost host;
-    World w;
-    FormCreate(w, 640, 480, sizes, host);
-    addUnit(w, UnitKind::kozkatona, 200, 200, 0);
-    w.units.back().selected = true;
+    World world;
+    FormCreate(world, w, h, sizes, host);
+    addUnit(world, UnitKind::kozkatona, privateAt.x, privateAt.y, 0);
+    world.units.back().selected = true;
+    return world;
+}
+
+TEST(PixelCanvas, DrawsAWholeFrameOfTheGame) {
+    const auto pics = assetPictures();
+    const World w = frameWorld(pics, 640, 480, {200, 200});
     BoxText text;
     PixelCanvas c(640, 480, pics, text);
     FormPaint(w, c, {0, 0});
@@ -175,6 +193,47 @@ TEST(PixelCanvas, DrawsAWholeFrameOfTheGame) {
     EXPECT_EQ(c.at(300, 470), pixelOf(kDarkGreen));                   // the panel
     EXPECT_NE(c.at(200, 200), pixelOf(kBlue));                        // the private
     EXPECT_EQ(c.at(1 + 16 + 3, 480 - 127 + 7 + 3), pixelOf(kBlack));  // "Esc: X", centred
+}
+
+// Drawn at twice or three times its size, a frame is the same frame with each pixel a block,
+// and its text is painted at the buffer's size; clipping at every edge holds at every scale.
+TEST(PixelCanvas, AScaledCanvasDrawsEachPixelAsABlockAndTextAtItsOwnSize) {
+    const auto pics = assetPictures();
+    const World w = frameWorld(pics, 320, 240, {200, 100});
+    const auto paint = [&](Canvas& c) {
+        FormPaint(w, c, {0, 0});
+        c.draw(Pic::foepulet, -50, 200);  // cut at the left and the bottom
+        c.draw(Pic::puff0, 310, -5);      // at the right and the top
+        c.setPen(kRed, 3);
+        c.line(-20, 50, 400, 60);
+        c.line(100, -10, 90, 300);
+        c.focusRect(-1, 30, 50, 241);
+        c.setBrush(kYellow);
+        c.rectangle(300, 220, 330, 250);
+        c.textOut(315, 5, "cut");
+    };
+    BoxText once;
+    PixelCanvas one(320, 240, pics, once);
+    paint(one);
+    for (const int32_t s : {2, 3}) {
+        BoxText text;
+        PixelCanvas c(320, 240, pics, text, s);
+        ASSERT_EQ(c.scale(), s);
+        ASSERT_EQ(c.bufferWidth(), 320 * s);
+        ASSERT_EQ(c.bufferHeight(), 240 * s);
+        paint(c);
+        for (int32_t y = 0; y < c.bufferHeight(); ++y)
+            for (int32_t x = 0; x < c.bufferWidth(); ++x)
+                ASSERT_EQ(c.at(x, y), one.at(x / s, y / s))
+                    << "scale " << s << ", pixel " << x << "," << y;
+        ASSERT_FALSE(text.scales.empty());
+        for (const int32_t painted : text.scales)
+            EXPECT_EQ(painted, s);
+    }
+    // A scale beyond what the canvas draws is its largest.
+    BoxText text;
+    EXPECT_EQ(PixelCanvas(10, 10, pics, text, 9).scale(), PixelCanvas::kMostScale);
+    EXPECT_EQ(PixelCanvas(10, 10, pics, text, 0).scale(), 1);
 }
 
 }  // namespace SKIRMISH_TEST_FILE

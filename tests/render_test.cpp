@@ -2,6 +2,7 @@
 #include "ui/render.h"
 #include "fixture.h"
 #include "recording_canvas.h"
+#include "session/help.h"
 #include "sim/outcome.h"
 #include "ui/panel.h"
 #include "world/create.h"
@@ -283,6 +284,60 @@ TEST(NarrowScreens, TheHintTheHelpAndTheSummaryFitTheScreen) {
                 whole |= t.text == o.hint;
             EXPECT_TRUE(whole) << "a line wide enough was broken";
         }
+    }
+}
+
+// A help longer than the screen is high comes a page at a time: each page within the screen with
+// the title on top and its number at the foot, every line on one page, round again after the
+// last; a screen tall enough shows it all at once, with no foot.
+TEST(NarrowScreens, AHelpLongerThanTheScreenComesAPageAtATime) {
+    for (const bool touch : {false, true}) {
+        SCOPED_TRACE(touch);
+        World w = emptyWorld(844, 320);
+        w.language = 1;
+        FrameOptions o;
+        o.help = helpLines(w, touch);
+        o.touch = touch;
+        const auto texts = [&](int page) {
+            o.helpPage = page;
+            RecordingCanvas c;
+            FormPaint(w, c, {-1, -1}, o);
+            std::vector<std::string> out;
+            for (const Call& t : c.only("text")) {
+                const Size size = c.textSize(t.text);
+                EXPECT_TRUE(t.a >= 0 && t.b >= 0 && t.a + size.w <= w.screenW &&
+                            t.b + size.h <= w.screenH)
+                    << "page " << page << ": \"" << t.text << "\" at " << t.a << "," << t.b;
+                if (t.text != "Esc: X") out.push_back(t.text);
+            }
+            return out;
+        };
+        const std::vector<std::string> first = texts(0);
+        ASSERT_GE(first.size(), 3u);
+        const std::string foot = first.back();
+        const std::string turn = touch ? "a tap: the next" : "Space or a click: the next";
+        ASSERT_NE(foot.find(turn), std::string::npos) << foot;
+        const int pages = std::stoi(foot.substr(foot.find(" of ") + 4));
+        ASSERT_GE(pages, 2);
+        std::vector<std::string> seen;
+        for (int p = 0; p < pages; ++p) {
+            const std::vector<std::string> page = texts(p);
+            EXPECT_EQ(page.front(), first.front()) << "the title on page " << p;
+            EXPECT_EQ(page.back().rfind("Page " + std::to_string(p + 1) + " of ", 0), 0u)
+                << page.back();
+            seen.insert(seen.end(), page.begin() + 1, page.end() - 1);
+        }
+        EXPECT_EQ(texts(pages), first);          // round again
+        EXPECT_EQ(texts(-1), texts(pages - 1));  // and back from the first to the last
+        // Every line of the help, once, on some page (the title's on each).
+        w.screenH = 4000;
+        o.helpPage = 0;
+        std::vector<std::string> whole = texts(0);
+        whole.erase(whole.begin());
+        EXPECT_EQ(seen, whole);
+        EXPECT_EQ(std::count_if(whole.begin(), whole.end(),
+                                [](const std::string& l) { return l.find("Page ") == 0; }),
+                  0);
     }
 }
 

@@ -247,6 +247,40 @@ TEST(Session, AnArrowLetGoBehindTheHelpStopsTheView) {
     EXPECT_EQ(s.world().view.camX, camX);
 }
 
+// The help's pages turn by the arrows, Space and a click or tap, and none of it reaches the match
+// or its recording; the help opens again at its first page.
+TEST(Session, TheHelpsPagesTurnWithoutReachingTheMatch) {
+    Recorder recorder;
+    const std::string path = testing::TempDir() + "help_pages.txt";
+    std::string error;
+    const MatchStart start{3, {844, 320}, std::nullopt};
+    ASSERT_TRUE(recorder.open(path, start, 0, error)) << error;
+    Session s(Match(start, fixtureSizes()), &recorder);
+    s.key(PlayerKey::help);
+    const uint64_t hash = stateHash(s.world());
+    const auto key = [&](int32_t code) { s.input({Input::key, MouseButton::left, 0, 0, code}); };
+    key(kKeyDown);
+    EXPECT_EQ(s.frame(false).helpPage, 1);
+    s.input({Input::press, MouseButton::left, 400, 100, 0});
+    s.input({Input::release, MouseButton::left, 400, 100, 0});
+    key(kKeySpace);
+    key(kKeyRight);
+    EXPECT_EQ(s.frame(false).helpPage, 4);
+    key(kKeyUp);
+    key(kKeyLeft);
+    EXPECT_EQ(s.frame(false).helpPage, 2);
+    EXPECT_EQ(stateHash(s.world()), hash);
+    s.key(PlayerKey::help);
+    s.key(PlayerKey::help);
+    EXPECT_EQ(s.frame(false).helpPage, 0);
+    s.finish();
+    std::ifstream in(path);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_NE(text.find("seed 3"), std::string::npos) << text;
+    EXPECT_EQ(text.find(" key "), std::string::npos) << text;
+    EXPECT_EQ(text.find(" press "), std::string::npos) << text;
+}
+
 // A link's settings are read as the window's command line reads them: a value the window
 // refuses is left out with a note in the game's language that says what is used instead.
 TEST(PageLink, ValuesAreReadByTheOptionParser) {

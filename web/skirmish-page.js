@@ -52,39 +52,47 @@ function useTouch(on) {
 // ---- text: the browser's font, painted into the module's pixel buffer in drawing order ------
 const textCanvas = document.createElement("canvas");
 const textCtx = textCanvas.getContext("2d", { willReadFrequently: true });
-const FONT = "15px 'DejaVu Sans', Verdana, sans-serif";
+const FONT_PX = 15;
+const FONT = `${FONT_PX}px 'DejaVu Sans', Verdana, sans-serif`;
 const TEXT_HEIGHT = 18;
 const textCache = new Map();
 
+const sizeCache = new Map();
 function textSize(s) {
+  let packed = sizeCache.get(s);
+  if (packed !== undefined) return packed;
+  if (sizeCache.size > 1024) sizeCache.clear();
   textCtx.font = FONT;
-  const w = Math.ceil(textCtx.measureText(s).width);
-  return (w << 16) | TEXT_HEIGHT;
+  packed = (Math.ceil(textCtx.measureText(s).width) << 16) | TEXT_HEIGHT;
+  sizeCache.set(s, packed);
+  return packed;
 }
 
-function rendered(s, color) {
-  const key = s + "\0" + color;
+// `s` in `color`, `scale` times the game's size, measured at the game's size so that it never
+// runs past the box the game laid out for it.
+function rendered(s, color, scale = 1) {
+  const key = s + "\0" + color + "\0" + scale;
   let t = textCache.get(key);
   if (t) return t;
   if (textCache.size > 512) textCache.clear();
   textCtx.font = FONT;
-  const w = Math.max(1, Math.ceil(textCtx.measureText(s).width));
-  textCanvas.width = w; textCanvas.height = TEXT_HEIGHT;
-  textCtx.font = FONT;
+  const w = Math.max(1, Math.ceil(textCtx.measureText(s).width) * scale), h = TEXT_HEIGHT * scale;
+  textCanvas.width = w; textCanvas.height = h;
+  textCtx.font = scale === 1 ? FONT : FONT.replace(/^\d+px/, `${FONT_PX * scale}px`);
   textCtx.textBaseline = "top";
-  textCtx.clearRect(0, 0, w, TEXT_HEIGHT);
+  textCtx.clearRect(0, 0, w, h);
   textCtx.fillStyle = `rgb(${color & 255},${(color >> 8) & 255},${(color >> 16) & 255})`;
-  textCtx.fillText(s, 0, 2);
-  t = { w, data: textCtx.getImageData(0, 0, w, TEXT_HEIGHT).data };
+  textCtx.fillText(s, 0, 2 * scale);
+  t = { w, h, data: textCtx.getImageData(0, 0, w, h).data };
   textCache.set(key, t);
   return t;
 }
 
-function textPaint(ptr, W, H, x, y, s, color) {
+function textPaint(ptr, W, H, x, y, s, color, scale) {
   if (!s) return;
-  const t = rendered(s, color);
+  const t = rendered(s, color, scale);
   const px = new Uint8Array(state.mod.HEAPU8.buffer, ptr, W * H * 4);
-  for (let ty = 0; ty < TEXT_HEIGHT; ++ty) {
+  for (let ty = 0; ty < t.h; ++ty) {
     const yy = y + ty;
     if (yy < 0 || yy >= H) continue;
     for (let tx = 0; tx < t.w; ++tx) {
@@ -226,27 +234,39 @@ function size() {
   return { w: Math.max(320, r.w), h: Math.max(240, r.h) };
 }
 
-// The canvas at the screen's size; kept as it is when the size is the same (a new size clears
-// it and makes the browser allocate it anew).
+// The canvas for a game screen of w x h; kept as it is when the size is the same (a new size
+// clears it and makes the browser allocate it anew).
 function setCanvas(w, h) {
-  const c = state.canvas;
-  if (c.width !== w || c.height !== h) { c.width = w; c.height = h; }
-  state.ctx = c.getContext("2d");
+  Object.assign(state, { gameW: w, gameH: h });
+  state.ctx = state.canvas.getContext("2d");
   fit();
 }
 
+// The most pixels a frame is drawn in (a 4K display's): beyond, text is drawn at a smaller
+// scale and the browser scales the frame the rest of the way.
+const MOST_PIXELS = 3840 * 2160;
+
 // The match keeps its screen; the canvas shows it scaled to fill the room, whole and in
 // proportion: by a whole factor of the device's pixels where one fills nine tenths of the room or
-// more (crisp: at devicePixelRatio 2 a screen the window's size is drawn at twice its pixels, each
-// exactly 2 x 2), otherwise smoothly by what fits (a window made larger mid-match is filled, not
-// left a third black), and on the device's pixel grid.
+// more, otherwise smoothly by what fits (a window made larger mid-match is filled, not left a
+// third black), and on the device's pixel grid. The module draws the frame at the device's
+// pixels where it can (at devicePixelRatio 2 a screen the window's size is drawn twice its size,
+// each game pixel exactly 2 x 2 and the letters on the device's own pixels), so text is sharp.
 function fit() {
-  const c = state.canvas, r = room(), dpr = window.devicePixelRatio || 1;
-  if (!c.width || !c.height) return;
-  let scale = Math.min(r.w * dpr / c.width, r.h * dpr / c.height);
+  const c = state.canvas, r = room(), dpr = window.devicePixelRatio || 1, gw = state.gameW, gh = state.gameH;
+  if (!gw || !gh) return;
+  let scale = Math.min(r.w * dpr / gw, r.h * dpr / gh);
   if (scale >= 1 && Math.floor(scale) >= 0.9 * scale) scale = Math.floor(scale);
+  let drawn = Math.max(1, Math.min(4, Math.round(scale)));
+  while (drawn > 1 && gw * gh * drawn * drawn > MOST_PIXELS) --drawn;
+  if (state.mod) drawn = state.mod._sk_set_scale(drawn);
+  if (c.width !== gw * drawn || c.height !== gh * drawn) {
+    c.width = gw * drawn;
+    c.height = gh * drawn;
+    if (state.frames) paint();  // the cleared canvas drawn again at once, never shown blank
+  }
   c.classList.toggle("crisp", Number.isInteger(scale));
-  const w = Math.round(c.width * scale), h = Math.round(c.height * scale);  // device pixels
+  const w = Math.round(gw * scale), h = Math.round(gh * scale);  // device pixels
   const left = Math.floor((r.w * dpr - w) / 2), top = Math.round($("bar").offsetHeight * dpr) + Math.floor((r.h * dpr - h) / 2);
   Object.assign(c.style, { width: `${w / dpr}px`, height: `${h / dpr}px`, left: `${left / dpr}px`, top: `${top / dpr}px` });
 }
@@ -395,6 +415,17 @@ function fail(message) {
 }
 
 // ---- the frame ---------------------------------------------------------------------------------
+// The module's frame into the canvas, which is its size.
+function paint() {
+  const mod = state.mod, ptr = mod._sk_frame(state.alt ? 1 : 0);
+  if (!ptr) return;
+  // The module's pixels as they are, no copy (a view made anew: the memory may have grown).
+  const c = state.canvas;
+  state.ctx.putImageData(new ImageData(new Uint8ClampedArray(mod.HEAPU8.buffer, ptr, c.width * c.height * 4), c.width, c.height), 0, 0);
+  state.frames = ++window.skirmish.frames;
+  if (state.frames === 1) window.skirmish.firstFrameAt = performance.now();
+}
+
 function frame(now) {
   requestAnimationFrame(frame);
   if (state.mode !== "play" && state.mode !== "watch") return;
@@ -412,13 +443,7 @@ function frame(now) {
   if (!mod._sk_muted()) play(mod._sk_cues()); else mod._sk_cues();
   relabel();
   if (state.touch) $("box").classList.toggle("on", state.mode === "play" && mod._sk_touch_box(0) === 1);
-  const ptr = mod._sk_frame(state.alt ? 1 : 0);
-  if (ptr) {
-    // The module's pixels as they are, no copy (a view made anew: the memory may have grown).
-    const c = state.canvas;
-    state.ctx.putImageData(new ImageData(new Uint8ClampedArray(mod.HEAPU8.buffer, ptr, c.width * c.height * 4), c.width, c.height), 0, 0);
-    if (!window.skirmish.frames++) window.skirmish.firstFrameAt = performance.now();
-  }
+  paint();
   if (state.mode === "watch") {
     const status = mod._sk_watch_status();
     if (status >= 0 && !state.summary) {
@@ -434,7 +459,7 @@ function frame(now) {
 // Where the pointer is on the game's screen, whatever the canvas's scale.
 function point(e) {
   const c = state.canvas, r = c.getBoundingClientRect();
-  return [Math.floor((e.clientX - r.left) * c.width / r.width), Math.floor((e.clientY - r.top) * c.height / r.height)];
+  return [Math.floor((e.clientX - r.left) * state.gameW / r.width), Math.floor((e.clientY - r.top) * state.gameH / r.height)];
 }
 
 const MOUSE = { down: (e, x, y) => state.mod._sk_mouse_down(e.button, x, y),
@@ -522,6 +547,11 @@ window.skirmish = {
   storedMatches: async () => (await listRecordings()).length,
   recordings: listRecordings,
   status: () => state.mod ? state.mod.UTF8ToString(state.mod._sk_status()) : "",
+  // The texts of the last frame, where they are on the game's screen.
+  texts: () => state.mod.UTF8ToString(state.mod._sk_texts()).split("\n").filter(Boolean).map((line) => {
+    const [x, y, w, h, ...words] = line.split(" ");
+    return { x: Number(x), y: Number(y), w: Number(w), h: Number(h), text: words.join(" ") };
+  }),
   mode: () => state.mode,
   summary: () => state.summary,
   recording: () => recordingText(),
@@ -529,12 +559,14 @@ window.skirmish = {
   openSaved: () => openSaved(),
   newMatch: () => newMatch(),
   get mod() { return state.mod; },
-  screen: () => [state.canvas.width, state.canvas.height],
+  screen: () => [state.gameW, state.gameH],
+  // The frame's pixels to a game pixel.
+  drawnScale: () => state.canvas.width / state.gameW,
   soundLengths: () => state.sounds.map((b) => b.duration),  // seconds of each cue's sound
   // Where a point of the game's screen is in the window, as the canvas is scaled now.
   toPage: (x, y) => {
     const c = state.canvas, r = c.getBoundingClientRect();
-    return [r.left + (x + 0.5) * r.width / c.width, r.top + (y + 0.5) * r.height / c.height];
+    return [r.left + (x + 0.5) * r.width / state.gameW, r.top + (y + 0.5) * r.height / state.gameH];
   },
   // Where a thing is on the game's screen: ("unit", k), the player's building ("own", k), the
   // panel's ("icon", k), the exit box's ("yes") and ("no"); null when it is not on the screen.

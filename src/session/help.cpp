@@ -1,6 +1,8 @@
 // Building the help text.
 #include "session/help.h"
 
+#include <span>
+
 #include "sim/tick.h"
 #include "ui/minimap.h"
 #include "world/create.h"
@@ -19,7 +21,7 @@ std::string seconds(int ticks, uint8_t language) {
 
 }  // namespace
 
-std::vector<std::string> helpLines(const World& w) {
+std::vector<std::string> helpLines(const World& w, bool touch) {
     const uint8_t lang = w.language;
     auto say = [lang](Text t) { return std::string(text(t, lang)); };
     // One of each, made as the game makes them.
@@ -71,17 +73,23 @@ std::vector<std::string> helpLines(const World& w) {
                          {"time", seconds(kTowerWait, lang)}})),
         say(Text::helpNewBuilding),
         "",
-        say(Text::helpMouse),
-        say(Text::helpKeys),
-        say(Text::helpKeysViews),
-        say(Text::helpKeysAids),
     };
+    // The controls: the mouse and the keys, or on a touch screen the fingers and the buttons.
+    static constexpr Text kTouch[] = {Text::helpTouch, Text::helpTouchButtons,
+                                      Text::helpTouchGroups};
+    static constexpr Text kKeys[] = {Text::helpMouse, Text::helpKeys, Text::helpKeysViews,
+                                     Text::helpKeysAids};
+    for (const Text t : touch ? std::span<const Text>(kTouch) : std::span<const Text>(kKeys))
+        lines.push_back(say(t));
     // What came with the rules' second version, on the matches played by it.
     if (w.rules.since(2)) {
         lines.push_back(say(Text::helpKeysArmy));
         if (guards(w.rules)) lines.push_back(say(Text::helpGuard));
     }
-    if (w.rules.since(3)) {
+    if (w.rules.since(3) && touch) {
+        lines.push_back(say(Text::helpTouchAttack));
+        lines.push_back(say(Text::helpTouchRally));
+    } else if (w.rules.since(3)) {
         lines.push_back(say(Text::helpScrolling));
         lines.push_back(say(Text::helpKeysAttack));
         lines.push_back(say(Text::helpRally));

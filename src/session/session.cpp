@@ -48,8 +48,15 @@ void Session::input(const Input& in) {
     redraw_ = true;  // while paused no tick would draw the change
     // The help screen holds the game: Esc closes it, nothing else reaches the match but a key
     // let go (held before the help opened, it would scroll on after it closed).
+    // On a short screen its pages turn: the down or right arrow, Space, a click or a tap on to
+    // the next, the up or left arrow back.
     if (helpOpen_ && in.kind != Input::keyUp) {
         if (in.kind == Input::key && in.code == kKeyEsc) helpOpen_ = false;
+        if (in.kind == Input::key &&
+            (in.code == kKeyDown || in.code == kKeyRight || in.code == kKeySpace))
+            ++helpPage_;
+        if (in.kind == Input::key && (in.code == kKeyUp || in.code == kKeyLeft)) --helpPage_;
+        if (in.kind == Input::press && in.button == MouseButton::left) ++helpPage_;
         return;
     }
     Input given = in;
@@ -84,6 +91,7 @@ void Session::key(PlayerKey k) {
     switch (k) {
         case PlayerKey::help:
             helpOpen_ = !helpOpen_;
+            helpPage_ = 0;
             break;
         case PlayerKey::pause:
             if (!helpOpen_) paused_ = !paused_;
@@ -162,9 +170,11 @@ FrameOptions Session::frame(bool allBars) const {
     f.notice = recorder_ && recorder_->failed() ? recordingLostText(w.language, recorder_->path())
                                                 : notice_;
     if (helpOpen_) {
-        f.help = helpLines(w);
+        f.help = helpLines(w, touch_);
         if (!hintsOn_) f.help.emplace_back(text(Text::helpHintsBack, w.language));
+        f.helpPage = helpPage_;
     }
+    f.touch = touch_;
     f.hint = hintText(shownHint(), w.language, touch_);
     return f;
 }

@@ -103,6 +103,7 @@ class Session {
     double now_ = 0;  // wall time given so far
     int speed_;
     bool muted_, paused_ = false, helpOpen_ = false, redraw_ = true, listening_ = true;
+    int helpPage_ = 0;  // turned on while the help is open, from its first page
     bool finished_ = false, lostShown_ = false;
     bool hintsOn_, hintsHidden_ = false, hintsBack_ = false, touch_;
     Hint hint_;

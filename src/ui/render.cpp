@@ -214,27 +214,47 @@ void drawStatus(const World& w, Canvas& c, const std::string& text) {
     c.text(x + 12, 4, text, kWhite);
 }
 
-void drawHelp(const World& w, Canvas& c, const std::vector<std::string>& given) {
+void drawHelp(const World& w, Canvas& c, const FrameOptions& o) {
+    const std::vector<std::string>& given = o.help;
     // On a narrow screen a long line goes on below; the title's lines first.
     const int32_t room = w.screenW - 48;
-    std::vector<std::string> lines =
-        given.empty() ? std::vector<std::string>{} : wrapped(c, {given.front()}, room);
-    const std::size_t title = lines.size();
-    if (!given.empty()) {
-        const std::vector<std::string> rest =
-            wrapped(c, std::vector<std::string>(given.begin() + 1, given.end()), room);
+    std::vector<std::string> lines = wrapped(c, {given.front()}, room);
+    const auto title = static_cast<std::ptrdiff_t>(lines.size());
+    bool footer = false;
+    const std::vector<std::string> rest =
+        wrapped(c, std::vector<std::string>(given.begin() + 1, given.end()), room);
+    const int32_t lineH = std::max({1, extent(c, lines).h, extent(c, rest).h});
+    // As many lines as a box the screen's height holds; beyond, the rest is paged, the title on
+    // every page and the page's number with how to turn it at the foot.
+    const int32_t fits = (w.screenH - 30) / lineH;
+    if (static_cast<int32_t>(rest.size()) + title <= fits) {
         lines.insert(lines.end(), rest.begin(), rest.end());
+    } else {
+        const std::ptrdiff_t each = std::max<std::ptrdiff_t>(1, fits - title - 1);
+        const std::ptrdiff_t pages = (static_cast<std::ptrdiff_t>(rest.size()) + each - 1) / each;
+        const std::ptrdiff_t page = ((o.helpPage % pages) + pages) % pages;
+        const auto from = rest.begin() + page * each;
+        lines.insert(lines.end(), from, from + std::min(each, rest.end() - from));
+        const std::vector<std::string> foot = wrapped(
+            c,
+            {filled(o.touch ? Text::helpPageTouch : Text::helpPageKeys, w.language,
+                    {{"page", std::to_string(page + 1)}, {"pages", std::to_string(pages)}})},
+            room);
+        lines.push_back(foot.front());
+        footer = true;
     }
-    const Size e = extent(c, lines);
-    const int32_t width = e.w, lineH = e.h;
+    // The box as wide on every page.
+    const int32_t width = std::max(extent(c, lines).w, extent(c, rest).w);
     const int32_t bw = width + 40, bh = lineH * static_cast<int32_t>(lines.size()) + 30;
     const int32_t x = std::max(0, (w.screenW - bw) / 2);
-    const int32_t y = std::max(0, (w.screenH - kPanelHeight - bh) / 2);
+    const int32_t y = std::max(0, std::min((w.screenH - kPanelHeight - bh) / 2, w.screenH - bh));
     c.fillRect(x, y, bw, bh, kBlack);
     for (std::size_t k = 0; k < lines.size(); ++k)
         if (!lines[k].empty())
             c.text(x + 20, y + 15 + lineH * static_cast<int32_t>(k), lines[k],
-                   k < title ? kYellow : kWhite);
+                   static_cast<std::ptrdiff_t>(k) < title || (footer && k + 1 == lines.size())
+                       ? kYellow
+                       : kWhite);
 }
 
 // The first-match hint: yellow on black, centred, below the status line and the notice.
@@ -336,8 +356,9 @@ void FormPaint(const World& w, Canvas& c, Point pointer, const FrameOptions& opt
     if (!status.empty()) drawStatus(w, c, status);
     if (!options.notice.empty()) drawNotice(w, c, options.notice, status.empty() ? 0 : 24);
     if (!options.hint.empty()) drawHint(w, c, options.hint, 54);
-    if (!options.help.empty()) drawHelp(w, c, options.help);
     drawButtons(w, c, pointer);
+    // Over everything, the exit button too: while it is open Esc closes it.
+    if (!options.help.empty()) drawHelp(w, c, options);
 }
 
 }  // namespace skirmish

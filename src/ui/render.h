@@ -23,8 +23,12 @@ struct FrameOptions {
     std::string notice;
     // The game's speed in percent of full speed, shown at the top when it is not 100.
     int speedPercent = 100;
-    // The help screen's lines, drawn over the view while it is open.
+    // The help screen's lines, drawn over the view while it is open; on a screen too short for
+    // them, a page at a time (`helpPage` counts on from the first, round again after the last).
     std::vector<std::string> help;
+    int helpPage = 0;
+    // The person plays by touch: what the screen says to do speaks of taps.
+    bool touch = false;
     // The first-match hint, a line near the top of the view (empty: none).
     std::string hint;
 };

@@ -2,6 +2,7 @@
 #include "web/pixel_canvas.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -62,17 +63,22 @@ void fillPixels(uint32_t* px, std::size_t n, uint32_t p) {
 
 PixelCanvas::PixelCanvas(int32_t w, int32_t h,
                          const std::array<Picture, kLoadedPictureCount>& pictures,
-                         TextPainter& text)
+                         TextPainter& text, int32_t scale)
     : w_(w),
       h_(h),
-      px_(new uint32_t[static_cast<std::size_t>(w) * static_cast<std::size_t>(h)]),
+      s_(std::clamp(scale, 1, kMostScale)),
+      bw_(w * s_),
+      bh_(h * s_),
+      px_(new uint32_t[static_cast<std::size_t>(bw_) * static_cast<std::size_t>(bh_)]),
       pictures_(pictures),
       text_(text) {
     clear(0);
 }
 
 void PixelCanvas::clear(Color c) {
-    fillPixels(px_.get(), static_cast<std::size_t>(w_) * static_cast<std::size_t>(h_), pixelOf(c));
+    texts_.clear();
+    fillPixels(px_.get(), static_cast<std::size_t>(bw_) * static_cast<std::size_t>(bh_),
+               pixelOf(c));
 }
 
 void PixelCanvas::draw(Pic pic, int32_t x, int32_t y) {
@@ -83,18 +89,43 @@ void PixelCanvas::draw(Pic pic, int32_t x, int32_t y) {
     const int32_t x1 = std::min(p.w, w_ - x), y1 = std::min(p.h, h_ - y);
     if (x1 <= x0) return;
     const auto run = static_cast<std::size_t>(x1 - x0);
+    const auto s = static_cast<std::size_t>(s_);
     for (int32_t py = y0; py < y1; ++py) {
         // The row's first drawn pixel on both sides: a picture that starts left of the screen
         // never makes a pointer before the screen's first pixel.
         const uint32_t* src = p.px.data() + (static_cast<std::ptrdiff_t>(py) * p.w + x0);
-        uint32_t* dst = px_.get() + (static_cast<std::ptrdiff_t>(y + py) * w_ + x + x0);
-        if (!p.keyed) {
-            std::memcpy(dst, src, run * sizeof *dst);
+        uint32_t* dst = px_.get() + (static_cast<std::ptrdiff_t>(y + py) * s_ * bw_ +
+                                     static_cast<std::ptrdiff_t>(x + x0) * s_);
+        if (s == 1) {
+            if (!p.keyed) {
+                std::memcpy(dst, src, run * sizeof *dst);
+                continue;
+            }
+            for (std::size_t k = 0; k < run; ++k)
+                if (src[k] != 0) dst[k] = src[k];
             continue;
         }
-        for (std::size_t k = 0; k < run; ++k)
-            if (src[k] != 0) dst[k] = src[k];
+        // Each pixel s wide on the row's first line; the other lines are its copies where the
+        // picture is solid, and drawn alike where it lets what is under it show.
+        for (std::size_t line = 0; line < (p.keyed ? s : 1); ++line) {
+            uint32_t* d = dst + static_cast<std::ptrdiff_t>(line) * bw_;
+            for (std::size_t k = 0; k < run; ++k)
+                if (!p.keyed || src[k] != 0) std::fill_n(d + k * s, s, src[k]);
+        }
+        if (!p.keyed)
+            for (std::size_t line = 1; line < s; ++line)
+                std::memcpy(dst + static_cast<std::ptrdiff_t>(line) * bw_, dst,
+                            run * s * sizeof *dst);
     }
+}
+
+void PixelCanvas::fillPixelsAt(int64_t x, int64_t y, int64_t w, int64_t h, uint32_t p) {
+    // The first row filled, the others copied from it.
+    uint32_t* first = px_.get() + y * bw_ + x;
+    const auto run = static_cast<std::size_t>(w);
+    fillPixels(first, run, p);
+    for (int64_t k = 1; k < h; ++k)
+        std::memcpy(first + k * bw_, first, run * sizeof *first);
 }
 
 void PixelCanvas::fillRect(int32_t x, int32_t y, int32_t width, int32_t height, Color c) {
@@ -102,12 +133,7 @@ void PixelCanvas::fillRect(int32_t x, int32_t y, int32_t width, int32_t height, 
     const int64_t x2 = std::min<int64_t>(int64_t{x} + width, w_),
                   y2 = std::min<int64_t>(int64_t{y} + height, h_);
     if (x2 <= x1 || y2 <= y1) return;
-    // The first row filled, the others copied from it.
-    uint32_t* first = px_.get() + y1 * w_ + x1;
-    const auto run = static_cast<std::size_t>(x2 - x1);
-    fillPixels(first, run, pixelOf(c));
-    for (int64_t yy = y1 + 1; yy < y2; ++yy)
-        std::memcpy(first + (yy - y1) * w_, first, run * sizeof *first);
+    fillPixelsAt(x1 * s_, y1 * s_, (x2 - x1) * s_, (y2 - y1) * s_, pixelOf(c));
 }
 
 void PixelCanvas::focusRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
@@ -136,11 +162,16 @@ void PixelCanvas::rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 void PixelCanvas::textOut(int32_t x, int32_t y, std::string_view t) {
     const Size s = text_.size(t);
     fillRect(x, y, s.w, s.h, brush_);
-    text_.paint(px_.get(), w_, h_, x, y, t, kBlack);
+    text(x, y, t, kBlack);
 }
 
 void PixelCanvas::text(int32_t x, int32_t y, std::string_view t, Color c) {
-    text_.paint(px_.get(), w_, h_, x, y, t, c);
+    const Size size = text_.size(t);
+    texts_.push_back({x, y, size.w, size.h, std::string(t)});
+    const auto onBuffer = [&](int32_t v) {
+        return static_cast<int32_t>(std::clamp<int64_t>(int64_t{v} * s_, INT32_MIN, INT32_MAX));
+    };
+    text_.paint(px_.get(), bw_, bh_, onBuffer(x), onBuffer(y), t, c, s_);
 }
 
 Size PixelCanvas::textSize(std::string_view t) {

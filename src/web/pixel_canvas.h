@@ -36,25 +36,47 @@ constexpr uint32_t pixelOf(Color c) {
 class TextPainter {
   public:
     virtual ~TextPainter() = default;
+    // The text's size on the game's screen.
     virtual Size size(std::string_view text) = 0;
-    // Draws `text` with its top-left corner at (x, y) into the w x h buffer, clipped to it.
+    // Draws `text` `scale` times its size, with its top-left corner at (x, y) of the w x h
+    // buffer, clipped to it: at a scale above 1 its letters are drawn on the buffer's own pixels,
+    // not as blocks.
     virtual void paint(uint32_t* pixels, int32_t w, int32_t h, int32_t x, int32_t y,
-                       std::string_view text, Color c) = 0;
+                       std::string_view text, Color c, int32_t scale) = 0;
 };
 
+// The game's w x h screen drawn `scale` times its size (1 to kMostScale): each of the game's
+// pixels is scale x scale of the buffer's, but text is drawn at the buffer's own size, so that a
+// screen shown on a display of twice the pixels has sharp letters.
 class PixelCanvas final : public Canvas {
   public:
-    PixelCanvas(int32_t w, int32_t h, const std::array<Picture, kLoadedPictureCount>& pictures,
-                TextPainter& text);
+    static constexpr int32_t kMostScale = 4;
 
+    PixelCanvas(int32_t w, int32_t h, const std::array<Picture, kLoadedPictureCount>& pictures,
+                TextPainter& text, int32_t scale = 1);
+
+    // The game's screen.
     int32_t width() const { return w_; }
     int32_t height() const { return h_; }
+    int32_t scale() const { return s_; }
+    // The buffer: bufferWidth() x bufferHeight() pixels.
+    int32_t bufferWidth() const { return bw_; }
+    int32_t bufferHeight() const { return bh_; }
     const uint32_t* pixels() const { return px_.get(); }
+    // The buffer's pixel at (x, y).
     uint32_t at(int32_t x, int32_t y) const {
-        return px_[static_cast<std::size_t>(y) * static_cast<std::size_t>(w_) +
+        return px_[static_cast<std::size_t>(y) * static_cast<std::size_t>(bw_) +
                    static_cast<std::size_t>(x)];
     }
+    // The whole buffer in one colour: a new frame, whose texts are recorded from now on.
     void clear(Color c);
+
+    // A text drawn since the last clear, where it is on the game's screen.
+    struct DrawnText {
+        int32_t x, y, w, h;
+        std::string text;
+    };
+    const std::vector<DrawnText>& texts() const { return texts_; }
 
     void draw(Pic pic, int32_t x, int32_t y) override;
     void fillRect(int32_t x, int32_t y, int32_t width, int32_t height, Color c) override;
@@ -68,17 +90,25 @@ class PixelCanvas final : public Canvas {
     void setBrush(Color c) override;
 
   private:
+    // One of the game's pixels.
     void plot(int64_t x, int64_t y, uint32_t p) {
-        if (x >= 0 && y >= 0 && x < w_ && y < h_)
-            px_[static_cast<std::size_t>(y) * static_cast<std::size_t>(w_) +
+        if (x < 0 || y < 0 || x >= w_ || y >= h_) return;
+        if (s_ == 1) {
+            px_[static_cast<std::size_t>(y) * static_cast<std::size_t>(bw_) +
                 static_cast<std::size_t>(x)] = p;
+            return;
+        }
+        fillPixelsAt(x * s_, y * s_, s_, s_, p);
     }
+    // A rectangle of the buffer's pixels, already within it.
+    void fillPixelsAt(int64_t x, int64_t y, int64_t w, int64_t h, uint32_t p);
     void thinLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint32_t p);
 
-    int32_t w_, h_;
-    std::unique_ptr<uint32_t[]> px_;  // w_ x h_, row by row
+    int32_t w_, h_, s_, bw_, bh_;
+    std::unique_ptr<uint32_t[]> px_;  // bw_ x bh_, row by row
     const std::array<Picture, kLoadedPictureCount>& pictures_;
     TextPainter& text_;
+    std::vector<DrawnText> texts_;
     Color pen_ = kBlack, brush_ = kWhite;
     int32_t penWidth_ = 1;
 };

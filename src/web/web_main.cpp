@@ -38,8 +38,8 @@ using namespace skirmish;
 // Text by the browser's fonts, painted into the pixel buffer in drawing order.
 EM_JS(int, js_text_size, (const char* text), { return Module.skText.size(UTF8ToString(text)); });
 EM_JS(void, js_text_paint,
-      (uint32_t * pixels, int w, int h, int x, int y, const char* text, uint32_t color),
-      { Module.skText.paint(pixels, w, h, x, y, UTF8ToString(text), color); });
+      (uint32_t * pixels, int w, int h, int x, int y, const char* text, uint32_t color, int scale),
+      { Module.skText.paint(pixels, w, h, x, y, UTF8ToString(text), color, scale); });
 // The match has ended (once per match): its recording's text, for the page to keep; the name of
 // the row of the text table that says how it ended, for the page's end box; and what becomes of
 // the first-match hints: 1 done for good (the person won), 2 brought back with H, 0 as they were.
@@ -55,8 +55,8 @@ class BrowserText final : public TextPainter {
         return {packed >> 16, packed & 0xFFFF};
     }
     void paint(uint32_t* pixels, int32_t w, int32_t h, int32_t x, int32_t y, std::string_view text,
-               Color c) override {
-        js_text_paint(pixels, w, h, x, y, std::string(text).c_str(), c);
+               Color c, int32_t scale) override {
+        js_text_paint(pixels, w, h, x, y, std::string(text).c_str(), c, scale);
     }
 };
 
@@ -64,6 +64,7 @@ struct Page {
     std::array<Picture, kLoadedPictureCount> pictures{};
     BrowserText text;
     std::unique_ptr<PixelCanvas> canvas;
+    int32_t scale = 1;  // the canvas's buffer pixels to a game pixel, as the page shows it
     std::unique_ptr<Recorder> recorder;
     std::optional<Session> session;
     TouchInput touch;
@@ -146,7 +147,7 @@ EMSCRIPTEN_KEEPALIVE int sk_new_match(uint32_t seed, int w, int h, int language,
     Match match(start, sizes());
     const uint8_t lang = match.world().language;
     page.language = lang;
-    page.canvas = std::make_unique<PixelCanvas>(w, h, page.pictures, page.text);
+    page.canvas = std::make_unique<PixelCanvas>(w, h, page.pictures, page.text, page.scale);
     page.cues = 0;
     if (!page.recorder->open("/match.txt", start, lang, page.error)) return 0;
     speed = std::clamp((speed + kSpeedStep / 2) / kSpeedStep * kSpeedStep, kSlowest, kFastest);
@@ -176,7 +177,8 @@ EMSCRIPTEN_KEEPALIVE int sk_watch(const char* path) {
     page.viewer.emplace(std::move(*watcher));
     page.viewer->watcher().onCue([](Cue c) { page.cues |= 1u << static_cast<unsigned>(c); });
     const Size screen = page.viewer->watcher().match().start().screen;
-    page.canvas = std::make_unique<PixelCanvas>(screen.w, screen.h, page.pictures, page.text);
+    page.canvas =
+        std::make_unique<PixelCanvas>(screen.w, screen.h, page.pictures, page.text, page.scale);
     page.cues = 0;
     return 1;
 }
@@ -418,6 +420,18 @@ EMSCRIPTEN_KEEPALIVE int sk_height() {
     return page.canvas ? page.canvas->height() : 0;
 }
 
+// How many of the frame's pixels a game pixel is across (1 to 4): the page asks for as many as
+// the display shows it, so that text is drawn on the display's own pixels. Returns the scale the
+// frame is drawn at from now on; its pixels are then sk_width() x sk_height() times it squared.
+EMSCRIPTEN_KEEPALIVE int sk_set_scale(int scale) {
+    scale = std::clamp(scale, 1, PixelCanvas::kMostScale);
+    if (scale != page.scale && page.canvas)
+        page.canvas = std::make_unique<PixelCanvas>(page.canvas->width(), page.canvas->height(),
+                                                    page.pictures, page.text, scale);
+    page.scale = scale;
+    return scale;
+}
+
 // The match is over for the page: the exit box's Yes or the end button (the watcher: its own
 // box's Yes).
 EMSCRIPTEN_KEEPALIVE int sk_closed() {
@@ -496,7 +510,7 @@ EMSCRIPTEN_KEEPALIVE const char* sk_help(int language) {
                    static_cast<uint8_t>(language >= 0 && language < kLanguages ? language : 0)},
                   sizes());
     text.clear();
-    for (const std::string& l : helpLines(m.world()))
+    for (const std::string& l : helpLines(m.world(), page.touchScreen))
         text += l + "\n";
     return text.c_str();
 }
@@ -529,6 +543,16 @@ EMSCRIPTEN_KEEPALIVE const char* sk_status() {
         static_cast<unsigned>(w->stats.trained[0]),
         hex16(stateHash(page.viewer ? page.viewer->watcher().match().world() : *w)).c_str());
     page.said = buf;
+    return page.said.c_str();
+}
+
+// The texts of the last frame drawn, a line each: "x y w h text", on the game's screen.
+EMSCRIPTEN_KEEPALIVE const char* sk_texts() {
+    page.said.clear();
+    if (!page.canvas) return "";
+    for (const PixelCanvas::DrawnText& t : page.canvas->texts())
+        page.said += std::to_string(t.x) + " " + std::to_string(t.y) + " " + std::to_string(t.w) +
+                     " " + std::to_string(t.h) + " " + t.text + "\n";
     return page.said.c_str();
 }
 

@@ -114,6 +114,36 @@ constexpr Row kTexts[] = {
     {Text::helpMapOver, "helpMapOver",
      "Tab: a térkép a csatatér fölött (ezen a keskeny képernyőn a panelen nem fér el).",
      "Tab: the map over the battlefield (on this narrow screen the panel has no room for it)."},
+    {Text::helpTouch, "helpTouch",
+     "Koppintás: kijelölés, parancs, ikon; hosszan nyomva: elvetés; húzás: görgetés; ▢, majd "
+     "húzás: kijelölés kerettel; ✕ vagy két ujjal koppintás: a kijelölés törlése.",
+     "Tap: select, order, icon; long press: cancel; drag: scroll; ▢, then a drag: select in a "
+     "box; ✕ or a two-finger tap: deselect."},
+    {Text::helpTouchButtons, "helpTouchButtons",
+     "❚❚: szünet (parancsot adni akkor is lehet); − és +: sebesség; ⌂: a városházához; !: a "
+     "legutóbbi riasztáshoz; H: tippek ki/be; Esc: kilépés.",
+     "❚❚: pause (orders still work); − and +: speed; ⌂: to the town hall; !: to the latest "
+     "alert; H: hints on/off; Esc: quit."},
+    {Text::helpTouchGroups, "helpTouchGroups",
+     "#: az 1..9 csoportok (koppintás kijelöli, rajta tartott ujj megjegyzi a kijelölést); a "
+     "térképre koppintva oda ugrik, a ◫ a csatatér fölött mutatja; ⇱: teljes képernyő.",
+     "#: the groups 1..9 (a tap selects one, a finger held on it keeps the selection as it); a "
+     "tap on the map goes there, ◫ shows it over the battlefield; ⇱: full screen."},
+    {Text::helpTouchAttack, "helpTouchAttack",
+     "T, majd koppintás a terepen: a kijelöltek odamennek, és útközben megtámadják a közeli "
+     "ellenséget.",
+     "T, then a tap on the ground: the selected units go there and fight any enemy near the "
+     "way."},
+    {Text::helpTouchRally, "helpTouchRally",
+     "Koppintás a terepen, míg csak a városháza vagy a laktanya van kijelölve: oda mennek az "
+     "ott képzett egységek.",
+     "A tap on the ground while only the town hall or barracks is selected: what it trains "
+     "goes there."},
+    {Text::helpPageKeys, "helpPageKeys",
+     "{page}/{pages}. oldal · ↓, szóköz vagy kattintás: a következő · ↑: az előző",
+     "Page {page} of {pages} · ↓, Space or a click: the next · ↑: the one before"},
+    {Text::helpPageTouch, "helpPageTouch", "{page}/{pages}. oldal · koppintás: a következő",
+     "Page {page} of {pages} · a tap: the next"},
     {Text::pageKeys, "pageKeys",
      "Nyilak: görgetés · P szünet · − + sebesség · F1 súgó · Esc kilépés",
      "Arrows scroll · P pause · − + speed · F1 help · Esc quit"},

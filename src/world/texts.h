@@ -26,6 +26,7 @@ enum class Text : uint8_t {
     hintTrainPrivates, hintAttack, hintHide, hintSelectWorkersTouch, hintBuildTownHallTouch,
     hintTrainPrivatesTouch, hintAttackTouch, hintTownHallGoing, hintBarracksGoing,
     hintPrivatesTraining, hintRebuild, hintSlowDown, hintSlowDownTouch, helpHintsBack, buildingReady, helpKeysArmy, helpGuard, helpKeysAttack, helpScrolling, helpRally, helpMapOver,
+    helpTouch, helpTouchButtons, helpTouchGroups, helpTouchAttack, helpTouchRally, helpPageKeys, helpPageTouch,
     // the page's
     pageKeys, pageKeysTouch, pageThisRecording, pageWatchRecording, pageSavedMatches,
     pageMatchOver, pagePlayAgain, pageDownloadRecording, pageLastMatches,

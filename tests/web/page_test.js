@@ -610,7 +610,7 @@ async function main() {
       }
     });
 
-    await check("at devicePixelRatio 2 the screen is drawn on the device's pixels, crisp", async () => {
+    await check("at devicePixelRatio 2 the screen is drawn on the device's pixels, its text sharp", async () => {
       const ctx = await browser.createBrowserContext();
       try {
         const p2 = await opened(ctx);
@@ -620,12 +620,35 @@ async function main() {
         const r = await p2.evaluate(() => {
           const c = document.getElementById("game"), b = c.getBoundingClientRect();
           return { dpr: devicePixelRatio, w: c.width, h: c.height, cssW: b.width, cssH: b.height, left: b.left, top: b.top,
-                   rendering: getComputedStyle(c).imageRendering };
+                   game: window.skirmish.screen(), drawn: window.skirmish.drawnScale() };
         });
-        const scale = r.cssW * r.dpr / r.w;
-        expect(r.dpr === 2 && scale === 2 && r.cssH * r.dpr / r.h === 2, `each game pixel is not 2 x 2 device pixels: ${JSON.stringify(r)}`);
-        expect(r.rendering === "pixelated", `the canvas is smoothed: ${r.rendering}`);
+        // The frame is drawn at the device's pixels: its canvas shown one to one, two of them to
+        // each game pixel across.
+        expect(r.dpr === 2 && r.drawn === 2 && r.w === 2 * r.game[0] && r.h === 2 * r.game[1],
+               `the frame is not drawn at twice the game's pixels: ${JSON.stringify(r)}`);
+        expect(r.cssW * r.dpr === r.w && r.cssH * r.dpr === r.h, `the canvas is scaled again: ${JSON.stringify(r)}`);
         expect(Number.isInteger(r.left * r.dpr) && Number.isInteger(r.top * r.dpr), `off the device's pixel grid: ${JSON.stringify(r)}`);
+        // Pictures, fills and lines are 2 x 2 blocks; the letters are not: a frame of doubled
+        // pixels would have no block with two colours in it. In the panel ("Esc: X", the words)
+        // some have, and in the battlefield's plain middle none.
+        const blocks = await p2.evaluate(() => {
+          const c = document.getElementById("game"), g = c.getContext("2d");
+          const mixed = (x0, y0, w, h) => {
+            const d = g.getImageData(x0, y0, w, h).data;
+            let n = 0;
+            for (let y = 0; y + 1 < h; y += 2)
+              for (let x = 0; x + 1 < w; x += 2) {
+                const at = (dx, dy) => ((y + dy) * w + x + dx) * 4;
+                for (const o of [at(1, 0), at(0, 1), at(1, 1)])
+                  if (d[o] !== d[at(0, 0)] || d[o + 1] !== d[at(0, 0) + 1] || d[o + 2] !== d[at(0, 0) + 2]) { ++n; break; }
+              }
+            return n;
+          };
+          return { panel: mixed(0, c.height - 256, c.width, 256), plain: mixed(c.width / 2 - 100, c.height / 2 - 200, 200, 100) };
+        });
+        expect(blocks.panel > 200, `the panel's text is pixel-doubled: ${JSON.stringify(blocks)}`);
+        expect(blocks.plain === 0, `the battlefield is not drawn in 2 x 2 blocks: ${JSON.stringify(blocks)}`);
+        await p2.screenshot({ path: path.join(shots, "density-2.png") });
       } finally {
         await ctx.close();
       }
@@ -665,6 +688,16 @@ async function main() {
           const toPage = ([x, y]) => tp.evaluate((gx, gy) => window.skirmish.toPage(gx, gy), x, y);
           const tap = async (at) => { const [px, py] = await toPage(at); await tp.touchscreen.tap(px, py); };
           const pad = (key) => tp.tap(`#pad button[data-key="${key}"]`);
+          // Every text of the next frame drawn lies within the game's screen, none cut at its edge.
+          const textsInside = async (when, least = 1) => {
+            const f = await tp.evaluate(() => window.skirmish.frames);
+            await tp.waitForFunction((n) => window.skirmish.frames > n + 1, { timeout: 10000 }, f);
+            const [[W, H], texts] = await tp.evaluate(() => [window.skirmish.screen(), window.skirmish.texts()]);
+            const out = texts.filter((t) => t.x < 0 || t.y < 0 || t.x + t.w > W || t.y + t.h > H);
+            expect(texts.length >= least, `${when}: ${texts.length} texts drawn, not ${least} or more`);
+            expect(out.length === 0, `${when}: texts beyond the ${W} x ${H} screen: ${JSON.stringify(out)}`);
+          };
+          await textsInside("the first hint");
           const pressAt = async (from, ms) => {
             const [px, py] = await toPage(from);
             await tp.touchscreen.touchStart(px, py);
@@ -682,6 +715,7 @@ async function main() {
           expect(worker, "no worker on the screen at the start");
           await tap(worker);
           await until(tp, "a tap selects the worker", (s) => field(s, "selected") === "1" && field(s, "buttons") === "2");
+          await textsInside("a worker's menu");
           const ground = [Math.round(vw / 2), 40];
           await tap(ground);  // a tap on the ground: the worker walks there
           for (let t = 0, last = null; ; ++t) {
@@ -706,6 +740,7 @@ async function main() {
           await until(tp, "the builder's menu", (s) => field(s, "selected") === "1" && field(s, "buttons") === "2");
           await tap(await where("icon", 0));
           await until(tp, "the build menu", (s) => Number(field(s, "buttons")) > 2);
+          await textsInside("the build menu");
           await tap(await where("icon", 2));  // the build menu: town hall, house, barracks, tower
           const W = (await tp.evaluate(() => window.skirmish.screen()[0]));
           await tap([Math.min(worker[0] + 150, W - 70), 60]);
@@ -720,6 +755,7 @@ async function main() {
           await until(tp, "the barracks' menu", (s) => field(s, "buttons") === "1");
           await tap(await where("icon", 0));
           await until(tp, "a private queued or trained", (s) => Number(field(s, "queued")) > 0 || Number(field(s, "trained")) > 0);
+          await textsInside("the barracks' queue", 2);
           await tp.screenshot({ path: path.join(shots, `queue-${vw}x${vh}-${lang}.png`) });
 
           const camX = Number(field(await status(tp), "camX"));
@@ -754,6 +790,7 @@ async function main() {
             expect(await where("map") === null, "a map in a panel too narrow for it");
             await pad("Tab");
             await tp.waitForFunction(() => window.skirmish.where("map") !== null, { timeout: 5000 });
+            await textsInside("the map over the battlefield");
             const camY = Number(field(await status(tp), "camY"));
             await tap(await where("map"));
             await until(tp, "the map's far corner", (s) => Number(field(s, "camY")) < camY - 500);
@@ -770,10 +807,33 @@ async function main() {
           await until(tp, "resumed", (s) => field(s, "paused") === "0");
           await pad("F1");
           await until(tp, "the help button", (s) => field(s, "help") === "1");
+          await textsInside("the help", 5);
+          // On a screen too short for it the help comes in pages, a tap turning each: every page
+          // within the screen, and the controls it names are the fingers' and the buttons'.
+          const helpTexts = async () => (await tp.evaluate(() => window.skirmish.texts())).map((t) => t.text);
+          const pageOf = (texts) => {
+            const m = texts.map((t) => /^(?:Page (\d+) of (\d+)|(\d+)\/(\d+)\. oldal)/.exec(t)).find(Boolean);
+            return m ? [Number(m[1] || m[3]), Number(m[2] || m[4])] : [1, 1];
+          };
+          let said = await helpTexts();
+          const [, pages] = pageOf(said);
+          for (let k = 2; k <= pages; ++k) {
+            await tap([Math.round(vw / 2), 100]);
+            await tp.waitForFunction((n) => window.skirmish.texts().some((t) => t.text.startsWith(`Page ${n} of`) ||
+                                                                           t.text.startsWith(`${n}/`)), { timeout: 5000 }, k)
+              .catch(() => { throw new Error(`a tap did not turn the help to page ${k} of ${pages}`); });
+            await textsInside(`the help's page ${k}`, 3);
+            said = said.concat(await helpTexts());
+          }
+          const fingers = lang === "en" ? ["Tap: select", "Left click"] : ["Koppintás: kijelölés", "Bal klikk"];
+          expect(said.some((t) => t.startsWith(fingers[0])) && !said.some((t) => t.startsWith(fingers[1])),
+                 `the help does not speak of taps (${pages} pages): ${JSON.stringify(said)}`);
+          await tp.screenshot({ path: path.join(shots, `help-${vw}x${vh}-${lang}.png`) });
           await pad("Escape");
           await until(tp, "the quit button closes the help first", (s) => field(s, "help") === "0" && field(s, "prompt") === "0");
           await pad("Escape");
           await until(tp, "the exit box", (s) => field(s, "prompt") === "1");
+          await textsInside("the exit box", 2);
           await tap(await where("yes"));
           await until(tp, "Yes tapped: the match over", (s) => field(s, "closed") === "1");
           // The end box, with the kept matches, inside the screen.
