@@ -243,6 +243,53 @@ TEST(Watcher, ALongJumpRunsInSlicesAndCanBeStopped) {
     EXPECT_EQ(watcher.match().world().tick, stopped + 1);  // played on at its speed
 }
 
+// Watched for a Hungarian player (the page, in Hungarian), what the replay found is said in
+// Hungarian: a replay that matches, one stopped before the end, a bad line met on the way.
+TEST(Watcher, SaysWhatItFoundInTheLanguageItIsAskedFor) {
+    const std::string path = testing::TempDir() + "watched_hu.txt";
+    {
+        Match m({4, {800, 600}, std::nullopt}, fixtureSizes());
+        Recorder r;
+        std::string error;
+        ASSERT_TRUE(r.open(path, m.start(), 0, error)) << error;
+        for (int k = 0; k < 30; ++k)
+            m.step();
+        r.finish(m);
+    }
+    const auto watched = [](const std::string& file) {
+        std::optional<Watcher> w;
+        std::string error;
+        EXPECT_TRUE(watchRecording(file, fixtureSizes(), w, error, 0)) << error;
+        return std::move(*w);
+    };
+    Watcher whole = watched(path);
+    while (!whole.done())
+        whole.run(10);
+    EXPECT_EQ(whole.summary().rfind("a visszajátszás egyezik a felvétellel: 30. tick, hash ", 0),
+              0u)
+        << whole.summary();
+    Watcher cut = watched(path);
+    cut.run(1);
+    cut.stop();
+    EXPECT_EQ(cut.summary().rfind("a visszajátszás a(z) ", 0), 0u) << cut.summary();
+    EXPECT_NE(cut.summary().find("nincs összevetve"), std::string::npos) << cut.summary();
+    // A bad line met on the way, and a file that cannot be watched at all, say so in Hungarian.
+    const std::string bad = testing::TempDir() + "watched_hu_bad.txt";
+    std::ofstream(bad) << "seed 2\nscreen 800x600\n0 key 39\n5 dance\n";
+    Watcher broken = watched(bad);
+    while (!broken.done())
+        broken.run(10);
+    EXPECT_EQ(broken.exitStatus(), 2);
+    EXPECT_EQ(broken.summary(), "4. sor: ismeretlen esemény: „dance”");
+    std::ofstream(bad) << "seed two\nscreen 800x600\n";
+    std::optional<Watcher> none;
+    std::string error;
+    EXPECT_FALSE(watchRecording(bad, fixtureSizes(), none, error, 0));
+    EXPECT_EQ(error, bad + ": 1. sor: „two” nem 0 és 4294967295 közötti mag");
+    EXPECT_FALSE(watchRecording(bad + ".gone", fixtureSizes(), none, error, 0));
+    EXPECT_EQ(error, bad + ".gone nem olvasható: nincs ilyen fájl");
+}
+
 // The one viewer of the window and the page: a long jump shows its progress instead of the
 // frame, Esc stops it where it has come to (by either platform's name for the key) without
 // opening the exit box, and afterwards Esc opens the box as in a match.

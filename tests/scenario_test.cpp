@@ -331,6 +331,30 @@ TEST(Script, MalformedLinesAreNamed) {
         std::string error;
         EXPECT_FALSE(parseScript(r.text, events, error)) << r.text;
         EXPECT_EQ(error, r.error);
+        // Read for a Hungarian player, the same line is named in Hungarian, wholly: the file's
+        // own words quoted, no English about them.
+        std::string hu;
+        EXPECT_FALSE(parseScript(r.text, events, hu, 0)) << r.text;
+        const std::string english(r.error);
+        EXPECT_EQ(hu.substr(0, hu.find(':')), english.substr(5, english.find(':') - 5) + ". sor");
+        std::string bare = hu;  // without the file's words
+        for (std::size_t open = bare.find("„"); open != std::string::npos; open = bare.find("„"))
+            bare.erase(open, bare.find("”", open) + std::string("”").size() - open);
+        for (const char* english : {"line", " is ", " not ", "takes", "must", "unknown", "beyond",
+                                    "before", "given", "nothing", " the ", " or ", "after"})
+            EXPECT_EQ(bare.find(english), std::string::npos) << hu;
+    }
+    // A few in full.
+    for (const auto& [text, said] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"0 move 1", "1. sor: „move”: 2 érték kell utána"},
+             {"3 down wheel 1 2", "1. sor: a gomb left, right vagy middle lehet"},
+             {"3 unit tank 1 2 0", "1. sor: ismeretlen egységfajta: „tank”"},
+             {"5 key 76\n4 key 76", "2. sor: a(z) 4. tick korábbi, mint a fölötte álló soré"},
+             {"3 set unit 0 heading 400", "1. sor: „400” nem 0 és 360 közötti szám"}}) {
+        std::vector<ScriptEvent> events;
+        std::string error;
+        EXPECT_FALSE(parseScript(text, events, error, 0)) << text;
+        EXPECT_EQ(error, said);
     }
     const std::string good(
         "\xEF\xBB\xBF# comment, after a byte-order mark\n\n0 clear  # trailing\n10 set world "

@@ -295,18 +295,18 @@ TEST(PageLink, ValuesAreReadByTheOptionParser) {
         {"?seed=7&lang=en&speed=200", 7, 200, 1, ""},
         {"seed=4294967295", 4294967295u, 100, std::nullopt, ""},
         {"?speed=30", std::nullopt, 100, std::nullopt,
-         "A hivatkozásban: speed=30 – --speed takes 25 to 200 in steps of 25, not \"30\". "
-         "Helyette: 100 %."},
+         "A hivatkozásban: speed=30 – 25 és 200 közötti érték kell, 25 lépésközzel. Helyette: "
+         "100 %."},
         {"?lang=xx", std::nullopt, 100, std::nullopt,
-         "--lang takes hu or en, not \"xx\". Helyette: magyar."},
+         "lang=xx – hu vagy en lehet. Helyette: magyar."},
         {"?lang=en&seed=abc", std::nullopt, 100, 1,
-         "In the link: seed=abc – --seed takes a whole number from 0 to 4294967295, not \"abc\". "
-         "Used instead: a random seed."},
+         "In the link: seed=abc – it takes a whole number from 0 to 4294967295. Used instead: a "
+         "random seed."},
         {"?seed=-1", std::nullopt, 100, std::nullopt, "Helyette: véletlen mag."},
         {"?difficulty=medium&lang=en", std::nullopt, 100, 1, "Used instead: Normal."},
-        {"?mute=yes", std::nullopt, 100, std::nullopt, "--mute takes 1 or 0, not \"yes\""},
+        {"?mute=yes", std::nullopt, 100, std::nullopt, "mute=yes – 1 vagy 0 lehet. Helyette: 0."},
         {"?seed=%31%32&utm_source=x&lang=h%75", 12, 100, 0, ""},
-        {"?speed=75&speed=", std::nullopt, 75, std::nullopt, "speed= – --speed takes"},
+        {"?speed=75&speed=", std::nullopt, 75, std::nullopt, "speed= – 25 és 200 közötti"},
     };
     for (const Row& r : rows) {
         const LinkSettings l = readLink(r.query, 0);

@@ -2,6 +2,8 @@
 // anything is set, so a byte never receives 300 and an order is always one of the game's orders.
 #include "match/fields.h"
 
+#include "world/texts.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
@@ -19,10 +21,12 @@ bool parseInt(const std::string& s, int64_t& out) {
     return ec == std::errc{} && p == end;
 }
 
-bool ranged(const std::string& s, int64_t lo, int64_t hi, int64_t& v, std::string& error) {
+bool ranged(const std::string& s, int64_t lo, int64_t hi, int64_t& v, std::string& error,
+            uint8_t language) {
     if (!parseInt(s, v) || v < lo || v > hi)
-        return error = "\"" + s + "\" is not a whole number from " + std::to_string(lo) + " to " +
-                       std::to_string(hi),
+        return error =
+                   filled(Text::msgNotWholeNumber, language,
+                          {{"word", s}, {"lo", std::to_string(lo)}, {"hi", std::to_string(hi)}}),
                false;
     return true;
 }
@@ -40,30 +44,32 @@ std::optional<E> enumFrom(const std::string& s) {
 
 // Parses `text` for a field of type T into `out`; false with a message.
 template <typename T>
-bool parseAs(const std::string& text, T& out, std::string& error) {
+bool parseAs(const std::string& text, T& out, std::string& error, uint8_t language) {
+    const auto refuse = [&](Text t) {
+        return error = filled(t, language, {{"word", text}}), false;
+    };
     int64_t v = 0;
     if constexpr (std::is_same_v<T, bool>) {
         if (text == "true" || text == "1") return out = true, true;
         if (text == "false" || text == "0") return out = false, true;
-        return error = "\"" + text + "\" is not true or false", false;
+        return refuse(Text::msgNotTrueOrFalse);
     } else if constexpr (std::is_same_v<T, uint8_t>) {
-        if (!ranged(text, 0, 255, v, error)) return false;
+        if (!ranged(text, 0, 255, v, error, language)) return false;
         return out = static_cast<uint8_t>(v), true;
     } else if constexpr (std::is_same_v<T, int32_t>) {
-        if (!ranged(text, -kScriptLimit, kScriptLimit, v, error)) return false;
+        if (!ranged(text, -kScriptLimit, kScriptLimit, v, error, language)) return false;
         return out = static_cast<int32_t>(v), true;
     } else if constexpr (std::is_same_v<T, double>) {
         char* end = nullptr;
         const double d = std::strtod(text.c_str(), &end);
-        if (text.empty() || *end != '\0' || !(d >= 0 && d <= 360))
-            return error = "\"" + text + "\" is not a number from 0 to 360", false;
+        if (text.empty() || *end != '\0' || !(d >= 0 && d <= 360)) return refuse(Text::msgNotAngle);
         return out = d, true;
     } else if constexpr (std::is_enum_v<T>) {
         const auto e = enumFrom<T>(text);
-        if (!e) return error = "unknown value \"" + text + "\"", false;
+        if (!e) return refuse(Text::msgUnknownValue);
         return out = *e, true;
     } else {
-        return error = "cannot be set", false;
+        return refuse(Text::msgCannotBeSet);
     }
 }
 
@@ -104,6 +110,7 @@ struct Setter : OwnFields {
     const std::string& name;
     const std::string& text;
     bool apply;
+    uint8_t language;
     std::string error;
     bool found = false, ok = false;
 
@@ -112,7 +119,7 @@ struct Setter : OwnFields {
         if (found || !(spec.use & kSettable) || name != field) return;
         found = true;
         T parsed{};
-        ok = parseAs(text, parsed, error);
+        ok = parseAs(text, parsed, error, language);
         if (ok && apply) value = parsed;
     }
     // A unit's picture is set through its frame, which turns it without changing its kind.
@@ -120,41 +127,42 @@ struct Setter : OwnFields {
         if (found || !kind || name != "frame") return;
         found = true;
         int64_t frame = 0;
-        ok = ranged(text, 0, 7, frame, error);
+        ok = ranged(text, 0, 7, frame, error, language);
         if (ok && apply) pic = frameOf(firstFrame(*kind), static_cast<int>(frame));
     }
 };
 
 template <typename R, typename Describe>
 bool set(R& record, const std::string& field, const std::string& value, bool apply,
-         std::string& error, Describe describe) {
-    Setter s{{}, field, value, apply, {}};
+         std::string& error, uint8_t language, Describe describe) {
+    Setter s{{}, field, value, apply, language, {}};
     describe(record, s);
-    if (!s.found) return error = "unknown field \"" + field + "\"", false;
+    if (!s.found) return error = filled(Text::msgUnknownField, language, {{"field", field}}), false;
     if (!s.ok) return error = s.error, false;
     return true;
 }
 
 bool setIn(World& w, FieldOwner owner, int32_t index, const std::string& field,
-           const std::string& value, bool apply, std::string& error) {
+           const std::string& value, bool apply, std::string& error, uint8_t language) {
     switch (owner) {
         case FieldOwner::unit: {
             Tpuffancsok& u = w.units[static_cast<std::size_t>(index)];
-            if (!set(u, field, value, apply, error, [](auto& r, auto& v) { describeUnit(r, v); }))
+            if (!set(u, field, value, apply, error, language,
+                     [](auto& r, auto& v) { describeUnit(r, v); }))
                 return false;
             if (apply && field == "kind") u.sprite = frameForHeading(u.kind, u.heading);
             return true;
         }
         case FieldOwner::building: {
             Tepuletek& b = w.buildings[static_cast<std::size_t>(index)];
-            if (!set(b, field, value, apply, error,
+            if (!set(b, field, value, apply, error, language,
                      [](auto& r, auto& v) { describeBuilding(r, v); }))
                 return false;
             if (apply && field == "kind") b.sprite = buildingPicture(b.kind);
             return true;
         }
         default:
-            return set(w, field, value, apply, error,
+            return set(w, field, value, apply, error, language,
                        [](auto& r, auto& v) { describeWorld(r, v); });
     }
 }
@@ -162,7 +170,7 @@ bool setIn(World& w, FieldOwner owner, int32_t index, const std::string& field,
 }  // namespace
 
 bool checkField(FieldOwner owner, const std::string& field, const std::string& value,
-                std::string& error) {
+                std::string& error, uint8_t language) {
     // Checked on a record of the owner's kind, which is left as it was.
     static World probe = [] {
         World w;
@@ -170,13 +178,13 @@ bool checkField(FieldOwner owner, const std::string& field, const std::string& v
         w.buildings.resize(1);
         return w;
     }();
-    return setIn(probe, owner, 0, field, value, false, error);
+    return setIn(probe, owner, 0, field, value, false, error, language);
 }
 
 void setField(World& w, FieldOwner owner, int32_t index, const std::string& field,
               const std::string& value) {
     std::string ignored;
-    setIn(w, owner, index, field, value, true, ignored);
+    setIn(w, owner, index, field, value, true, ignored, kEnglish);
 }
 
 std::vector<std::string> settableWords() {

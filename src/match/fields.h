@@ -230,9 +230,10 @@ enum class FieldOwner { unit, building, world };
 // may be set to, once each: words of the script language's `set`.
 std::vector<std::string> settableWords();
 
-// Checks that `field` names a settable field of `owner` and `value` suits it.
+// Checks that `field` names a settable field of `owner` and `value` suits it; the message is in
+// `language`.
 bool checkField(FieldOwner owner, const std::string& field, const std::string& value,
-                std::string& error);
+                std::string& error, uint8_t language = kEnglish);
 // Sets it; `index` picks the unit or building (ignored for the world). The field and value
 // must have passed checkField.
 void setField(World& w, FieldOwner owner, int32_t index, const std::string& field,

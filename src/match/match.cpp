@@ -5,34 +5,37 @@
 #include "sim/tick.h"
 #include "ui/camera.h"
 #include "ui/panel.h"
+#include "world/texts.h"
 
 namespace skirmish {
 
 namespace {
 
-bool readHeader(std::unique_ptr<ScriptBytes> bytes, bool recording, Script& out,
-                std::string& error) {
+bool readHeader(std::unique_ptr<ScriptBytes> bytes, bool recording, Script& out, std::string& error,
+                uint8_t language) {
     out.bytes = std::move(bytes);
-    out.reader = std::make_unique<ScriptReader>(*out.bytes, recording);
+    out.reader = std::make_unique<ScriptReader>(*out.bytes, recording, language);
     out.recording = recording;
     if (!out.reader->readHeader(error)) return false;
     if (recording && (!out.header().seed || !out.header().screen))
-        return error = "a recording starts with its seed and screen", false;
+        return error = text(Text::msgNoSeedAndScreen, language), false;
     return true;
 }
 
 }  // namespace
 
-bool openScript(const std::string& path, bool recording, Script& out, std::string& error) {
-    std::unique_ptr<ScriptBytes> file = openScriptFile(path, error);
+bool openScript(const std::string& path, bool recording, Script& out, std::string& error,
+                uint8_t language) {
+    std::unique_ptr<ScriptBytes> file = openScriptFile(path, error, language);
     if (!file) return false;
-    if (!readHeader(std::move(file), recording, out, error))
+    if (!readHeader(std::move(file), recording, out, error, language))
         return error = path + ": " + error, false;
     return true;
 }
 
-bool scriptFromText(const std::string& text, bool recording, Script& out, std::string& error) {
-    return readHeader(std::make_unique<TextBytes>(text), recording, out, error);
+bool scriptFromText(const std::string& text, bool recording, Script& out, std::string& error,
+                    uint8_t language) {
+    return readHeader(std::make_unique<TextBytes>(text), recording, out, error, language);
 }
 
 MatchStart recordedStart(const ScriptHeader& h) {

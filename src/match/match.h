@@ -53,9 +53,11 @@ struct Script {
 };
 // Opens a script file (or a recording) and reads its header. False with a message; a
 // recording must start with its seed and screen.
-bool openScript(const std::string& path, bool recording, Script& out, std::string& error);
+bool openScript(const std::string& path, bool recording, Script& out, std::string& error,
+                uint8_t language = kEnglish);
 // The same from text in memory.
-bool scriptFromText(const std::string& text, bool recording, Script& out, std::string& error);
+bool scriptFromText(const std::string& text, bool recording, Script& out, std::string& error,
+                    uint8_t language = kEnglish);
 
 struct RunResult {
     bool ok = true;  // false: an event could not be applied (`error` says why)
@@ -84,7 +86,8 @@ class Match {
     void input(const Input& in);
     // One script line.
     bool apply(const ScriptEvent& e, std::string& error) {
-        return applyEvent(world_, host_, e, error);
+        return applyEvent(world_, host_, e, error,
+                          script_.reader ? script_.reader->language() : kEnglish);
     }
     // One tick of the rules.
     void step();

@@ -1,6 +1,8 @@
 // Writing a recording as the match goes, and judging a replay against it.
 #include "match/recording.h"
 
+#include "world/texts.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -135,33 +137,43 @@ ReplayCheck checkReplay(const ScriptHeader& h, const Match& m) {
     return c;
 }
 
-std::string ReplayCheck::summary() const {
-    const std::string at = "tick " + std::to_string(tick) + ", hash " + hex16(hash);
+std::string ReplayCheck::summary(uint8_t language) const {
+    const auto say = [language](Text t,
+                                std::initializer_list<std::pair<std::string_view, std::string>> v) {
+        return filled(t, language, v);
+    };
+    const std::string at =
+        say(Text::msgReplayAt, {{"tick", std::to_string(tick)}, {"hash", hex16(hash)}});
     if (check && !check->matches) {
         const Match::Check& k = *check;
-        const std::string where = "at its end line of tick " + std::to_string(k.recorded.tick) +
-                                  " (line " + std::to_string(k.recorded.line) + ")";
+        const std::string tickOf = std::to_string(k.recorded.tick),
+                          line = std::to_string(k.recorded.line);
         if (k.hash == k.recorded.hash && k.recorded.draws && *k.recorded.draws != k.draws)
-            return "replay differs from the recording " + where + ": the generator drew " +
-                   std::to_string(k.draws) + " numbers, the recording " +
-                   std::to_string(*k.recorded.draws);
-        return "replay differs from the recording " + where + ": recorded hash " +
-               hex16(k.recorded.hash) + ", replayed tick " + std::to_string(tick) + ", hash " +
-               hex16(k.hash);
+            return say(Text::msgReplayDiffersAtEndDraws,
+                       {{"tick", tickOf},
+                        {"line", line},
+                        {"draws", std::to_string(k.draws)},
+                        {"recorded", std::to_string(*k.recorded.draws)}});
+        return say(Text::msgReplayDiffersAtEndHash,
+                   {{"tick", tickOf},
+                    {"line", line},
+                    {"recorded", hex16(k.recorded.hash)},
+                    {"at", say(Text::msgReplayAt,
+                               {{"tick", std::to_string(tick)}, {"hash", hex16(k.hash)}})}});
     }
     if (!ended) {
-        std::string said = "the recording has no end line (cut off?): replayed to " + at;
+        std::string said = say(Text::msgNoEndLine, {{"at", at}});
         if (check)
-            said += "; it matches the recording to its end line of tick " +
-                    std::to_string(check->recorded.tick);
+            said +=
+                say(Text::msgMatchesToEndLine, {{"tick", std::to_string(check->recorded.tick)}});
         return said;
     }
-    if (matches) return "replay matches the recording: " + at;
+    if (matches) return say(Text::msgReplayMatches, {{"at", at}});
     if (recordedDraws && *recordedDraws != draws && hash == recorded)
-        return "replay differs from the recording: the generator drew " + std::to_string(draws) +
-               " numbers, the recording " + std::to_string(*recordedDraws) + ", at " + at;
-    return "replay differs from the recording: recorded hash " + hex16(recorded) + ", replayed " +
-           at;
+        return say(Text::msgReplayDiffersDraws, {{"draws", std::to_string(draws)},
+                                                 {"recorded", std::to_string(*recordedDraws)},
+                                                 {"at", at}});
+    return say(Text::msgReplayDiffersHash, {{"recorded", hex16(recorded)}, {"at", at}});
 }
 
 bool Resumption::open(const std::string& path, const LoadedSizes& sizes, Recorder& recorder,

@@ -76,7 +76,8 @@ struct ReplayCheck {
     uint64_t draws = 0;     // the replay's generator draws there
     uint64_t recorded = 0;  // the recorded hash
     std::optional<uint64_t> recordedDraws;
-    std::string summary() const;
+    // What the replay found, in `language`.
+    std::string summary(uint8_t language = kEnglish) const;
 };
 ReplayCheck checkReplay(const ScriptHeader& h, const Match& m);
 // The exit status a replay ends with: 0 it matches (or has no end to compare, but every check

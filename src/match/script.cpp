@@ -8,6 +8,7 @@
 #include "match/fields.h"
 #include "match/match.h"
 #include "match/verbs.h"
+#include "world/texts.h"
 
 namespace skirmish {
 namespace {
@@ -18,68 +19,71 @@ bool toInt(const std::string& s, int64_t lo, int64_t hi, int64_t& out) {
     return ec == std::errc{} && p == end && out >= lo && out <= hi;
 }
 
-std::string at(int line, const std::string& what) {
-    return "line " + std::to_string(line) + ": " + what;
+using Values = std::initializer_list<std::pair<std::string_view, std::string>>;
+
+std::string at(int line, const std::string& what, uint8_t language) {
+    return filled(Text::msgAtLine, language, {{"line", std::to_string(line)}, {"what", what}});
+}
+std::string at(int line, Text t, uint8_t language, Values values = {}) {
+    return at(line, filled(t, language, values), language);
 }
 
 // A header or trailer line: the words a recording starts and ends with.
-std::string beyond(int64_t tick) {
-    return "tick " + std::to_string(tick) + " is beyond the longest match (" +
-           std::to_string(kMaxTick) + " ticks: 30 days)";
+std::string beyond(int64_t tick, uint8_t language) {
+    return filled(Text::msgBeyondLongest, language,
+                  {{"tick", std::to_string(tick)}, {"most", std::to_string(kMaxTick)}});
 }
 
 // `lastTick` is the last event's, when there was one.
 bool headerLine(const std::vector<std::string>& words, int line, std::optional<uint64_t> lastTick,
-                ScriptHeader& h, std::string& error) {
+                ScriptHeader& h, std::string& error, uint8_t lang) {
     const std::string& verb = words[0];
     auto count = [&](std::size_t n) {
         if (words.size() == n) return true;
-        error = at(line, "\"" + verb + "\" takes " + std::to_string(n - 1) + " values");
+        error =
+            at(line, Text::msgTakesValues, lang, {{"verb", verb}, {"n", std::to_string(n - 1)}});
         return false;
+    };
+    // What is wrong with the line, and false.
+    auto refuse = [&](Text t, Values values = {}) {
+        return error = at(line, t, lang, values), false;
     };
     if (verb == "end") {
         int64_t tick = 0, draws = 0;
-        if (words.size() != 3 && words.size() != 4)
-            return error = at(line, "\"end\" takes a tick, a hash and the generator's draws"),
-                   false;
+        if (words.size() != 3 && words.size() != 4) return refuse(Text::msgEndTakes);
         if (!toInt(words[1], 0, INT64_MAX, tick))
-            return error = at(line, "\"" + words[1] + "\" is not a tick number"), false;
-        if (static_cast<uint64_t>(tick) > kMaxTick) return error = at(line, beyond(tick)), false;
+            return refuse(Text::msgNotTick, {{"word", words[1]}});
+        if (static_cast<uint64_t>(tick) > kMaxTick)
+            return error = at(line, beyond(tick, lang), lang), false;
         if (lastTick && static_cast<uint64_t>(tick) < *lastTick)
-            return error = at(line, "the end tick " + std::to_string(tick) +
-                                        " comes before the last event's tick " +
-                                        std::to_string(*lastTick)),
-                   false;
+            return refuse(Text::msgEndBeforeLast,
+                          {{"tick", std::to_string(tick)}, {"last", std::to_string(*lastTick)}});
         uint64_t hash = 0;
         const auto [p, ec] =
             std::from_chars(words[2].data(), words[2].data() + words[2].size(), hash, 16);
         if (ec != std::errc{} || p != words[2].data() + words[2].size() || words[2].size() != 16)
-            return error = at(line, "\"" + words[2] + "\" is not a 16-digit hexadecimal hash"),
-                   false;
+            return refuse(Text::msgNotHash, {{"word", words[2]}});
         if (words.size() == 4) {
             if (!toInt(words[3], 0, INT64_MAX, draws))
-                return error = at(line, "\"" + words[3] + "\" is not a number of draws"), false;
+                return refuse(Text::msgNotDraws, {{"word", words[3]}});
             h.endDraws = static_cast<uint64_t>(draws);
         }
         h.endTick = static_cast<uint64_t>(tick);
         h.endHash = hash;
         return true;
     }
-    if (!isHeaderLine(verb))
-        return error = at(line, "\"" + verb + "\" is not a tick number"), false;
-    if (lastTick)
-        return error = at(line, "\"" + verb + "\" must come before the first event"), false;
+    if (!isHeaderLine(verb)) return refuse(Text::msgNotTick, {{"word", verb}});
+    if (lastTick) return refuse(Text::msgBeforeFirstEvent, {{"verb", verb}});
     if ((verb == "seed" && h.seed) || (verb == "screen" && h.screen) ||
         (verb == "language" && h.language) || (verb == "difficulty" && h.difficulty) ||
         (verb == "full-view" && h.fullView) || (verb == "rules" && h.rules) ||
         (verb == "guard" && h.guard) || (verb == "unit-boxes" && h.unitBoxes))
-        return error = at(line, "\"" + verb + "\" is given twice"), false;
+        return refuse(Text::msgGivenTwice, {{"verb", verb}});
     int64_t v = 0;
     if (verb == "seed") {
         if (!count(2)) return false;
         if (!toInt(words[1], 0, UINT32_MAX, v))
-            return error = at(line, "\"" + words[1] + "\" is not a seed from 0 to 4294967295"),
-                   false;
+            return refuse(Text::msgNotSeed, {{"word", words[1]}});
         h.seed = static_cast<uint32_t>(v);
         return true;
     }
@@ -89,22 +93,20 @@ bool headerLine(const std::vector<std::string>& words, int line, std::optional<u
         int64_t sw = 0, sh = 0;
         if (x == std::string::npos || !toInt(words[1].substr(0, x), kMinScreenW, kMaxScreen, sw) ||
             !toInt(words[1].substr(x + 1), kMinScreenH, kMaxScreen, sh))
-            return error = at(line, "\"" + words[1] + "\" is not a screen size such as 1920x1080"),
-                   false;
+            return refuse(Text::msgNotScreen, {{"word", words[1]}});
         h.screen = Size{static_cast<int32_t>(sw), static_cast<int32_t>(sh)};
         return true;
     }
     if (verb == "language") {
         if (!count(2)) return false;
-        if (!toInt(words[1], 0, 1, v))
-            return error = at(line, "language must be 0 (Hungarian) or 1 (English)"), false;
+        if (!toInt(words[1], 0, 1, v)) return refuse(Text::msgLanguageValue);
         h.language = static_cast<uint8_t>(v);
         return true;
     }
     if (verb == "difficulty") {
         if (!count(2)) return false;
         const std::optional<Difficulty> d = difficultyNamed(words[1]);
-        if (!d) return error = at(line, "difficulty must be beginner, easy, normal or hard"), false;
+        if (!d) return refuse(Text::msgDifficultyValue);
         h.difficulty = *d;
         return true;
     }
@@ -114,31 +116,28 @@ bool headerLine(const std::vector<std::string>& words, int line, std::optional<u
         if (verb != name) continue;
         if (!count(2)) return false;
         if (words[1] != "on" && words[1] != "off")
-            return error = at(line, verb + " must be on or off"), false;
+            return refuse(Text::msgOnOrOff, {{"verb", verb}});
         h.*field = words[1] == "on";
         return true;
     }
     if (verb == "rules") {
         if (!count(2)) return false;
         if (!toInt(words[1], 0, INT64_MAX, v) || v < kFirstRulesVersion)
-            return error = at(line, "\"" + words[1] + "\" is not a rules version"), false;
+            return refuse(Text::msgNotRules, {{"word", words[1]}});
         if (v > kRulesVersion)
-            return error = at(line, "the match was played by rules " + words[1] +
-                                        ", newer than this game's (it knows rules " +
-                                        std::to_string(kFirstRulesVersion) + " to " +
-                                        std::to_string(kRulesVersion) +
-                                        "): a newer Skirmish replays it"),
-                   false;
+            return refuse(Text::msgNewerRules, {{"given", words[1]},
+                                                {"first", std::to_string(kFirstRulesVersion)},
+                                                {"last", std::to_string(kRulesVersion)}});
         h.rules = static_cast<uint8_t>(v);
         return true;
     }
-    return error = at(line, "\"" + verb + "\" is not a tick number"), false;
+    return refuse(Text::msgNotTick, {{"word", verb}});
 }
 
 }  // namespace
 
-ScriptReader::ScriptReader(ScriptBytes& in, bool dropCutLastLine)
-    : in_(in), dropCutLastLine_(dropCutLastLine) {}
+ScriptReader::ScriptReader(ScriptBytes& in, bool dropCutLastLine, uint8_t language)
+    : in_(in), dropCutLastLine_(dropCutLastLine), language_(language) {}
 
 // Reads one line of at most kMaxLineLength characters. False at the end of the input.
 bool ScriptReader::readLine(std::string& text, bool& complete, std::string& error) {
@@ -153,10 +152,10 @@ bool ScriptReader::readLine(std::string& text, bool& complete, std::string& erro
             return true;
         }
         if (c == '\0' || (c < 0x20 && c != '\t' && c != '\r'))
-            return error = at(line_ + 1, "not text (a control character)"), false;
+            return error = at(line_ + 1, Text::msgControlCharacter, language_), false;
         if (text.size() >= kMaxLineLength)
-            return error = at(line_ + 1,
-                              "longer than " + std::to_string(kMaxLineLength) + " characters"),
+            return error = at(line_ + 1, Text::msgLineTooLong, language_,
+                              {{"most", std::to_string(kMaxLineLength)}}),
                    false;
         text.push_back(static_cast<char>(c));
     }
@@ -200,9 +199,7 @@ bool ScriptReader::nextEvent(ScriptEvent& e, std::string& error) {
             // Only the match picked up again at the end line's tick may follow it; the end line
             // becomes the check the replay makes there.
             if (!isEvent || e.words[0] != "resume" || e.tick != end->tick)
-                return error =
-                           at(line_, "nothing may follow the end line but a resume at its tick"),
-                       false;
+                return error = at(line_, Text::msgAfterEnd, language_), false;
             e.checkpoint = end;
             end_.reset();
             header_.endTick.reset(), header_.endHash.reset(), header_.endDraws.reset();
@@ -217,19 +214,21 @@ bool ScriptReader::parseLine(std::vector<std::string>& words, ScriptEvent& e, bo
     int64_t t = 0;
     if (!toInt(words[0], 0, INT64_MAX, t)) {
         if (!headerLine(words, line_, eventsSeen_ ? std::optional(lastTick_) : std::nullopt,
-                        header_, error))
+                        header_, error, language_))
             return false;
         if (words[0] == "end")
             end_ = EndLine{*header_.endTick, *header_.endHash, header_.endDraws, line_};
         return true;
     }
-    if (static_cast<uint64_t>(t) > kMaxTick) return error = at(line_, beyond(t)), false;
-    if (words.size() == 1) return error = at(line_, "no event after the tick number"), false;
+    if (static_cast<uint64_t>(t) > kMaxTick)
+        return error = at(line_, beyond(t, language_), language_), false;
+    if (words.size() == 1) return error = at(line_, Text::msgNoEventAfterTick, language_), false;
     words.erase(words.begin());
     std::string what;
-    if (!checkVerb(words, what)) return error = at(line_, what), false;
+    if (!checkVerb(words, what, language_)) return error = at(line_, what, language_), false;
     if (eventsSeen_ && static_cast<uint64_t>(t) < lastTick_)
-        return error = at(line_, "tick " + std::to_string(t) + " comes before the line above"),
+        return error = at(line_, Text::msgTickBeforeLineAbove, language_,
+                          {{"tick", std::to_string(t)}}),
                false;
     eventsSeen_ = true;
     lastTick_ = static_cast<uint64_t>(t);
@@ -264,33 +263,40 @@ bool ScriptReader::drain(std::string& error) {
     return error.empty();
 }
 
-std::unique_ptr<ScriptBytes> openScriptFile(const std::string& path, std::string& error) {
+std::unique_ptr<ScriptBytes> openScriptFile(const std::string& path, std::string& error,
+                                            uint8_t language) {
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::exists(status))
-        return error = "cannot read " + path + ": no such file", nullptr;
-    if (!std::filesystem::is_regular_file(status))
-        return error = "cannot read " + path + ": not a regular file", nullptr;
+    const auto refuse = [&](Text t) {
+        return error = filled(t, language, {{"path", path}}), nullptr;
+    };
+    if (ec || !std::filesystem::exists(status)) return refuse(Text::msgNoSuchFile);
+    if (!std::filesystem::is_regular_file(status)) return refuse(Text::msgNotRegularFile);
     std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return error = "cannot read " + path, nullptr;
+    if (!f) return refuse(Text::msgCannotRead);
     return std::make_unique<FileBytes>(f);
 }
 
-bool parseScript(const std::string& text, std::vector<ScriptEvent>& out, std::string& error) {
+bool parseScript(const std::string& text, std::vector<ScriptEvent>& out, std::string& error,
+                 uint8_t language) {
     TextBytes in(text);
-    ScriptReader reader(in);
+    ScriptReader reader(in, false, language);
     if (!reader.readHeader(error)) return false;
     for (ScriptEvent e; reader.take(e, error);)
         out.push_back(std::move(e));
     return error.empty();
 }
 
-bool applyEvent(World& w, MatchHost& host, const ScriptEvent& e, std::string& error) {
+bool applyEvent(World& w, MatchHost& host, const ScriptEvent& e, std::string& error,
+                uint8_t language) {
     std::string what;
     // A line read was checked already; a line given by a program is checked now.
-    const VerbSpec* spec = e.words.empty() ? nullptr : checkVerb(e.words, what);
-    if (!spec || !spec->apply(w, host, e.words, what))
-        return error = at(e.line, e.words.empty() ? "no event" : what), false;
+    const VerbSpec* spec = e.words.empty() ? nullptr : checkVerb(e.words, what, language);
+    if (!spec || !spec->apply(w, host, e.words, what, language))
+        return error = at(e.line,
+                          e.words.empty() ? std::string(text(Text::msgNoEvent, language)) : what,
+                          language),
+               false;
     return true;
 }
 

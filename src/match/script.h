@@ -110,7 +110,9 @@ class ScriptReader {
   public:
     // With `dropCutLastLine`, a last line without its newline (a recording cut off while it was
     // being written) is left out instead of read.
-    explicit ScriptReader(ScriptBytes& in, bool dropCutLastLine = false);
+    // What is wrong with a line is said in `language`.
+    explicit ScriptReader(ScriptBytes& in, bool dropCutLastLine = false,
+                          uint8_t language = kEnglish);
     // Reads the header lines up to the first event. False with "line N: what".
     bool readHeader(std::string& error);
     const ScriptHeader& header() const { return header_; }
@@ -122,6 +124,8 @@ class ScriptReader {
     // The bytes read up to the end of the last whole line: where a resumed match writes on.
     uint64_t wholeBytes() const { return wholeBytes_; }
     uint64_t bytesRead() const { return offset_; }
+    // The language its messages are in.
+    uint8_t language() const { return language_; }
     // Reads what is left, so that the end line is known after a run that stopped early (the game
     // closed); inputs after the close are not for the game. False on a malformed line.
     bool drain(std::string& error);
@@ -144,15 +148,19 @@ class ScriptReader {
     uint64_t wholeBytes_ = 0;
     std::optional<EndLine> end_;  // the end line just read, until what follows it is known
     int line_ = 0;
+    uint8_t language_;
 };
 
 // Opens a script or a recording for reading; it must be a regular file (a directory or a
 // device is refused before anything is read). Null with "cannot read PATH: why".
-std::unique_ptr<ScriptBytes> openScriptFile(const std::string& path, std::string& error);
+std::unique_ptr<ScriptBytes> openScriptFile(const std::string& path, std::string& error,
+                                            uint8_t language = kEnglish);
 
 // Parses a whole script; on the first malformed line returns false with "line N: what".
-bool parseScript(const std::string& text, std::vector<ScriptEvent>& out, std::string& error);
+bool parseScript(const std::string& text, std::vector<ScriptEvent>& out, std::string& error,
+                 uint8_t language = kEnglish);
 // Applies one event. False (with a message) when it names an entry that does not exist.
-bool applyEvent(World& w, MatchHost& host, const ScriptEvent& e, std::string& error);
+bool applyEvent(World& w, MatchHost& host, const ScriptEvent& e, std::string& error,
+                uint8_t language = kEnglish);
 
 }  // namespace skirmish

@@ -10,6 +10,7 @@
 #include "ui/input.h"
 #include "ui/keyboard.h"
 #include "world/create.h"
+#include "world/texts.h"
 
 namespace skirmish {
 namespace {
@@ -51,21 +52,21 @@ int32_t i32(const std::string& s) {
 }
 
 // What each verb does. The mouse's lines put the pointer where the event happened first.
-bool applyMove(World& w, MatchHost& host, const Words& a, std::string&) {
+bool applyMove(World& w, MatchHost& host, const Words& a, std::string&, uint8_t) {
     host.movePointer({i32(a[1]), i32(a[2])});
     onMouseMove(w, i32(a[1]), i32(a[2]));
     return true;
 }
 // Exactly what the window delivers: the pointer where the button went, then the button.
 template <Input::Kind kind>
-bool applyButton(World& w, MatchHost& host, const Words& a, std::string&) {
+bool applyButton(World& w, MatchHost& host, const Words& a, std::string&, uint8_t) {
     host.movePointer({i32(a[2]), i32(a[3])});
     deliver(w, host, {kind, *buttonNamed(a[1]), i32(a[2]), i32(a[3]), 0});
     return true;
 }
 // A move to the spot, then the handler itself (a scene's way of clicking).
 template <bool down>
-bool applyDownUp(World& w, MatchHost& host, const Words& a, std::string&) {
+bool applyDownUp(World& w, MatchHost& host, const Words& a, std::string&, uint8_t) {
     const MouseButton b = *buttonNamed(a[1]);
     const int32_t x = i32(a[2]), y = i32(a[3]);
     host.movePointer({x, y});
@@ -76,23 +77,23 @@ bool applyDownUp(World& w, MatchHost& host, const Words& a, std::string&) {
         onMouseUp(w, host, b, x, y);
     return true;
 }
-bool applyKey(World& w, MatchHost& host, const Words& a, std::string&) {
+bool applyKey(World& w, MatchHost& host, const Words& a, std::string&, uint8_t) {
     onKeyDown(w, host, i32(a[1]));
     return true;
 }
-bool applyKeyUp(World& w, MatchHost&, const Words& a, std::string&) {
+bool applyKeyUp(World& w, MatchHost&, const Words& a, std::string&, uint8_t) {
     onKeyUp(w, i32(a[1]));
     return true;
 }
-bool applyConfirm(World& w, MatchHost& host, const Words& a, std::string&) {
+bool applyConfirm(World& w, MatchHost& host, const Words& a, std::string&, uint8_t) {
     answerExit(w, host, a[1] == "yes");
     return true;
 }
-bool applyUnit(World& w, MatchHost&, const Words& a, std::string&) {
+bool applyUnit(World& w, MatchHost&, const Words& a, std::string&, uint8_t) {
     addUnit(w, *unitKindFrom(a[1]), i32(a[2]), i32(a[3]), static_cast<uint8_t>(i32(a[4])));
     return true;
 }
-bool applyBuilding(World& w, MatchHost&, const Words& a, std::string&) {
+bool applyBuilding(World& w, MatchHost&, const Words& a, std::string&, uint8_t) {
     addBuilding(w, *buildingKindFrom(a[1]), i32(a[2]), i32(a[3]), static_cast<uint8_t>(i32(a[4])),
                 static_cast<uint8_t>(i32(a[5])));
     return true;
@@ -102,7 +103,7 @@ bool applyBuilding(World& w, MatchHost&, const Words& a, std::string&) {
 // training count past its level's longest) is refused, naming the limit, and the world stays as
 // it was. A world already broken by its scene is not judged by it.
 bool setWithinTheRules(World& w, FieldOwner owner, int32_t index, const Words& a,
-                       std::string& error) {
+                       std::string& error, uint8_t language) {
     const std::string& field = a[a.size() - 2];
     const std::string& value = a.back();
     const bool whole = brokenInvariant(w).empty();
@@ -114,28 +115,31 @@ bool setWithinTheRules(World& w, FieldOwner owner, int32_t index, const Words& a
         std::string line = a[0];
         for (std::size_t k = 1; k < a.size(); ++k)
             line += " " + a[k];
-        return error = "\"" + line + "\" is beyond the rules: " + broken, false;
+        return error = filled(Text::msgBeyondRules, language, {{"line", line}, {"broken", broken}}),
+               false;
     }
     return true;
 }
-bool applySetEntry(World& w, MatchHost&, const Words& a, std::string& error) {
+bool applySetEntry(World& w, MatchHost&, const Words& a, std::string& error, uint8_t language) {
     const bool unit = a[1] == "unit";
     const int32_t index = i32(a[2]);
     if (index >= (unit ? w.unitCount : w.buildingCount))
-        return error = "there is no " + a[1] + " " + a[2], false;
-    return setWithinTheRules(w, unit ? FieldOwner::unit : FieldOwner::building, index, a, error);
+        return error = filled(Text::msgNoSuchThing, language, {{"what", a[1]}, {"index", a[2]}}),
+               false;
+    return setWithinTheRules(w, unit ? FieldOwner::unit : FieldOwner::building, index, a, error,
+                             language);
 }
-bool applySetWorld(World& w, MatchHost&, const Words& a, std::string& error) {
-    return setWithinTheRules(w, FieldOwner::world, 0, a, error);
+bool applySetWorld(World& w, MatchHost&, const Words& a, std::string& error, uint8_t language) {
+    return setWithinTheRules(w, FieldOwner::world, 0, a, error, language);
 }
 // The group's word, in the order of the group inputs.
-bool applyGroup(World& w, MatchHost& host, const Words& a, std::string&);
-bool applyClear(World& w, MatchHost&, const Words&, std::string&) {
+bool applyGroup(World& w, MatchHost& host, const Words& a, std::string&, uint8_t);
+bool applyClear(World& w, MatchHost&, const Words&, std::string&, uint8_t) {
     clearBattlefield(w);
     return true;
 }
 // A match picked up again after it was closed.
-bool applyResume(World&, MatchHost& host, const Words&, std::string&) {
+bool applyResume(World&, MatchHost& host, const Words&, std::string&, uint8_t) {
     host.reopen();
     return true;
 }
@@ -145,7 +149,7 @@ const std::vector<VerbSpec>& table() {
     const ArgSpec y{ArgSpec::y, -kScriptLimit, kScriptLimit};
     const ArgSpec button{ArgSpec::word, 0, 0, kButtons};
     const ArgSpec byte{ArgSpec::number, 0, 255};
-    constexpr std::string_view kButtonRefusal = "button must be left, right or middle";
+    constexpr Text kButtonRefusal = Text::msgButtonRefused;
     // The random players' weights: mostly the mouse and keys; `clear` and `resume` now and then.
     static const std::vector<VerbSpec> verbs{
         {Verb::move, "move", {x, y}, true, applyMove, 48},
@@ -167,21 +171,21 @@ const std::vector<VerbSpec>& table() {
          false,
          applyConfirm,
          36,
-         "answer must be yes or no"},
+         Text::msgAnswerRefused},
         {Verb::unit,
          "unit",
          {{ArgSpec::word, 0, 0, unitKinds()}, x, y, byte},
          false,
          applyUnit,
          64,
-         "unknown unit kind"},
+         Text::msgUnitKindRefused},
         {Verb::building,
          "building",
          {{ArgSpec::word, 0, 0, buildingKinds()}, x, y, byte, byte},
          false,
          applyBuilding,
          32,
-         "unknown building kind"},
+         Text::msgBuildingKindRefused},
         // Two rows of one verb: an entry by its index, and the world; the weight is the verb's.
         {Verb::set,
          "set",
@@ -192,28 +196,28 @@ const std::vector<VerbSpec>& table() {
          false,
          applySetEntry,
          24,
-         "set takes unit, building or world"},
+         Text::msgSetRefused},
         {Verb::set,
          "set",
          {{ArgSpec::word, 0, 0, {"world"}}, {ArgSpec::field}, {ArgSpec::value}},
          false,
          applySetWorld,
          12,
-         "set takes unit, building or world"},
+         Text::msgSetRefused},
         {Verb::group,
          "group",
          {{ArgSpec::word, 0, 0, {"keep", "select", "show"}}, {ArgSpec::number, 1, 9}},
          true,
          applyGroup,
          48,
-         "a group is kept, selected or shown"},
+         Text::msgGroupRefused},
         {Verb::clear, "clear", {}, false, applyClear, 1},
         {Verb::resume, "resume", {}, false, applyResume, 8},
     };
     return verbs;
 }
 
-bool applyGroup(World& w, MatchHost& host, const Words& a, std::string&) {
+bool applyGroup(World& w, MatchHost& host, const Words& a, std::string&, uint8_t) {
     const auto& actions = verbSpec(Verb::group).args[0].words;
     const auto k = std::find(actions.begin(), actions.end(), a[1]) - actions.begin();
     deliver(w, host,
@@ -228,20 +232,16 @@ bool toInt(const std::string& s, int64_t lo, int64_t hi) {
     return ec == std::errc{} && p == end && v >= lo && v <= hi;
 }
 
-std::string said(const std::vector<std::string_view>& words) {
-    std::string out;
-    for (std::size_t k = 0; k < words.size(); ++k)
-        out += (k == 0 ? "" : k + 1 == words.size() ? " or " : ", ") + std::string(words[k]);
-    return out;
+std::string said(const std::vector<std::string_view>& words, uint8_t language) {
+    return alternatives({words.begin(), words.end()}, language);
 }
 
 // What a refused word is called in a message: the row's own words for its first argument.
-std::string wordError(const VerbSpec& v, std::size_t k, const std::string& given) {
-    if (k == 0 && !v.refusal.empty()) {
-        const bool named = v.verb == Verb::unit || v.verb == Verb::building;
-        return std::string(v.refusal) + (named ? " \"" + given + "\"" : "");
-    }
-    return "\"" + given + "\" is not " + said(v.args[k].words);
+std::string wordError(const VerbSpec& v, std::size_t k, const std::string& given,
+                      uint8_t language) {
+    if (k == 0 && v.refusal) return filled(*v.refusal, language, {{"word", given}});
+    return filled(Text::msgNotOneOf, language,
+                  {{"word", given}, {"choices", said(v.args[k].words, language)}});
 }
 
 }  // namespace
@@ -304,11 +304,12 @@ std::optional<MouseButton> buttonNamed(std::string_view word) {
     return static_cast<MouseButton>(at - kButtons.begin());
 }
 
-const VerbSpec* checkVerb(const std::vector<std::string>& w, std::string& error) {
+const VerbSpec* checkVerb(const std::vector<std::string>& w, std::string& error, uint8_t language) {
     std::vector<const VerbSpec*> rows;
     for (const VerbSpec& v : table())
         if (v.name == w[0]) rows.push_back(&v);
-    if (rows.empty()) return error = "unknown event \"" + w[0] + "\"", nullptr;
+    if (rows.empty())
+        return error = filled(Text::msgUnknownEvent, language, {{"verb", w[0]}}), nullptr;
     // Of two rows of one verb, the one whose first word fits.
     const VerbSpec* spec = rows.front();
     for (const VerbSpec* r : rows)
@@ -317,7 +318,8 @@ const VerbSpec* checkVerb(const std::vector<std::string>& w, std::string& error)
                 r->args[0].words.end())
             spec = r;
     if (w.size() != spec->args.size() + 1)
-        return error = "\"" + w[0] + "\" takes " + std::to_string(spec->args.size()) + " values",
+        return error = filled(Text::msgTakesValues, language,
+                              {{"verb", w[0]}, {"n", std::to_string(spec->args.size())}}),
                nullptr;
     for (std::size_t k = 0; k < spec->args.size(); ++k) {
         const ArgSpec& a = spec->args[k];
@@ -327,13 +329,15 @@ const VerbSpec* checkVerb(const std::vector<std::string>& w, std::string& error)
             case ArgSpec::y:
             case ArgSpec::number:
                 if (!toInt(given, a.lo, a.hi))
-                    return error = "\"" + given + "\" is not a whole number from " +
-                                   std::to_string(a.lo) + " to " + std::to_string(a.hi),
+                    return error = filled(Text::msgNotWholeNumber, language,
+                                          {{"word", given},
+                                           {"lo", std::to_string(a.lo)},
+                                           {"hi", std::to_string(a.hi)}}),
                            nullptr;
                 break;
             case ArgSpec::word:
                 if (std::find(a.words.begin(), a.words.end(), given) == a.words.end())
-                    return error = wordError(*spec, k, given), nullptr;
+                    return error = wordError(*spec, k, given, language), nullptr;
                 break;
             case ArgSpec::field:
             case ArgSpec::value:
@@ -345,7 +349,7 @@ const VerbSpec* checkVerb(const std::vector<std::string>& w, std::string& error)
         const FieldOwner owner = world            ? FieldOwner::world
                                  : w[1] == "unit" ? FieldOwner::unit
                                                   : FieldOwner::building;
-        if (!checkField(owner, w[world ? 2 : 3], w[world ? 3 : 4], error)) return nullptr;
+        if (!checkField(owner, w[world ? 2 : 3], w[world ? 3 : 4], error, language)) return nullptr;
     }
     return spec;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ui/input.h"
+#include "world/texts.h"
 #include "world/world.h"
 
 namespace skirmish {
@@ -53,7 +54,7 @@ class MatchHost;
 // What a line does to a match: `words` are the line's, checked against the row's arguments (the
 // verb first). False with a message when they name what does not exist.
 using ApplyVerb = bool (*)(World& w, MatchHost& host, const std::vector<std::string>& words,
-                           std::string& error);
+                           std::string& error, uint8_t language);
 
 struct VerbSpec {
     Verb verb;
@@ -65,7 +66,7 @@ struct VerbSpec {
     // How often the random players send it, against the other rows' weights.
     int weight = 0;
     // How a word the first word argument does not allow is named ("unknown unit kind").
-    std::string_view refusal{};
+    std::optional<Text> refusal{};
 };
 
 // The lines a recording's header may hold before its first event, and its last line (`end`):
@@ -85,7 +86,9 @@ const VerbSpec& verbSpec(Verb v);
 std::vector<std::string> scriptWords();
 // Checks one event's words against the table (fields against their descriptions); the message
 // says what is wrong. On success the row that reads them; null on a failure.
-const VerbSpec* checkVerb(const std::vector<std::string>& words, std::string& error);
+// The message is in `language`.
+const VerbSpec* checkVerb(const std::vector<std::string>& words, std::string& error,
+                          uint8_t language = kEnglish);
 // The mouse button a script's word names ("left", "right", "middle").
 std::optional<MouseButton> buttonNamed(std::string_view word);
 // The fuzzers' dictionary (tests/fuzz/script.dict), made from the tables: every word of the

@@ -131,7 +131,8 @@ int cardGame(const GameOptions& options, const PictureFiles& pictures, Screen& s
             // Shown at its own screen's size, scaled to the window, then the card again.
             WatchOpening opening;
             std::optional<Watcher> watcher;
-            if (!opening.open(leaves.path, pictures.sizes(), error)) {
+            // What is wrong with it is said on the card, in the card's language.
+            if (!opening.open(leaves.path, pictures.sizes(), error, card.language)) {
                 card.note = error;
                 continue;
             }

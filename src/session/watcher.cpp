@@ -1,6 +1,8 @@
 // The watcher's loop: ticks from the recording, a view of their own.
 #include "session/watcher.h"
 
+#include "world/texts.h"
+
 #include <algorithm>
 #include <filesystem>
 
@@ -87,7 +89,7 @@ void Watcher::finish() {
     done_ = true;
     const bool read = !match_.failed() && match_.drain();
     const ReplayCheck check = checkReplay(match_.script().header(), match_);
-    summary_ = check.summary();
+    summary_ = check.summary(language());
     if (!read) {
         summary_ = match_.error();  // what is malformed, as skirmish-sim says it
         status_ = 2;
@@ -117,9 +119,9 @@ void Watcher::stop() {
         status_ = 2;
         return;
     }
-    summary_ = "replay stopped at tick " + std::to_string(match_.world().tick) +
-               ", before the recording's end at tick " + std::to_string(lastTick_) +
-               ": not compared";
+    summary_ = filled(
+        Text::msgReplayStopped, language(),
+        {{"tick", std::to_string(match_.world().tick)}, {"last", std::to_string(lastTick_)}});
     status_ = 0;
 }
 
@@ -143,10 +145,12 @@ ReplayStatus Watcher::status() const {
     return {match_.world().tick, std::max(lastTick_, match_.world().tick), speed_, paused_, done_};
 }
 
-bool WatchOpening::open(const std::string& path, const LoadedSizes& sizes, std::string& error) {
+bool WatchOpening::open(const std::string& path, const LoadedSizes& sizes, std::string& error,
+                        uint8_t language) {
     path_ = path;
     sizes_ = sizes;
-    if (!openScript(path, true, first_, error)) return false;
+    language_ = language;
+    if (!openScript(path, true, first_, error, language)) return false;
     start_ = recordedStart(first_.header());
     std::error_code ec;
     size_ = std::filesystem::file_size(path, ec);
@@ -171,16 +175,16 @@ double WatchOpening::progress() const {
 bool WatchOpening::finish(std::optional<Watcher>& out, std::string& error) {
     const uint64_t last = first_.header().endTick.value_or(last_);
     Script script;
-    if (!openScript(path_, true, script, error)) return false;
+    if (!openScript(path_, true, script, error, language_)) return false;
     const MatchStart start = recordedStart(script.header());  // before the script moves away
     out.emplace(Match(start, sizes_, std::move(script)), last, std::move(malformed_));
     return true;
 }
 
 bool watchRecording(const std::string& path, const LoadedSizes& sizes, std::optional<Watcher>& out,
-                    std::string& error) {
+                    std::string& error, uint8_t language) {
     WatchOpening opening;
-    if (!opening.open(path, sizes, error)) return false;
+    if (!opening.open(path, sizes, error, language)) return false;
     while (opening.read(4096)) {
     }
     return opening.finish(out, error);

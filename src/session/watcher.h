@@ -50,6 +50,10 @@ class Watcher {
     // Once done: the same line skirmish-sim prints (for a malformed recording, "line N: what"),
     // and its exit status (0 the replay matches, 1 it differs, 2 the recording is malformed).
     const std::string& summary() const { return summary_; }
+    // The language of its summary: the recording's messages'.
+    uint8_t language() const {
+        return match_.script().reader ? match_.script().reader->language() : kEnglish;
+    }
     int exitStatus() const { return status_; }
 
     // The match as the watcher sees it now.
@@ -84,7 +88,9 @@ class Watcher {
 // window can show how far it has come, then started from its header.
 class WatchOpening {
   public:
-    bool open(const std::string& path, const LoadedSizes& sizes, std::string& error);
+    // What is wrong with the file is said in `language`.
+    bool open(const std::string& path, const LoadedSizes& sizes, std::string& error,
+              uint8_t language = kEnglish);
     const MatchStart& start() const { return start_; }
     // Reads up to `lines` more events; false once the whole file is read.
     bool read(int lines);
@@ -99,9 +105,10 @@ class WatchOpening {
     MatchStart start_;
     uint64_t last_ = 0, size_ = 0;
     std::string malformed_;  // the replay reports it where it comes, or when the watcher quits
+    uint8_t language_ = kEnglish;
 };
 // All of it at once. False with what is wrong.
 bool watchRecording(const std::string& path, const LoadedSizes& sizes, std::optional<Watcher>& out,
-                    std::string& error);
+                    std::string& error, uint8_t language = kEnglish);
 
 }  // namespace skirmish

@@ -54,6 +54,29 @@ std::string decoded(std::string_view s) {
     return out;
 }
 
+// What a link's value should have been, in `language`, from its option's row.
+std::string refusal(const LinkName& name, uint8_t language) {
+    const auto row = std::find_if(std::begin(kLinkOptions), std::end(kLinkOptions),
+                                  [&](const OptionSpec& o) { return name.option == o.name; });
+    if (row != std::end(kLinkOptions) && row->kind == OptionKind::number)
+        return filled(row->step > 1 ? Text::msgLinkSteps : Text::msgLinkRange, language,
+                      {{"lo", std::to_string(row->lo)},
+                       {"hi", std::to_string(row->hi)},
+                       {"step", std::to_string(row->step)}});
+    // A choice's words, or a flag's 1 and 0.
+    std::vector<std::string> words;
+    if (row != std::end(kLinkOptions) && row->kind == OptionKind::choice) {
+        for (std::string_view c = row->choices; !c.empty();) {
+            const std::size_t bar = std::min(c.find('|'), c.size());
+            words.emplace_back(c.substr(0, bar));
+            c.remove_prefix(std::min(bar + 1, c.size()));
+        }
+    } else {
+        words = {"1", "0"};
+    }
+    return filled(Text::msgLinkChoices, language, {{"choices", alternatives(words, language)}});
+}
+
 }  // namespace
 
 LinkSettings readLink(std::string_view query, uint8_t language) {
@@ -78,7 +101,7 @@ LinkSettings readLink(std::string_view query, uint8_t language) {
             const std::string option = name.option;
             if (flag && value == "0") continue;
             if (flag && value != "1") {
-                error = option + " takes 1 or 0, not \"" + value + "\"";
+                error = "refused";
             } else {
                 const char* argv[] = {"page", name.option, value.c_str()};
                 parseOptions(kLinkOptions, flag ? 2 : 3, argv, given, error);
@@ -95,6 +118,7 @@ LinkSettings readLink(std::string_view query, uint8_t language) {
                 continue;
             }
             const uint8_t said = out.language.value_or(language);
+            error = refusal(name, said);
             const std::string used =
                 name.key == "lang"         ? std::string(text(Text::languageName, said))
                 : name.key == "seed"       ? std::string(text(Text::linkRandomSeed, said))

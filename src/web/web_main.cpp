@@ -169,7 +169,10 @@ EMSCRIPTEN_KEEPALIVE int sk_new_match(uint32_t seed, int w, int h, int language,
 EMSCRIPTEN_KEEPALIVE int sk_watch(const char* path) {
     // A file that cannot be watched leaves the match (or the replay) that was on as it was.
     std::optional<Watcher> watcher;
-    if (!watchRecording(path, sizes(), watcher, page.error)) return 0;
+    // What is wrong with it is said in the language of what is on the screen.
+    const World* on = shown();
+    if (!watchRecording(path, sizes(), watcher, page.error, on ? on->language : page.language))
+        return 0;
     if (page.session && !page.session->finished()) page.session->finish();
     page.session.reset();
     page.recorder.reset();

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "world/world.h"
 
@@ -45,6 +46,19 @@ enum class Text : uint8_t {
     linkRefused, linkRandomSeed, languageName,
     // the page's words before its module is there (built into the page's script)
     pageNeedsServer, pageNoWebAssembly, pageCannotStart,
+    // what is wrong with a recording or a link, and how a replay ended (the programs say them
+    // in English, the page in the game's language)
+    msgAtLine, msgTakesValues, msgEndTakes, msgNotTick, msgBeyondLongest, msgEndBeforeLast,
+    msgNotHash, msgNotDraws, msgBeforeFirstEvent, msgGivenTwice, msgNotSeed, msgNotScreen,
+    msgLanguageValue, msgDifficultyValue, msgOnOrOff, msgNotRules, msgNewerRules,
+    msgControlCharacter, msgLineTooLong, msgAfterEnd, msgNoEventAfterTick, msgTickBeforeLineAbove,
+    msgNoEvent, msgNoSuchFile, msgNotRegularFile, msgCannotRead, msgNoSeedAndScreen,
+    msgUnknownEvent, msgNotWholeNumber, msgNotOneOf, msgOr, msgButtonRefused, msgAnswerRefused,
+    msgUnitKindRefused, msgBuildingKindRefused, msgSetRefused, msgGroupRefused, msgNoSuchThing,
+    msgBeyondRules, msgNotTrueOrFalse, msgNotAngle, msgUnknownValue, msgCannotBeSet,
+    msgUnknownField, msgReplayMatches, msgReplayAt, msgReplayDiffersHash, msgReplayDiffersDraws,
+    msgReplayDiffersAtEndHash, msgReplayDiffersAtEndDraws, msgNoEndLine, msgMatchesToEndLine,
+    msgReplayStopped, msgLinkRange, msgLinkSteps, msgLinkChoices,
     count
 };
 // clang-format on
@@ -53,6 +67,9 @@ std::string_view text(Text t, uint8_t language);
 // A row with its {names} filled in: filled(Text::helpUnit, 0, {{"name", "Munkás"}, ...}).
 std::string filled(Text t, uint8_t language,
                    std::initializer_list<std::pair<std::string_view, std::string>> values);
+
+// Words given as choices, in `language`: "left, right or middle".
+std::string alternatives(const std::vector<std::string>& words, uint8_t language);
 
 // Other words in one row and language for as long as the guard lives: to try a wording or a
 // translation without a rebuild, and for the tests that show no rule reads this table.

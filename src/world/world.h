@@ -60,6 +60,8 @@ struct Beam {
 // The game's languages, by index: 0 Hungarian, 1 English (a column each in the text table), and
 // their codes ("hu", "en") as the command line, a link and a page's lang name them.
 inline constexpr uint8_t kLanguages = 2;
+// What the programs say their messages in; the page says them in the game's language.
+inline constexpr uint8_t kEnglish = 1;
 inline constexpr std::string_view kLanguageCodes[kLanguages] = {"hu", "en"};
 inline std::string_view languageCode(uint8_t language) {
     return kLanguageCodes[language < kLanguages ? language : 0];

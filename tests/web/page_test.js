@@ -130,7 +130,7 @@ async function main() {
     // value the note names instead.
     for (const [query, says, speed, language] of [
       ["?seed=7&speed=30", "Helyette: 100 %.", "100", "0"],
-      ["?seed=7&lang=xx&speed=200", "--lang takes hu or en, not \"xx\". Helyette: magyar.", "200", "0"],
+      ["?seed=7&lang=xx&speed=200", "lang=xx – hu vagy en lehet. Helyette: magyar.", "200", "0"],
       ["?seed=7&lang=en&speed=30", "Used instead: 100 %.", "100", "1"],
     ]) {
       await check(`a bad link value is said and replaced (${query})`, async () => {
@@ -453,9 +453,14 @@ async function main() {
       const said = () => page.evaluate(() => document.getElementById("said").textContent);
       // Opened during a match: the match plays on, the reason at the top.
       const before = Number(field(await status(page), "tick"));
+      // Said wholly in the game's language: the file's name, where, and what is wrong.
+      const hungarian = field(await status(page), "language") === "0";
+      const where = (n) => (hungarian ? `${n}. sor: ` : `line ${n}: `);
+      const otherWords = hungarian ? /\b(line|is not|unknown|takes)\b/ : /\b(sor|nem|ismeretlen)\b/;
       await page.evaluate(() => window.skirmish.watch("this is not a recording\n", "notes.txt"));
       const note = await page.evaluate(() => document.getElementById("note-text").textContent);
-      expect(note.includes("notes.txt: line 1:") && !note.includes("/"), `a bad file: ${note}`);
+      expect(note.includes(`notes.txt: ${where(1)}`) && !note.includes("/"), `a bad file: ${note}`);
+      expect(!otherWords.test(note.replace(/[„"][^”"]*[”"]/g, "")), `a bad file, not wholly in the game's language: ${note}`);
       expect(await page.evaluate(() => window.skirmish.mode()) === "play", "a bad file ended the match");
       await until(page, "the match playing on", (st) => Number(field(st, "tick")) > before + 10);
       await page.click("#note-close");
@@ -466,7 +471,7 @@ async function main() {
       await page.evaluate((t) => window.skirmish.watch(t, "broken.txt"), broken);
       await page.waitForFunction(() => window.skirmish.mode() === "over", { timeout: 5000 });
       s = await said();
-      expect(s.includes(`broken.txt: line ${firstEvent + 2}: unknown event`), `a bad line: ${s}`);
+      expect(s.includes(`broken.txt: ${where(firstEvent + 2)}${hungarian ? "ismeretlen esemény" : "unknown event"}`), `a bad line: ${s}`);
       // After both, the page's own recording of the first match, as the saved-matches box offers it.
       await page.evaluate((t) => window.skirmish.watch(t, "skirmish-1.txt"), recorded);
       await page.waitForFunction(() => window.skirmish.mode() === "watch", { timeout: 5000 });
@@ -862,11 +867,13 @@ async function main() {
 
     await check("a native recording watched in the page ends on its hash", async () => {
       const text = fs.readFileSync(path.resolve(args.recording), "utf8");
+      const hungarian = field(await status(page), "language") === "0";
       await page.evaluate((t) => window.skirmish.watch(t), text);
       for (let k = 0; k < 3; ++k) await page.keyboard.press("+");  // 8x
       await page.waitForFunction(() => window.skirmish.summary() !== "", { timeout: 30000 });
       const said = await page.evaluate(() => window.skirmish.summary());
-      expect(said.includes("replay matches the recording"), `the page said: ${said}`);
+      // In the language the page was in.
+      expect(said.includes(hungarian ? "a visszajátszás egyezik a felvétellel" : "replay matches the recording"), `the page said: ${said}`);
       process.stdout.write(`    ${said}\n`);
       expect(errors.length === 0, `page errors: ${errors}`);
     });
