@@ -496,6 +496,9 @@ EMSCRIPTEN_KEEPALIVE int sk_where(const char* what, int k) {
         p = Point{b.x + s.w / 2, b.y + s.h / 2};
     } else if (name == "map") {
         if (const auto b = minimapBox(*w)) p = Point{b->x + b->w - 3, b->y + b->h - 3};
+    } else if (name == "end" && w->endButton) {
+        const EndButton& b = *w->endButton;
+        p = Point{b.left + b.width / 2, b.top + b.height / 2};
     } else if ((name == "yes" || name == "no") && w->view.exitPrompt) {
         const PromptLayout l = promptLayout(*w);
         const Box& b = name == "yes" ? l.yes : l.no;

@@ -663,7 +663,7 @@ async function main() {
     // Both phones, each in both languages: the words for the fingers begin so.
     for (const [vw, vh, lang, words] of [[390, 844, "en", "Drag to scroll"], [844, 390, "en", "Drag to scroll"],
                                          [390, 844, "hu", "Húzás: görgetés"], [844, 390, "hu", "Húzás: görgetés"]]) {
-      await check(`by touch at ${vw} x ${vh} (${lang}): select, deselect, build, train, scroll, speed, pause, help, quit`, async () => {
+      await check(`by touch at ${vw} x ${vh} (${lang}): select, deselect, build, train, scroll, speed, groups, map, pause, help, to the match's end`, async () => {
         const ctx = await browser.createBrowserContext();
         try {
           const tp = await opened(ctx);
@@ -839,10 +839,21 @@ async function main() {
           await pad("Escape");
           await until(tp, "the exit box", (s) => field(s, "prompt") === "1");
           await textsInside("the exit box", 2);
-          await tap(await where("yes"));
-          await until(tp, "Yes tapped: the match over", (s) => field(s, "closed") === "1");
-          // The end box, with the kept matches, inside the screen.
+          await tap(await where("no"));
+          await until(tp, "No tapped: the match plays on", (s) => field(s, "prompt") === "0" && field(s, "closed") === "0");
+          // Played to its end: the computer's raids take the base (a minute of the match, half
+          // that at 200 %), and the summary under the outcome's button is within the screen.
+          await until(tp, "the match decided", (s) => field(s, "outcome") !== "0", 240000);
+          await tp.waitForFunction(() => window.skirmish.where("end") !== null, { timeout: 10000 });
+          await textsInside("the summary of the decided match", 4);
+          await tp.screenshot({ path: path.join(shots, `decided-${vw}x${vh}-${lang}.png`) });
+          await tap(await where("end"));
+          await until(tp, "the end button tapped: the match over", (s) => field(s, "closed") === "1");
+          // The end box says how it ended, with the kept matches, inside the screen.
           await tp.waitForFunction(() => document.getElementById("overlay").style.display === "flex", { timeout: 10000 });
+          const ended = await tp.evaluate(() => document.getElementById("said").textContent);
+          expect(ended === (lang === "en" ? ["Victory!", "You lost..."] : ["Győzelem!", "Vesztettél..."])[
+            Number(field(await status(tp), "outcome")) - 1], `the end box says ${ended}`);
           const endBox = await tp.evaluate(() => {
             const r = document.querySelector("#overlay .box").getBoundingClientRect();
             return { left: r.left, right: r.right, top: r.top, bottom: r.bottom };
