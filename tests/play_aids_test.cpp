@@ -506,6 +506,23 @@ TEST(StartCard, ItsButtonsAndKeys) {
     card.helpOpen = true;
     EXPECT_EQ(cardKey(card, 0, 2, false).choice, CardChoice::none);  // the help takes no level
     EXPECT_EQ(cardItems(card, {1280, 720}, c).size(), 1u);           // only its way back
+    // On a narrow card the goal and a long note (a file that could not be watched) are broken
+    // into lines within it, the note above the title.
+    card.helpOpen = card.watching = false;
+    card.note =
+        "/home/someone/Letöltések/meccs.txt: 12. sor: „dance” nem egy tick sorszáma, és "
+        "ez a sor még hosszabb";
+    RecordingCanvas drawn;
+    drawStartCard(card, {640, 480}, drawn, {-1, -1}, {});
+    int32_t titleY = -1;
+    std::string said;
+    for (const Call& t : drawn.only("text")) {
+        EXPECT_TRUE(t.a >= 0 && t.a + drawn.textSize(t.text).w <= 640) << t.text;
+        if (t.text == "Skirmish") titleY = t.b;
+    }
+    for (const Call& t : drawn.only("text"))
+        if (t.b < titleY) said += (said.empty() ? "" : " ") + t.text;
+    EXPECT_EQ(said, card.note);
 }
 
 // The hints' mark is a file the game owns: found only under an absolute config folder, made only

@@ -136,8 +136,16 @@ void drawStartCard(const StartCard& card, Size screen, Canvas& c, Point pointer,
     } else {
         const int32_t y = top(screen);
         centred("Skirmish", y, kYellow);
-        centred(text(Text::cardChoose, lang), y + 2 * line, kWhite);
-        if (!card.note.empty()) centred(card.note, y - 2 * line, kYellow);
+        // Lines broken to fit the card, the last of them at `last`.
+        const auto lines = [&](std::string_view words, int32_t last, Color colour) {
+            const std::vector<std::string> said = wrapped(c, {std::string(words)}, screen.w - 32);
+            for (std::size_t k = 0; k < said.size(); ++k)
+                centred(said[k], last - static_cast<int32_t>(said.size() - 1 - k) * line, colour);
+        };
+        // The goal under the title (on a narrow card its first line in the gap between them),
+        // and what went wrong above the title.
+        lines(text(Text::cardChoose, lang), y + 2 * line, kWhite);
+        if (!card.note.empty()) lines(card.note, y - 2 * line, kYellow);
         if (card.watching) {
             const int32_t listTop = y + 3 * line + 2 * (kButtonH + kGap) + kGap;
             centred(card.kept.empty() ? std::string(text(Text::cardNoneKept, lang))
