@@ -116,18 +116,23 @@ function db() {
   });
 }
 
-// Keeps match `match`'s recording, in place of what was kept of it before (each match once).
+// Keeps match `match`'s recording, in place of what was kept of it before (each match once):
+// read and written in one transaction, so that two pages keeping the same match (both finding
+// what a killed one left) leave one row.
 async function keepRecording(text, match, when = new Date().toISOString()) {
   const d = await db();
-  const all = await listRecordings();
-  const others = all.filter((r) => !match || r.match !== match);
-  await new Promise((resolve) => {
+  await new Promise((resolve, reject) => {
     const tx = d.transaction("matches", "readwrite");
     const store = tx.objectStore("matches");
-    for (const same of all.filter((r) => match && r.match === match)) store.delete(same.id);
-    store.add({ when, text, match });
-    for (const old of others.slice(0, Math.max(0, others.length + 1 - KEEP))) store.delete(old.id);
+    const read = store.getAll();
+    read.onsuccess = () => {
+      const all = read.result, others = all.filter((r) => !match || r.match !== match);
+      for (const same of all.filter((r) => match && r.match === match)) store.delete(same.id);
+      store.add({ when, text, match });
+      for (const old of others.slice(0, Math.max(0, others.length + 1 - KEEP))) store.delete(old.id);
+    };
     tx.oncomplete = resolve;
+    tx.onerror = () => reject(tx.error);
   });
 }
 
@@ -546,6 +551,7 @@ window.skirmish = {
   heard: {},  // how often each cue was played, by its sound's name, for the tests
   storedMatches: async () => (await listRecordings()).length,
   recordings: listRecordings,
+  keepRecording,
   status: () => state.mod ? state.mod.UTF8ToString(state.mod._sk_status()) : "",
   // The texts of the last frame, where they are on the game's screen.
   texts: () => state.mod.UTF8ToString(state.mod._sk_texts()).split("\n").filter(Boolean).map((line) => {

@@ -393,6 +393,13 @@ async function main() {
         expect(/^seed 12$/m.test(kept), `the kept match is not the killed one: ${kept.slice(0, 200)}`);
         expect(await next.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith("skirmish.match.")).length) === 0,
                "the killed match is left in the storage after it was kept");
+        // Pages keeping the same match at once (two finding what a killed one left) keep it once.
+        const second = await opened(doomed);
+        await second.goto(base);
+        await second.waitForFunction(() => window.skirmish && window.skirmish.mod, { timeout: 10000 });
+        await Promise.all([next, second, next, second].map((p) => p.evaluate(() => window.skirmish.keepRecording("seed 1\n", "at-once"))));
+        const rows = await next.evaluate(async () => (await window.skirmish.recordings()).filter((r) => r.match === "at-once").length);
+        expect(rows === 1, `a match kept at once by two pages: ${rows} rows`);
       } finally {
         await doomed.close().catch(() => { /* killed */ });
         fs.rmSync(profile, { recursive: true, force: true });
