@@ -506,6 +506,29 @@ TEST(StartCard, ItsButtonsAndKeys) {
     card.helpOpen = true;
     EXPECT_EQ(cardKey(card, 0, 2, false).choice, CardChoice::none);  // the help takes no level
     EXPECT_EQ(cardItems(card, {1280, 720}, c).size(), 1u);           // only its way back
+    // The help on a short card: a page at a time above the way back, the arrows and Space
+    // turning it; with the help closed they do nothing.
+    card.helpOpen = true;
+    card.helpPage = 1;
+    World w = emptyWorld(640, 300);
+    RecordingCanvas paged;
+    drawStartCard(card, {640, 300}, paged, {-1, -1}, helpLines(w));
+    const CardItem back = cardItems(card, {640, 300}, paged).front();
+    const int32_t backTop = back.box.y;
+    bool foot = false;
+    for (const Call& t : paged.only("text")) {
+        if (t.text == back.caption) continue;
+        EXPECT_TRUE(t.a >= 0 && t.a + paged.textSize(t.text).w <= 640 && t.b >= 0 &&
+                    t.b + paged.textSize(t.text).h <= backTop)
+            << t.text;
+        foot = foot || t.text.rfind("2/", 0) == 0;
+    }
+    EXPECT_TRUE(foot) << "no second page's number";
+    EXPECT_EQ(cardKey(card, kKeyDown, 0, false).choice, CardChoice::turn);
+    EXPECT_EQ(cardKey(card, kKeySpace, 0, false).index, 1);
+    EXPECT_EQ(cardKey(card, kKeyUp, 0, false).index, -1);
+    card.helpOpen = false;
+    EXPECT_EQ(cardKey(card, kKeyDown, 0, false).choice, CardChoice::none);
     // On a narrow card the goal and a long note (a file that could not be watched) are broken
     // into lines within it, the note above the title.
     card.helpOpen = card.watching = false;

@@ -1,5 +1,8 @@
 // The frame: draw order, sprite rectangles, health bars, captions and the ghost.
 #include "ui/render.h"
+
+#include <set>
+
 #include "fixture.h"
 #include "recording_canvas.h"
 #include "session/help.h"
@@ -298,6 +301,7 @@ TEST(NarrowScreens, AHelpLongerThanTheScreenComesAPageAtATime) {
         FrameOptions o;
         o.help = helpLines(w, touch);
         o.touch = touch;
+        std::set<int32_t> footAt;  // where each page's number stands: the box as tall on each
         const auto texts = [&](int page) {
             o.helpPage = page;
             RecordingCanvas c;
@@ -309,6 +313,7 @@ TEST(NarrowScreens, AHelpLongerThanTheScreenComesAPageAtATime) {
                             t.b + size.h <= w.screenH)
                     << "page " << page << ": \"" << t.text << "\" at " << t.a << "," << t.b;
                 if (t.text != "Esc: X") out.push_back(t.text);
+                if (t.text.rfind("Page ", 0) == 0) footAt.insert(t.b);
             }
             return out;
         };
@@ -327,6 +332,7 @@ TEST(NarrowScreens, AHelpLongerThanTheScreenComesAPageAtATime) {
                 << page.back();
             seen.insert(seen.end(), page.begin() + 1, page.end() - 1);
         }
+        EXPECT_EQ(footAt.size(), 1u);
         EXPECT_EQ(texts(pages), first);          // round again
         EXPECT_EQ(texts(-1), texts(pages - 1));  // and back from the first to the last
         // Every line of the help, once, on some page (the title's on each).

@@ -250,6 +250,8 @@ CardLeaves cardLoop(StartCard& card, Screen& screen, Size size,
                 pointer = {e.button.x, e.button.y};
                 if (const CardItem* it = cardItemAt(cardItems(card, size, *screen.canvas), pointer))
                     chosen = *it;
+                else if (card.helpOpen)
+                    chosen = {CardChoice::turn, Difficulty::normal, 1, {}, {}};  // a click turns it
                 break;
             case SDL_KEYDOWN: {
                 const KeyMeaning m = keyMeaningOf(e);
@@ -277,6 +279,10 @@ CardLeaves cardLoop(StartCard& card, Screen& screen, Size size,
                 break;
             case CardChoice::help:
                 card.helpOpen = !card.helpOpen;
+                card.helpPage = 0;
+                break;
+            case CardChoice::turn:
+                card.helpPage += chosen.index;
                 break;
             case CardChoice::language:
                 card.language = nextLanguage(card.language);

@@ -214,49 +214,6 @@ void drawStatus(const World& w, Canvas& c, const std::string& text) {
     c.text(x + 12, 4, text, kWhite);
 }
 
-void drawHelp(const World& w, Canvas& c, const FrameOptions& o) {
-    const std::vector<std::string>& given = o.help;
-    // On a narrow screen a long line goes on below; the title's lines first.
-    const int32_t room = w.screenW - 48;
-    std::vector<std::string> lines = wrapped(c, {given.front()}, room);
-    const auto title = static_cast<std::ptrdiff_t>(lines.size());
-    bool footer = false;
-    const std::vector<std::string> rest =
-        wrapped(c, std::vector<std::string>(given.begin() + 1, given.end()), room);
-    const int32_t lineH = std::max({1, extent(c, lines).h, extent(c, rest).h});
-    // As many lines as a box the screen's height holds; beyond, the rest is paged, the title on
-    // every page and the page's number with how to turn it at the foot.
-    const int32_t fits = (w.screenH - 30) / lineH;
-    if (static_cast<int32_t>(rest.size()) + title <= fits) {
-        lines.insert(lines.end(), rest.begin(), rest.end());
-    } else {
-        const std::ptrdiff_t each = std::max<std::ptrdiff_t>(1, fits - title - 1);
-        const std::ptrdiff_t pages = (static_cast<std::ptrdiff_t>(rest.size()) + each - 1) / each;
-        const std::ptrdiff_t page = ((o.helpPage % pages) + pages) % pages;
-        const auto from = rest.begin() + page * each;
-        lines.insert(lines.end(), from, from + std::min(each, rest.end() - from));
-        const std::vector<std::string> foot = wrapped(
-            c,
-            {filled(o.touch ? Text::helpPageTouch : Text::helpPageKeys, w.language,
-                    {{"page", std::to_string(page + 1)}, {"pages", std::to_string(pages)}})},
-            room);
-        lines.push_back(foot.front());
-        footer = true;
-    }
-    // The box as wide on every page.
-    const int32_t width = std::max(extent(c, lines).w, extent(c, rest).w);
-    const int32_t bw = width + 40, bh = lineH * static_cast<int32_t>(lines.size()) + 30;
-    const int32_t x = std::max(0, (w.screenW - bw) / 2);
-    const int32_t y = std::max(0, std::min((w.screenH - kPanelHeight - bh) / 2, w.screenH - bh));
-    c.fillRect(x, y, bw, bh, kBlack);
-    for (std::size_t k = 0; k < lines.size(); ++k)
-        if (!lines[k].empty())
-            c.text(x + 20, y + 15 + lineH * static_cast<int32_t>(k), lines[k],
-                   static_cast<std::ptrdiff_t>(k) < title || (footer && k + 1 == lines.size())
-                       ? kYellow
-                       : kWhite);
-}
-
 // The first-match hint: yellow on black, centred, below the status line and the notice.
 void drawHint(const World& w, Canvas& c, const std::string& text, int32_t top) {
     const std::vector<std::string> lines = wrapped(c, {text}, w.screenW - 32);
@@ -274,6 +231,51 @@ void drawNotice(const World& w, Canvas& c, const std::string& text, int32_t top)
 }
 
 }  // namespace
+
+void drawHelpBox(Canvas& c, Size room, int32_t centreHeight, uint8_t language,
+                 const std::vector<std::string>& given, int page, bool touch) {
+    if (given.empty()) return;
+    // On a narrow screen a long line goes on below; the title's lines first.
+    const int32_t across = room.w - 48;
+    std::vector<std::string> lines = wrapped(c, {given.front()}, across);
+    const auto title = static_cast<std::ptrdiff_t>(lines.size());
+    bool footer = false;
+    const std::vector<std::string> rest =
+        wrapped(c, std::vector<std::string>(given.begin() + 1, given.end()), across);
+    const int32_t lineH = std::max({1, extent(c, lines).h, extent(c, rest).h});
+    // As many lines as a box the screen's height holds; beyond, the rest is paged, the title on
+    // every page and the page's number with how to turn it at the foot.
+    const int32_t fits = (room.h - 30) / lineH;
+    if (static_cast<int32_t>(rest.size()) + title <= fits) {
+        lines.insert(lines.end(), rest.begin(), rest.end());
+    } else {
+        const std::ptrdiff_t each = std::max<std::ptrdiff_t>(1, fits - title - 1);
+        const std::ptrdiff_t pages = (static_cast<std::ptrdiff_t>(rest.size()) + each - 1) / each;
+        const std::ptrdiff_t shown = ((page % pages) + pages) % pages;
+        const auto from = rest.begin() + shown * each;
+        lines.insert(lines.end(), from, from + std::min(each, rest.end() - from));
+        lines.resize(static_cast<std::size_t>(title + each));  // as tall on every page
+        const std::vector<std::string> foot = wrapped(
+            c,
+            {filled(touch ? Text::helpPageTouch : Text::helpPageKeys, language,
+                    {{"page", std::to_string(shown + 1)}, {"pages", std::to_string(pages)}})},
+            across);
+        lines.push_back(foot.front());
+        footer = true;
+    }
+    // The box as wide on every page.
+    const int32_t width = std::max(extent(c, lines).w, extent(c, rest).w);
+    const int32_t bw = width + 40, bh = lineH * static_cast<int32_t>(lines.size()) + 30;
+    const int32_t x = std::max(0, (room.w - bw) / 2);
+    const int32_t y = std::max(0, std::min((centreHeight - bh) / 2, room.h - bh));
+    c.fillRect(x, y, bw, bh, kBlack);
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        if (!lines[k].empty())
+            c.text(x + 20, y + 15 + lineH * static_cast<int32_t>(k), lines[k],
+                   static_cast<std::ptrdiff_t>(k) < title || (footer && k + 1 == lines.size())
+                       ? kYellow
+                       : kWhite);
+}
 
 std::string noMainBuildingText(uint8_t language) {
     return std::string(text(Text::noTownHall, language));
@@ -358,7 +360,8 @@ void FormPaint(const World& w, Canvas& c, Point pointer, const FrameOptions& opt
     if (!options.hint.empty()) drawHint(w, c, options.hint, 54);
     drawButtons(w, c, pointer);
     // Over everything, the exit button too: while it is open Esc closes it.
-    if (!options.help.empty()) drawHelp(w, c, options);
+    drawHelpBox(c, {w.screenW, w.screenH}, w.screenH - kPanelHeight, w.language, options.help,
+                options.helpPage, options.touch);
 }
 
 }  // namespace skirmish

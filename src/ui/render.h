@@ -33,6 +33,13 @@ struct FrameOptions {
     std::string hint;
 };
 void FormPaint(const World& w, Canvas& c, Point pointer, const FrameOptions& options = {});
+// The help's lines in a black box within `room` (from the top left), centred in its first
+// `centreHeight` rows where it fits: the title (the first line) yellow, long lines broken; too
+// many for the room, a page at a time (`page` counts on from the first, round again after the
+// last), the title on each and its number at the foot, which says how to turn it (by taps when
+// `touch`) in `language`.
+void drawHelpBox(Canvas& c, Size room, int32_t centreHeight, uint8_t language,
+                 const std::vector<std::string>& lines, int page, bool touch);
 void drawHealthBar(Canvas& c, int32_t x, int32_t y, int32_t width, uint8_t hp, uint8_t maxHp);
 
 // The match summed up under its outcome: its time, then units trained and lost and buildings

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "ui/camera.h"
 #include "ui/keyboard.h"
 #include "ui/render.h"
 #include "world/texts.h"
@@ -101,6 +102,12 @@ CardItem cardKey(const StartCard& card, int32_t gameKey, int32_t digit, bool hel
     if (digit >= 1 && digit <= static_cast<int32_t>(std::size(kDifficulties)) && !card.helpOpen)
         return pick(CardChoice::level, kDifficulties[digit - 1]);
     if (help) return pick(CardChoice::help);
+    if (card.helpOpen && (gameKey == kKeyDown || gameKey == kKeyRight || gameKey == kKeySpace ||
+                          gameKey == kKeyUp || gameKey == kKeyLeft)) {
+        CardItem turn = pick(CardChoice::turn);
+        turn.index = gameKey == kKeyUp || gameKey == kKeyLeft ? -1 : 1;
+        return turn;
+    }
     switch (gameKey) {
         case kKeyEnter:
             return pick(card.helpOpen ? CardChoice::back : CardChoice::level);
@@ -124,15 +131,9 @@ void drawStartCard(const StartCard& card, Size screen, Canvas& c, Point pointer,
     };
     const std::vector<CardItem> items = cardItems(card, screen, c);
     if (card.helpOpen) {
-        // The help's lines over the whole card, as in a match.
-        int32_t width = 0;
-        for (const std::string& l : helpLines)
-            width = std::max(width, c.textSize(l.empty() ? " " : l).w);
-        const int32_t x = std::max(0, (screen.w - width) / 2);
-        for (std::size_t k = 0; k < helpLines.size(); ++k)
-            if (!helpLines[k].empty())
-                c.text(x, 12 + line * static_cast<int32_t>(k), helpLines[k],
-                       k == 0 ? kYellow : kWhite);
+        // The help as in a match, above the way back; a page at a time on a short window.
+        const int32_t room = std::max(1, screen.h - kButtonH - 2 * kGap);
+        drawHelpBox(c, {screen.w, room}, room, lang, helpLines, card.helpPage, false);
     } else {
         const int32_t y = top(screen);
         centred("Skirmish", y, kYellow);

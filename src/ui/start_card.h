@@ -21,6 +21,7 @@ enum class CardChoice : uint8_t {
     language,   // the other language
     recording,  // watch kept match `index`
     back,       // close the list or the help
+    turn,       // the help's next page (`index` 1) or the one before (-1)
     quit,
 };
 
@@ -37,6 +38,7 @@ struct StartCard {
     uint8_t language = 0;
     bool watching = false;  // the kept matches listed
     bool helpOpen = false;
+    int helpPage = 0;               // turned on while the help is open, from its first page
     std::vector<std::string> kept;  // their names, the latest first
     std::string folder;             // where they are kept
     std::string note;               // a recording that could not be shown, and why
@@ -46,7 +48,8 @@ struct StartCard {
 std::vector<CardItem> cardItems(const StartCard& card, Size screen, Canvas& c);
 // The button under `p`, if any.
 const CardItem* cardItemAt(const std::vector<CardItem>& items, Point p);
-// A key: 1 to 4 the levels, Enter normal, L the language, F1 the help, Esc back or quit.
+// A key: 1 to 4 the levels, Enter normal, L the language, F1 the help, Esc back or quit; while the
+// help is open the arrows and Space turn its pages.
 CardItem cardKey(const StartCard& card, int32_t gameKey, int32_t digit, bool help);
 // The card, with `helpLines` over it while the help is open.
 void drawStartCard(const StartCard& card, Size screen, Canvas& c, Point pointer,
