@@ -239,8 +239,7 @@ function size() {
   return { w: Math.max(320, r.w), h: Math.max(240, r.h) };
 }
 
-// The canvas for a game screen of w x h; kept as it is when the size is the same (a new size
-// clears it and makes the browser allocate it anew).
+// The canvas for a game screen of w x h (fit() sizes it, and keeps it when its size stays).
 function setCanvas(w, h) {
   Object.assign(state, { gameW: w, gameH: h });
   state.ctx = state.canvas.getContext("2d");
@@ -268,7 +267,7 @@ function fit() {
   if (c.width !== gw * drawn || c.height !== gh * drawn) {
     c.width = gw * drawn;
     c.height = gh * drawn;
-    if (state.frames) paint();  // the cleared canvas drawn again at once, never shown blank
+    if (window.skirmish.frames) paint();  // the cleared canvas drawn again at once, never blank
   }
   c.classList.toggle("crisp", Number.isInteger(scale));
   const w = Math.round(gw * scale), h = Math.round(gh * scale);  // device pixels
@@ -427,8 +426,7 @@ function paint() {
   // The module's pixels as they are, no copy (a view made anew: the memory may have grown).
   const c = state.canvas;
   state.ctx.putImageData(new ImageData(new Uint8ClampedArray(mod.HEAPU8.buffer, ptr, c.width * c.height * 4), c.width, c.height), 0, 0);
-  state.frames = ++window.skirmish.frames;
-  if (state.frames === 1) window.skirmish.firstFrameAt = performance.now();
+  if (++window.skirmish.frames === 1) window.skirmish.firstFrameAt = performance.now();
 }
 
 function frame(now) {

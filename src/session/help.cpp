@@ -86,14 +86,16 @@ std::vector<std::string> helpLines(const World& w, bool touch) {
         lines.push_back(say(Text::helpKeysArmy));
         if (guards(w.rules)) lines.push_back(say(Text::helpGuard));
     }
-    if (w.rules.since(3) && touch) {
-        lines.push_back(say(Text::helpTouchAttack));
-        lines.push_back(say(Text::helpTouchRally));
-    } else if (w.rules.since(3)) {
-        lines.push_back(say(Text::helpScrolling));
-        lines.push_back(say(Text::helpKeysAttack));
-        lines.push_back(say(Text::helpRally));
-        if (!minimapInPanel(w)) lines.push_back(say(Text::helpMapOver));
+    if (w.rules.since(3)) {
+        if (touch) {
+            lines.push_back(say(Text::helpTouchAttack));
+            lines.push_back(say(Text::helpTouchRally));
+        } else {
+            lines.push_back(say(Text::helpScrolling));
+            lines.push_back(say(Text::helpKeysAttack));
+            lines.push_back(say(Text::helpRally));
+            if (!minimapInPanel(w)) lines.push_back(say(Text::helpMapOver));
+        }
     }
     return lines;
 }

@@ -96,17 +96,17 @@ LinkSettings readLink(std::string_view query, uint8_t language) {
         for (const auto& [key, value] : pairs) {
             if (key != name.key) continue;
             const bool flag = name.key == "mute" || name.key == "fullview";
-            std::string error;
             GivenOptions given;
             const std::string option = name.option;
             if (flag && value == "0") continue;
-            if (flag && value != "1") {
-                error = "refused";
-            } else {
+            // A flag takes 1 (or 0, above); any other value is read by the option parser.
+            bool taken = flag && value == "1";
+            if (!flag) {
+                std::string error;
                 const char* argv[] = {"page", name.option, value.c_str()};
-                parseOptions(kLinkOptions, flag ? 2 : 3, argv, given, error);
+                taken = parseOptions(kLinkOptions, 3, argv, given, error);
             }
-            if (error.empty()) {
+            if (taken) {
                 if (name.key == "lang") out.language = languageCoded(given.text(option));
                 if (name.key == "seed") out.seed = static_cast<uint32_t>(given.number(option));
                 if (name.key == "speed") out.speed = static_cast<int>(given.number(option));
@@ -118,16 +118,15 @@ LinkSettings readLink(std::string_view query, uint8_t language) {
                 continue;
             }
             const uint8_t said = out.language.value_or(language);
-            error = refusal(name, said);
             const std::string used =
                 name.key == "lang"         ? std::string(text(Text::languageName, said))
                 : name.key == "seed"       ? std::string(text(Text::linkRandomSeed, said))
                 : name.key == "speed"      ? std::to_string(out.speed) + " %"
                 : name.key == "difficulty" ? std::string(text(Text::cardNormal, said))
                                            : "0";
-            out.notes.push_back(
-                filled(Text::linkRefused, said,
-                       {{"given", key + "=" + value}, {"why", error}, {"used", used}}));
+            out.notes.push_back(filled(
+                Text::linkRefused, said,
+                {{"given", key + "=" + value}, {"why", refusal(name, said)}, {"used", used}}));
         }
     return out;
 }
