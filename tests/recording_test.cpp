@@ -503,6 +503,46 @@ TEST(Recording, EveryFailureOfAResumeLeavesARecordingThatReplaysAndResumes) {
     }
 }
 
+// A full disk can stop a write at any byte: in an input, in the end line, in a resume line or
+// in the end line after it. Whatever byte it stops at, the file replays with no error to its last
+// whole line (an end line counts when its hash is whole), is picked up again there, and then
+// replays whole.
+TEST(Recording, AWriteStoppedAtAnyByteLeavesARecordingThatReplaysAndResumes) {
+    const std::string path = testing::TempDir() + "cut_anywhere.txt";
+    recordQuitMatch(path);
+    const std::string first = readFile(path);
+    resumeAndPlay(path, 300);
+    const std::string twice = readFile(path);
+    ASSERT_EQ(twice.rfind(first, 0), 0u);
+    // From the last input before the first end line to the file's last byte.
+    const std::size_t from = first.rfind('\n', first.rfind("\nend ") - 1) + 1;
+    for (std::size_t size = from; size < twice.size(); ++size) {
+        const std::string onDisk = twice.substr(0, size);
+        SCOPED_TRACE(onDisk.substr(onDisk.rfind('\n', size - 2) + 1));
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << onDisk;
+        Script script;
+        std::string error;
+        ASSERT_TRUE(openScript(path, true, script, error)) << error;
+        const MatchStart start = recordedStart(script.header());
+        Match m(start, fixtureSizes(), std::move(script));
+        ASSERT_TRUE(m.run(UINT64_MAX / 2).ok) << m.error();
+        ASSERT_TRUE(m.drain()) << m.error();
+        EXPECT_EQ(replayStatus(checkReplay(m.script().header(), m)), 0);
+
+        Recorder rec;
+        Resumed res = resumeRecording(path, fixtureSizes(), rec);
+        ASSERT_TRUE(res.match) << res.message;
+        EXPECT_GE(res.match->world().tick, 900u);
+        for (int t = 0; t < 50; ++t)
+            res.match->step();
+        rec.finish(*res.match);
+        ASSERT_FALSE(rec.failed()) << rec.error();
+        const Replayed after = replay(path);
+        EXPECT_TRUE(after.check.matches) << after.check.summary();
+        EXPECT_EQ(stateHash(after.w), stateHash(res.match->world()));
+    }
+}
+
 TEST(Recording, ARecordingThatDoesNotReplayIsNotResumed) {
     const std::string path = testing::TempDir() + "not_resumed.txt";
     recordQuitMatch(path);

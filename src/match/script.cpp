@@ -143,6 +143,7 @@ ScriptReader::ScriptReader(ScriptBytes& in, bool dropCutLastLine, uint8_t langua
 bool ScriptReader::readLine(std::string& text, bool& complete, std::string& error) {
     text.clear();
     complete = false;
+    lineStart_ = offset_;
     for (;;) {
         const int c = in_.next();
         if (c < 0) return !text.empty();
@@ -167,10 +168,12 @@ bool ScriptReader::nextEvent(ScriptEvent& e, std::string& error) {
     while (readLine(text, complete, error)) {
         ++line_;
         // A byte-order mark, as some editors write, is not part of the first line.
-        if (line_ == 1 && text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+        std::size_t marked = 0;
+        if (line_ == 1 && text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, marked = 3);
         if (const auto hash = text.find('#'); hash != std::string::npos) text.resize(hash);
         // Words are what white space (of the C locale) separates.
         std::vector<std::string> words;
+        std::vector<std::size_t> ends;  // where each word ends in `text`
         const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
         for (std::size_t at = 0; at < text.size();) {
             if (space(text[at])) {
@@ -181,20 +184,31 @@ bool ScriptReader::nextEvent(ScriptEvent& e, std::string& error) {
             while (end < text.size() && !space(text[end]))
                 ++end;
             words.emplace_back(text, at, end - at);
+            ends.push_back(end);
             at = end;
         }
-        // A recording ends every line it writes; an unfinished last one was cut off mid-write,
-        // unless it is the end line, written whole at once: an editor that strips the file's
-        // last newline leaves it so, and it is read (the replay then checks it).
-        if (!complete && dropCutLastLine_ && (words.empty() || words[0] != "end")) {
-            cutLine_ = true;
-            return false;
-        }
         wholeBytes_ = offset_;
+        const bool cut = !complete && dropCutLastLine_;
+        if (cut) {
+            // A recording ends every line it writes: an unfinished last one was cut off
+            // mid-write (a kill, a full disk) and is left out. Only an end line whose tick and
+            // hash are whole is read, as an editor that strips the file's last newline leaves
+            // it: the hash has all its 16 digits, so a cut in it or before it is seen; the draws
+            // after it may be cut short, so they are left out, from the file too when the match
+            // is picked up again.
+            wholeBytes_ = lineStart_;
+            if (words.size() < 3 || words[0] != "end") return cutLine_ = true, false;
+            words.resize(3);
+            wholeBytes_ = lineStart_ + marked + ends[2];
+        }
         if (words.empty()) continue;
         const std::optional<EndLine> end = end_;
         bool isEvent = false;
-        if (!parseLine(words, e, isEvent, error)) return false;
+        if (!parseLine(words, e, isEvent, cut ? cutError_ : error)) {
+            if (!cut) return false;
+            wholeBytes_ = lineStart_;
+            return cutLine_ = true, false;
+        }
         if (end) {
             // Only the match picked up again at the end line's tick may follow it; the end line
             // becomes the check the replay makes there.
