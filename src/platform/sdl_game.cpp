@@ -150,11 +150,7 @@ int cardGame(const GameOptions& options, const PictureFiles& pictures, Screen& s
             continue;
         }
         GameOptions chosen = options;
-        const bool gentle = fullViewByItself(leaves.level);
-        chosen.rules.difficulty = leaves.level;
-        chosen.rules.fullView = options.rules.fullView || gentle;
-        chosen.rules.guard = options.rules.guard || gentle;
-        chosen.rules.unitBoxes = options.rules.unitBoxes || gentle;
+        chosen.rules = rulesOnLevel(leaves.level, options.rules);
         Recorder recorder;
         const std::filesystem::path path =
             newKeptMatch(folder, leaves.level, std::time(nullptr), error);

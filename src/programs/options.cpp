@@ -140,13 +140,15 @@ std::string optionHelp(std::span<const OptionSpec> table) {
 }
 
 Rules rulesFrom(const GivenOptions& given) {
-    Rules r;
-    if (given.has("--difficulty"))
-        r.difficulty = difficultyNamed(given.text("--difficulty")).value_or(Difficulty::normal);
-    r.fullView = given.has("--full-view") || fullViewByItself(r.difficulty);
-    r.guard = given.has("--guard") || fullViewByItself(r.difficulty);
-    r.unitBoxes = given.has("--unit-boxes") || fullViewByItself(r.difficulty);
-    return r;
+    Rules asked;
+    asked.fullView = given.has("--full-view");
+    asked.guard = given.has("--guard");
+    asked.unitBoxes = given.has("--unit-boxes");
+    const Difficulty level =
+        given.has("--difficulty")
+            ? difficultyNamed(given.text("--difficulty")).value_or(Difficulty::normal)
+            : Difficulty::normal;
+    return rulesOnLevel(level, asked);
 }
 
 }  // namespace skirmish

@@ -129,8 +129,8 @@ EMSCRIPTEN_KEEPALIVE const char* sk_error() {
 }
 
 // A new match on a w x h screen at `speed` percent, recorded into the file /match.txt of the
-// page's memory; `difficulty` by name ("easy", "normal", "hard"; easy brings the full view),
-// `fullView` 1 for the full view on any level.
+// page's memory; `difficulty` by name (beginner, easy, normal or hard; a gentle level brings the
+// aids by itself), `fullView` 1 for the full view on any level, the link's other aids with it.
 EMSCRIPTEN_KEEPALIVE int sk_new_match(uint32_t seed, int w, int h, int language, int speed,
                                       int muted, const char* difficulty, int fullView) {
     if (page.session && !page.session->finished()) page.session->finish();  // left: kept too
@@ -140,10 +140,11 @@ EMSCRIPTEN_KEEPALIVE int sk_new_match(uint32_t seed, int w, int h, int language,
     MatchStart start{seed, {w, h}, static_cast<uint8_t>(language)};
     const std::optional<Difficulty> level = difficultyNamed(difficulty ? difficulty : "");
     if (!level) return page.error = "the difficulty must be beginner, easy, normal or hard", 0;
-    start.rules = {*level, fullView != 0 || fullViewByItself(*level)};
-    // The link's options beyond the level's own.
-    start.rules.guard = page.link.guard || fullViewByItself(*level);
-    start.rules.unitBoxes = page.link.unitBoxes || fullViewByItself(*level);
+    Rules asked;
+    asked.fullView = fullView != 0;
+    asked.guard = page.link.guard;
+    asked.unitBoxes = page.link.unitBoxes;
+    start.rules = rulesOnLevel(*level, asked);
     Match match(start, sizes());
     const uint8_t lang = match.world().language;
     page.language = lang;

@@ -188,8 +188,9 @@ inline std::string_view difficultyName(Difficulty d) {
     }
     return "normal";
 }
-// The levels on which the view reaches the battlefield's last rows by itself.
-inline bool fullViewByItself(Difficulty d) {
+// The gentle levels, beginner and easy, which bring the player's aids by themselves (rulesOnLevel
+// says which).
+inline bool isGentle(Difficulty d) {
     return d == Difficulty::beginner || d == Difficulty::easy;
 }
 inline std::optional<Difficulty> difficultyNamed(std::string_view name) {
@@ -221,13 +222,21 @@ struct Rules {
     bool since(uint8_t v) const { return version >= v; }
     bool operator==(const Rules&) const = default;
 };
-// Whether the match's idle privates guard, and whether a drag from a unit draws a box: by the
-// option, or by a gentle level from version 2.
+// The rules of a new match on `level` with the aids `asked` for: a gentle level brings the full
+// view, the guard and the boxes by itself. Decided here alone: the command line, the start card
+// and the page start their matches by it, and the match's header names each aid it has.
+inline Rules rulesOnLevel(Difficulty level, Rules asked) {
+    asked.difficulty = level;
+    if (isGentle(level)) asked.fullView = asked.guard = asked.unitBoxes = true;
+    return asked;
+}
+// Whether the match's idle privates guard, and whether a drag from a unit draws a box: by its
+// rules, and from version 2 by what its level brings too (a script's header may not name them).
 inline bool guards(const Rules& r) {
-    return r.guard || (r.since(2) && fullViewByItself(r.difficulty));
+    return r.guard || (r.since(2) && rulesOnLevel(r.difficulty, r).guard);
 }
 inline bool boxesFromUnits(const Rules& r) {
-    return r.unitBoxes || (r.since(2) && fullViewByItself(r.difficulty));
+    return r.unitBoxes || (r.since(2) && rulesOnLevel(r.difficulty, r).unitBoxes);
 }
 
 // What the match has come to, side by side (0 the player, 1 the computer), for the summary at
