@@ -1,10 +1,13 @@
 // Writes the rows of the text table that the page shows before its module is there (the exit
 // button's caption, drawn ahead to warm the font, and what is said when the game cannot start)
-// as a script for the page: const PAGE_TEXTS = {name: [Hungarian, English], ...};
+// as a script for the page: const PAGE_TEXTS = {name: [Hungarian, English], ...}; and the
+// smallest screen a match is played on, which the page needs before its module too:
+// const PAGE_SMALLEST_SCREEN = {w: W, h: H};
 //   page_texts FILE
 #include <cstdio>
 #include <string>
 
+#include "programs/options.h"
 #include "world/texts.h"
 
 namespace {
@@ -31,7 +34,8 @@ int main(int argc, char** argv) {
          {Text::exitButton, Text::pageNeedsServer, Text::pageNoWebAssembly, Text::pageCannotStart})
         js += "  " + std::string(skirmish::textName(t)) + ": [" + quoted(skirmish::text(t, 0)) +
               ", " + quoted(skirmish::text(t, 1)) + "],\n";
-    js += "};\n";
+    js += "};\nconst PAGE_SMALLEST_SCREEN = {w: " + std::to_string(skirmish::kMinGameScreenW) +
+          ", h: " + std::to_string(skirmish::kMinGameScreenH) + "};\n";
     std::FILE* f = std::fopen(argv[1], "wb");
     if (!f || std::fwrite(js.data(), 1, js.size(), f) != js.size() || std::fclose(f) != 0) {
         std::perror(argv[1]);

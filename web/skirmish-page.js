@@ -236,7 +236,7 @@ function room() {
 // A new match's screen: the room, at least the smallest screen the game takes.
 function size() {
   const r = room();
-  return { w: Math.max(320, r.w), h: Math.max(240, r.h) };
+  return { w: Math.max(PAGE_SMALLEST_SCREEN.w, r.w), h: Math.max(PAGE_SMALLEST_SCREEN.h, r.h) };
 }
 
 // The canvas for a game screen of w x h (fit() sizes it, and keeps it when its size stays).

@@ -9,7 +9,7 @@ namespace {
 
 constexpr OptionSpec kGameOptions[] = {
     {"--window", OptionKind::size, "WxH", "a framed window of that size instead of the full screen",
-     0, kMaxScreen, 1, 320, 240},
+     0, kMaxScreen, 1, kMinGameScreenW, kMinGameScreenH},
     SKIRMISH_LANG_OPTION,
     SKIRMISH_SEED_OPTION,
     SKIRMISH_SPEED_OPTION,

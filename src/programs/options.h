@@ -55,6 +55,10 @@ class GivenOptions {
 bool parseOptions(std::span<const OptionSpec> table, int argc, const char* const* argv,
                   GivenOptions& out, std::string& error);
 
+// The smallest screen a person's match is played on, in the window and on the page (the page
+// has it from tools/page_texts, before its module is there); the runner's may be smaller.
+inline constexpr int32_t kMinGameScreenW = 320, kMinGameScreenH = 240;
+
 // What a person's match starts with, as the window's command line and the page's link take them
 // (one row each, so both refuse the same values with the same words).
 #define SKIRMISH_LANG_OPTION                                                                       \
