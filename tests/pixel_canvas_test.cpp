@@ -78,7 +78,7 @@ TEST(PixelCanvas, BrokenPicturesAreNamedNotRead) {
     std::vector<uint8_t> cut(good.begin(), good.begin() + 100);
     std::vector<uint8_t> eight = good;
     eight[28] = 8;
-    const Row rows[] = {{{}, "not a BMP picture"},
+    const Row rows[] = {{{}, "not a readable BMP picture: the file is empty"},
                         {cut, "truncated: the file is shorter than its pixels"},
                         {eight, "only 24- and 32-bit uncompressed BMP pictures are read here"}};
     for (const Row& r : rows) {

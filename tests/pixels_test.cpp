@@ -103,6 +103,7 @@ TEST_F(BrokenAssets, HeadersAreCheckedBeforeAnyPixelIsRead) {
         {bmp(64, 64, 7, 0, 64 * 64), "unsupported bit depth 7"},
         {bmp(64, 64, 24, 4, 64 * 64 * 3), "unsupported compression 4"},
         {bmp(64, 64, 24, 0, 100), "truncated: the file is shorter than its pixels"},
+        {bmp(64, 64, 32, 3, 100), "truncated: the file is shorter than its pixels"},  // bit fields
         {bmp(64, 64, 24, 0, 0).substr(0, 30), "not a readable BMP picture: truncated header"},
     };
     for (const Row& r : rows) {

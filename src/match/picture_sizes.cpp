@@ -8,6 +8,9 @@
 #include <filesystem>
 
 namespace skirmish {
+namespace {
+
+// The unsigned little-endian number in the `n` bytes at `p`, as BMP headers store them.
 uint32_t littleEndian(const uint8_t* p, int n) {
     uint32_t v = 0;
     for (int k = n - 1; k >= 0; --k)
@@ -15,7 +18,9 @@ uint32_t littleEndian(const uint8_t* p, int n) {
     return v;
 }
 
-bool checkBmpHeader(const uint8_t* head, std::size_t n, uint64_t fileSize, Size& size,
+}  // namespace
+
+bool checkBmpHeader(const uint8_t* head, std::size_t n, uint64_t fileSize, BmpHeader& out,
                     std::string& what) {
     constexpr std::size_t kFileHeader = 14;
     if (n == 0) return what = "not a readable BMP picture: the file is empty", false;
@@ -40,7 +45,8 @@ bool checkBmpHeader(const uint8_t* head, std::size_t n, uint64_t fileSize, Size&
         return what = "not a readable BMP picture: unknown header size " + std::to_string(infoSize),
                false;
     }
-    if (h < 0) h = -h;  // rows stored top-down
+    const bool topDown = h < 0;
+    if (topDown) h = -h;
     if (w < 1 || h < 1 || w > kMaxPictureSide || h > kMaxPictureSide)
         return what = "picture size " + std::to_string(w) + " x " + std::to_string(h) +
                       " is out of range (1 to " + std::to_string(kMaxPictureSide) + ")",
@@ -51,13 +57,14 @@ bool checkBmpHeader(const uint8_t* head, std::size_t n, uint64_t fileSize, Size&
     if (compression != 0 && compression != 1 && compression != 2 && compression != 3 &&
         compression != 6)
         return what = "unsupported compression " + std::to_string(compression), false;
-    if (compression == 0) {
+    if (compression != 1 && compression != 2) {  // every row stored whole
         const uint64_t row = (static_cast<uint64_t>(w) * bits + 31) / 32 * 4;
         if (pixelsAt < kFileHeader + infoSize ||
             pixelsAt + row * static_cast<uint64_t>(h) > fileSize)
             return what = "truncated: the file is shorter than its pixels", false;
     }
-    size = {static_cast<int32_t>(w), static_cast<int32_t>(h)};
+    out = {
+        {static_cast<int32_t>(w), static_cast<int32_t>(h)}, pixelsAt, bits, compression, topDown};
     return true;
 }
 
@@ -70,7 +77,10 @@ bool readBmpSize(const std::string& path, Size& size, std::string& what) {
     if (std::fseek(f, 0, SEEK_END) == 0)
         fileSize = static_cast<uint64_t>(std::max(0L, std::ftell(f)));
     std::fclose(f);
-    return checkBmpHeader(head, n, fileSize, size, what);
+    BmpHeader header;
+    if (!checkBmpHeader(head, n, fileSize, header, what)) return false;
+    size = header.size;
+    return true;
 }
 
 #ifndef SKIRMISH_DATA_FROM_BIN

@@ -10,16 +10,22 @@
 
 namespace skirmish {
 
-// The unsigned little-endian number in the `n` bytes at `p`, as BMP headers store them.
-uint32_t littleEndian(const uint8_t* p, int n);
-
 inline constexpr int kMaxPictureSide = 4096;  // anything larger is not one of our pictures
 
-// Checks the first bytes of a BMP file (`n` of them, at least 54 when the file has them) and
-// the file's size: the magic, the header, the size within 1..kMaxPictureSide, a bit depth and a
-// compression SDL reads, and, for plain pixels, a file long enough to hold them. Nothing is
-// allocated, so an absurd header is refused at once. False with what is wrong.
-bool checkBmpHeader(const uint8_t* head, std::size_t n, uint64_t fileSize, Size& size,
+// What a BMP file's header says about its pixels.
+struct BmpHeader {
+    Size size;
+    uint32_t pixelsAt = 0;  // where the rows start in the file
+    uint32_t bits = 0, compression = 0;
+    bool topDown = false;  // the first row is the top one
+};
+
+// The one reader of BMP headers, for the window's pictures and the page's. Checks the first
+// bytes of a BMP file (`n` of them, at least 54 when the file has them) and the file's size: the
+// magic, the header, the size within 1..kMaxPictureSide, a bit depth and a compression SDL
+// reads, and, for pixels stored as they are (not run-length coded), a file long enough to hold
+// them. Nothing is allocated, so an absurd header is refused at once. False with what is wrong.
+bool checkBmpHeader(const uint8_t* head, std::size_t n, uint64_t fileSize, BmpHeader& out,
                     std::string& what);
 bool readBmpSize(const std::string& path, Size& size, std::string& what);
 

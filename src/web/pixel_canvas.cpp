@@ -12,23 +12,19 @@ namespace skirmish {
 
 bool decodeBmp(const uint8_t* d, std::size_t n, bool transparent, Picture& out,
                std::string& error) {
-    if (n < 54 || d[0] != 'B' || d[1] != 'M') return error = "not a BMP picture", false;
-    const uint32_t at = littleEndian(d + 10, 4), info = littleEndian(d + 14, 4);
-    const auto w = static_cast<int32_t>(littleEndian(d + 18, 4)),
-               hRaw = static_cast<int32_t>(littleEndian(d + 22, 4));
-    const uint32_t bits = littleEndian(d + 28, 2), compression = littleEndian(d + 30, 4);
-    if (info < 40) return error = "an old BMP header, not read here", false;
-    if ((bits != 24 && bits != 32) || (compression != 0 && !(bits == 32 && compression == 3)))
+    BmpHeader head;
+    if (!checkBmpHeader(d, n, n, head, error)) return false;
+    const uint32_t bits = head.bits;
+    if ((bits != 24 && bits != 32) ||
+        (head.compression != 0 && !(bits == 32 && head.compression == 3)))
         return error = "only 24- and 32-bit uncompressed BMP pictures are read here", false;
-    const int32_t h = hRaw < 0 ? -hRaw : hRaw;
-    if (w < 1 || h < 1 || w > 4096 || h > 4096) return error = "picture size out of range", false;
+    const int32_t w = head.size.w, h = head.size.h;
     const std::size_t row = (static_cast<std::size_t>(w) * bits / 8 + 3) / 4 * 4;
-    if (at + row * static_cast<std::size_t>(h) > n)
-        return error = "truncated: the file is shorter than its pixels", false;
     out.w = w, out.h = h;
     out.px.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
     for (int32_t y = 0; y < h; ++y) {
-        const uint8_t* src = d + at + row * static_cast<std::size_t>(hRaw < 0 ? y : h - 1 - y);
+        const uint8_t* src =
+            d + head.pixelsAt + row * static_cast<std::size_t>(head.topDown ? y : h - 1 - y);
         for (int32_t x = 0; x < w; ++x) {
             const uint8_t* p = src + static_cast<std::size_t>(x) * bits / 8;
             out.px[static_cast<std::size_t>(y * w + x)] =

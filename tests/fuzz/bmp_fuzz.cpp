@@ -8,7 +8,7 @@
 #include "platform/picture_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    skirmish::Size claimed;
+    skirmish::BmpHeader claimed;
     std::string what;
     if (!skirmish::checkBmpHeader(data, size, size, claimed, what)) return 0;
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
