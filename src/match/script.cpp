@@ -13,12 +13,6 @@
 namespace skirmish {
 namespace {
 
-bool toInt(const std::string& s, int64_t lo, int64_t hi, int64_t& out) {
-    const char* end = s.data() + s.size();
-    auto [p, ec] = std::from_chars(s.data(), end, out);
-    return ec == std::errc{} && p == end && out >= lo && out <= hi;
-}
-
 using Values = std::initializer_list<std::pair<std::string_view, std::string>>;
 
 std::string at(int line, const std::string& what, uint8_t language) {

@@ -225,13 +225,6 @@ bool applyGroup(World& w, MatchHost& host, const Words& a, std::string&, uint8_t
     return true;
 }
 
-bool toInt(const std::string& s, int64_t lo, int64_t hi) {
-    int64_t v = 0;
-    const char* end = s.data() + s.size();
-    auto [p, ec] = std::from_chars(s.data(), end, v);
-    return ec == std::errc{} && p == end && v >= lo && v <= hi;
-}
-
 std::string said(const std::vector<std::string_view>& words, uint8_t language) {
     return alternatives({words.begin(), words.end()}, language);
 }
@@ -298,13 +291,20 @@ std::vector<std::string> scriptWords() {
     return out;
 }
 
+bool toInt(const std::string& s, int64_t lo, int64_t hi, int64_t& out) {
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc{} && p == end && out >= lo && out <= hi;
+}
+
 std::optional<MouseButton> buttonNamed(std::string_view word) {
     const auto at = std::find(kButtons.begin(), kButtons.end(), word);
     if (at == kButtons.end()) return std::nullopt;
     return static_cast<MouseButton>(at - kButtons.begin());
 }
 
-const VerbSpec* checkVerb(const std::vector<std::string>& w, std::string& error, uint8_t language) {
+const VerbSpec* checkVerb(const std::vector<std::string>& w, std::string& error, uint8_t language,
+                          uint8_t version) {
     std::vector<const VerbSpec*> rows;
     for (const VerbSpec& v : table())
         if (v.name == w[0]) rows.push_back(&v);
@@ -327,14 +327,16 @@ const VerbSpec* checkVerb(const std::vector<std::string>& w, std::string& error,
         switch (a.kind) {
             case ArgSpec::x:
             case ArgSpec::y:
-            case ArgSpec::number:
-                if (!toInt(given, a.lo, a.hi))
+            case ArgSpec::number: {
+                int64_t number = 0;
+                if (!toInt(given, a.lo, a.hi, number))
                     return error = filled(Text::msgNotWholeNumber, language,
                                           {{"word", given},
                                            {"lo", std::to_string(a.lo)},
                                            {"hi", std::to_string(a.hi)}}),
                            nullptr;
                 break;
+            }
             case ArgSpec::word:
                 if (std::find(a.words.begin(), a.words.end(), given) == a.words.end())
                     return error = wordError(*spec, k, given, language), nullptr;
@@ -349,7 +351,8 @@ const VerbSpec* checkVerb(const std::vector<std::string>& w, std::string& error,
         const FieldOwner owner = world            ? FieldOwner::world
                                  : w[1] == "unit" ? FieldOwner::unit
                                                   : FieldOwner::building;
-        if (!checkField(owner, w[world ? 2 : 3], w[world ? 3 : 4], error, language)) return nullptr;
+        if (!checkField(owner, w[world ? 2 : 3], w[world ? 3 : 4], error, language, version))
+            return nullptr;
     }
     return spec;
 }

@@ -87,8 +87,12 @@ std::vector<std::string> scriptWords();
 // Checks one event's words against the table (fields against their descriptions); the message
 // says what is wrong. On success the row that reads them; null on a failure.
 // The message is in `language`.
+// A `set` is checked against the fields of a match of rules `version`.
 const VerbSpec* checkVerb(const std::vector<std::string>& words, std::string& error,
-                          uint8_t language = kEnglish);
+                          uint8_t language = kEnglish, uint8_t version = kRulesVersion);
+// Whether all of `s` is a whole number from lo to hi, put in `out`: how a script's numbers are
+// read, in its events and its header alike.
+bool toInt(const std::string& s, int64_t lo, int64_t hi, int64_t& out);
 // The mouse button a script's word names ("left", "right", "middle").
 std::optional<MouseButton> buttonNamed(std::string_view word);
 // The fuzzers' dictionary (tests/fuzz/script.dict), made from the tables: every word of the
