@@ -95,12 +95,6 @@ void onKeyUp(World& w, int32_t key) {
     if (w.rules.since(3)) releaseScrollKey(w, key);
 }
 
-bool controlAt(const World& w, Point p) {
-    if (w.view.exitPrompt || widgetAt(w, p) != Widget::none) return true;
-    const auto b = minimapBox(w);
-    return b && b->contains(p);
-}
-
 void onKeyDown(World& w, Host& host, int32_t key) {
     if (!w.view.exitPrompt) {
         if (key == kKeyHome)

@@ -12,8 +12,8 @@ namespace skirmish {
 // a point, or a key. Whoever delivers it has put the host's pointer at (x, y) first for the
 // mouse kinds: the pointer the game reads is where the last mouse input happened.
 struct Input {
-    // The last three are the control groups (`code` the digit 1 to 9): keep the selection as the
-    // group, select the group, select it and centre the view on it.
+    // keepGroup, selectGroup and showGroup are the control groups (`code` the digit 1 to 9): keep
+    // the selection as the group, select the group, select it and centre the view on it.
     // `keyUp` is an arrow key let go (from rules version 3 the view scrolls while one is held).
     enum Kind : uint8_t { move, press, release, key, keepGroup, selectGroup, showGroup, keyUp };
     Kind kind = move;
@@ -31,8 +31,5 @@ void onMouseUp(World& w, Host& host, MouseButton button, int32_t x, int32_t y);
 void onMouseMove(World& w, int32_t x, int32_t y);
 void onKeyDown(World& w, Host& host, int32_t key);
 void onKeyUp(World& w, int32_t key);
-// A press at `p` would reach one of the game's controls (a push button, the open exit box, the
-// minimap) rather than the battlefield or the panel's icons.
-bool controlAt(const World& w, Point p);
 
 }  // namespace skirmish
