@@ -154,7 +154,7 @@ TEST_F(DetourCase, WalledInWalksOutToAFreeSpot) {
     EXPECT_TRUE(clearOfBuildings(w, u().destX, u().destY, 20, 20));
 }
 
-TEST_F(DetourCase, RuleCForwardBlockedEndsAndFacesRight) {
+TEST_F(DetourCase, BlockedAheadAndOnBothSidesEndsFacingItsWay) {
     u().detourDir = kDirRight;
     u().detourTurns = 3;
     wall(1000, 940);   // up probe (centre 978) blocked
@@ -168,7 +168,7 @@ TEST_F(DetourCase, RuleCForwardBlockedEndsAndFacesRight) {
     EXPECT_TRUE(host.asked.empty());
 }
 
-TEST_F(DetourCase, RuleCGoesOnAndRechecks) {
+TEST_F(DetourCase, GoesOnBesideTheWallAndRechecksAwayFromTheAnchor) {
     u().detourDir = kDirRight;
     wall(1000, 940);  // up blocked, down open but destY = y: neither probe's truth equals
     u().destY = 1000;
@@ -192,7 +192,7 @@ TEST_F(DetourCase, RuleCGoesOnAndRechecks) {
     EXPECT_EQ(v.units[0].detourX, 1000);
 }
 
-TEST_F(DetourCase, RuleAOpenOnBothSidesTurnsOrEnds) {
+TEST_F(DetourCase, OpenOnBothSidesTurnsOrEndsByTheDraw) {
     u().detourDir = kDirRight;
     host.draws = {0, 1};  // end test: 0 >= turns 0, so turn; side draw 1 turns up
     moveUnit(w, host, 0);

@@ -233,15 +233,28 @@ TEST(Removal, LaterEntriesAndReferencesMoveDown) {
     EXPECT_EQ(w.buildingCount, 1);
 }
 
-TEST(Names, EveryEnumRoundTrips) {
-    for (int k = 0; k < 10; ++k)
-        EXPECT_EQ(orderFrom(toString(static_cast<Order>(k))), static_cast<Order>(k));
-    for (int k = 0; k < 8; ++k) {
-        EXPECT_EQ(buildingKindFrom(toString(static_cast<BuildingKind>(k))),
-                  static_cast<BuildingKind>(k));
-        EXPECT_EQ(commandFrom(toString(static_cast<Command>(k))), static_cast<Command>(k));
+// Every value from the first to `last` has a name that reads back as it (so no two share one),
+// and past the last there is no name.
+template <typename E>
+void roundTrips(E last, std::optional<E> (*from)(std::string_view)) {
+    const int n = static_cast<int>(last) + 1;
+    for (int k = 0; k < n; ++k) {
+        const auto v = static_cast<E>(k);
+        EXPECT_NE(toString(v), "?") << k;
+        EXPECT_EQ(from(toString(v)), v) << toString(v);
     }
+    EXPECT_EQ(toString(static_cast<E>(n)), "?");
+}
+
+TEST(Names, EveryEnumRoundTrips) {
+    roundTrips(UnitKind::ellkozkatona, unitKindFrom);
+    roundTrips(BuildingKind::elllezertorony, buildingKindFrom);
+    roundTrips(Order::tamadva, orderFrom);
+    roundTrips(Production::ellkozkatona, productionFrom);
+    roundTrips(Command::kozkatona, commandFrom);
+    roundTrips(Mode::tamad, modeFrom);
     EXPECT_EQ(toString(Order::visszalo), "visszalo");
+    EXPECT_EQ(toString(Order::tamadva), "tamadva");
     EXPECT_EQ(toString(BuildingKind::elllezertorony), "elllezertorony");
     EXPECT_FALSE(orderFrom("Semmit"));
 }
