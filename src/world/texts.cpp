@@ -433,7 +433,9 @@ std::string filled(Text t, uint8_t language,
                    std::initializer_list<std::pair<std::string_view, std::string>> values) {
     std::string out(text(t, language));
     for (const auto& [name, value] : values) {
-        const std::string mark = "{" + std::string(name) + "}";
+        // Appended piece by piece: "{" + name + "}" makes g++'s optimiser warn of an overlap
+        // that cannot happen (-Wrestrict).
+        const std::string mark = std::string("{").append(name).append("}");
         for (std::size_t at = out.find(mark); at != std::string::npos;
              at = out.find(mark, at + value.size()))
             out.replace(at, mark.size(), value);
