@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace skirmish::test {
@@ -82,6 +83,11 @@ Replayed replay(const std::string& path) {
     out.check = checkReplay(m.script().header(), m);
     out.cut = m.script().reader->cutLine();
     return out;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 }  // namespace skirmish::test

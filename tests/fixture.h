@@ -49,4 +49,10 @@ struct Replayed {
 };
 Replayed replay(const std::string& path);
 
+// A file's whole contents ("" when it cannot be read).
+std::string readFile(const std::string& path);
+
+// While on, every lock this test program asks for fails as on a file system that keeps none.
+void fileSystemKeepsNoLocks(bool on);
+
 }  // namespace skirmish::test

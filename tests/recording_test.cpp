@@ -10,6 +10,7 @@
 
 #include "fixture.h"
 #include "match/hash.h"
+#include "match/output_file.h"
 #include "match/recording.h"
 #include "platform/game_options.h"
 #include "recording_canvas.h"
@@ -105,11 +106,6 @@ TEST(Recording, AChangedLineIsCaughtByTheHash) {
     EXPECT_TRUE(back.check.ended);
     EXPECT_FALSE(back.check.matches);
     EXPECT_NE(back.check.summary().find("differs"), std::string::npos);
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 // A match as a person plays it in the window: now and then a pointer move, a click on the
@@ -520,14 +516,16 @@ TEST(Recording, AWriteStoppedAtAnyByteLeavesARecordingThatReplaysAndResumes) {
         const std::string onDisk = twice.substr(0, size);
         SCOPED_TRACE(onDisk.substr(onDisk.rfind('\n', size - 2) + 1));
         std::ofstream(path, std::ios::binary | std::ios::trunc) << onDisk;
-        Script script;
-        std::string error;
-        ASSERT_TRUE(openScript(path, true, script, error)) << error;
-        const MatchStart start = recordedStart(script.header());
-        Match m(start, fixtureSizes(), std::move(script));
-        ASSERT_TRUE(m.run(UINT64_MAX / 2).ok) << m.error();
-        ASSERT_TRUE(m.drain()) << m.error();
-        EXPECT_EQ(replayStatus(checkReplay(m.script().header(), m)), 0);
+        {
+            Script script;
+            std::string error;
+            ASSERT_TRUE(openScript(path, true, script, error)) << error;
+            const MatchStart start = recordedStart(script.header());
+            Match m(start, fixtureSizes(), std::move(script));
+            ASSERT_TRUE(m.run(UINT64_MAX / 2).ok) << m.error();
+            ASSERT_TRUE(m.drain()) << m.error();
+            EXPECT_EQ(replayStatus(checkReplay(m.script().header(), m)), 0);
+        }
 
         Recorder rec;
         Resumed res = resumeRecording(path, fixtureSizes(), rec);
@@ -708,6 +706,40 @@ TEST(Recording, OneWriterAtATime) {
     ::close(ready[1]);
     Recorder afterDeath;
     EXPECT_TRUE(afterDeath.create(path, error)) << error;
+}
+
+// Where the file system keeps no locks, one writer at a time cannot be made sure of: a recording
+// is not written there (a message and a status, the file as it was), while the other outputs,
+// which a second writer can only replace whole, are written as before.
+TEST(Recording, AFileSystemWithoutLocksIsNoPlaceForARecording) {
+    const std::string path = testing::TempDir() + "no_locks.txt";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "an older match\n";
+    Match m({4, {800, 600}, std::nullopt}, fixtureSizes());
+    std::string error;
+    fileSystemKeepsNoLocks(true);
+    Recorder rec;
+    const bool opened = rec.open(path, m.start(), m.world().language, error);
+    std::FILE* json = openOutput(path, error);
+    const bool jsonHeld = json && holdOutput(json, path, error, "", Hold::whereLocksAre);
+    fileSystemKeepsNoLocks(false);
+    if (json) std::fclose(json);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(error, "cannot write the recording " + path +
+                         ": its file system keeps no locks, so another game or runner could write "
+                         "it at the same time (record to a local disk instead)");
+    EXPECT_TRUE(jsonHeld);
+    EXPECT_EQ(readFile(path), "an older match\n");
+    // Nor is one picked up there.
+    recordQuitMatch(path);
+    const std::string recorded = readFile(path);
+    Recorder resumed;
+    fileSystemKeepsNoLocks(true);
+    const Resumed r = resumeRecording(path, fixtureSizes(), resumed);
+    fileSystemKeepsNoLocks(false);
+    EXPECT_FALSE(r.match);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.message.find("keeps no locks"), std::string::npos) << r.message;
+    EXPECT_EQ(readFile(path), recorded);
 }
 
 TEST(GameOptions, GoodAndBadValues) {

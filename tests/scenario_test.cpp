@@ -307,12 +307,11 @@ TEST(Script, MalformedLinesAreNamed) {
          "line 1: \"2000000\" is not a whole number from -1000000 to 1000000"},
         {"3 set unit 0 heading 400", "line 1: \"400\" is not a number from 0 to 360"},
         // No file can keep a replay running for ever.
-        {"259200001 key 76",
-         "line 1: tick 259200001 is beyond the longest match (259200000 "
-         "ticks: 30 days)"},
+        {"8640001 key 76",
+         "line 1: tick 8640001 is beyond the longest match (8640000 ticks: one day)"},
         {"0 key 76\nend 9223372036854775807 0123456789abcdef",
-         "line 2: tick 9223372036854775807 is beyond the longest match (259200000 ticks: 30 "
-         "days)"},
+         "line 2: tick 9223372036854775807 is beyond the longest match (8640000 ticks: one "
+         "day)"},
         {"seed 5\nseed 5\n0 key 76", "line 2: \"seed\" is given twice"},
         {"rules 1\nrules 1\n", "line 2: \"rules\" is given twice"},
         {"rules 0\n", "line 1: \"0\" is not a rules version"},
@@ -325,6 +324,16 @@ TEST(Script, MalformedLinesAreNamed) {
          "line 3: the end tick 40 comes before the last event's tick 50"},
         {"0 key 76\n50 key 76\nend 0 0123456789abcdef 7",
          "line 3: the end tick 0 comes before the last event's tick 50"},
+        // A field or an order of a later version than the file's (a script without a version
+        // plays by the first).
+        {"rules 1\n3 set unit 0 attacking true",
+         "line 2: \"attacking\" came with rules 3: this match plays by rules 1"},
+        {"rules 2\n3 set unit 0 order tamadva",
+         "line 2: \"tamadva\" came with rules 3: this match plays by rules 2"},
+        {"3 set world scrolling 255",
+         "line 1: \"scrolling\" came with rules 3: this match plays by rules 1"},
+        {"rules 2\n3 set building 0 rallyX 5",
+         "line 2: \"rallyX\" came with rules 3: this match plays by rules 2"},
     };
     for (const Row& r : rows) {
         std::vector<ScriptEvent> events;
@@ -355,6 +364,16 @@ TEST(Script, MalformedLinesAreNamed) {
         std::string error;
         EXPECT_FALSE(parseScript(text, events, error, 0)) << text;
         EXPECT_EQ(error, said);
+    }
+    // The same fields and order in a match of their version.
+    {
+        std::vector<ScriptEvent> events;
+        std::string error;
+        EXPECT_TRUE(
+            parseScript("rules 3\n3 set unit 0 attacking true\n3 set unit 0 order "
+                        "tamadva\n3 set world scrolling 15\n",
+                        events, error))
+            << error;
     }
     const std::string good(
         "\xEF\xBB\xBF# comment, after a byte-order mark\n\n0 clear  # trailing\n10 set world "
@@ -461,7 +480,7 @@ TEST(Runner, BadInputIsNamedWithAStatus) {
     std::ofstream(tmp + "noseed.txt") << "screen 800x600\n0 key 76\n";
     std::ofstream(tmp + "cut.txt") << "seed 3\nscreen 800x600\nlanguage 0\n5 key 37\n9 key 3";
     std::ofstream(tmp + "far.txt")
-        << "seed 3\nscreen 800x600\nlanguage 0\n5 key 37\nend 250000000 0123456789abcdef\n";
+        << "seed 3\nscreen 800x600\nlanguage 0\n5 key 37\nend 8000000 0123456789abcdef\n";
     struct Row {
         std::string args;
         int status;
@@ -479,13 +498,18 @@ TEST(Runner, BadInputIsNamedWithAStatus) {
         {"--replay " + tmp + "cut.txt --json " + tmp + "cut.txt", 2, "cut.txt, the file it reads"},
         {"--replay " + tmp + "cut.txt --frame " + tmp + "./cut.txt", 2, "the file it reads"},
         {"--script " + tmp + "cut.txt --json " + tmp + "cut.txt", 2, "the file it reads"},
+        // Nor two outputs onto one file.
+        {"--player reference --record " + tmp + "out.txt --json " + tmp + "./out.txt", 2,
+         "--json and --record name the same file"},
+        {"--json " + tmp + "out.bmp --frame " + tmp + "out.bmp", 2,
+         "--json and --frame name the same file"},
         {"--seed 1 --seed 2", 2, "--seed is given twice"},
         {"--plain-scans --plain-scans", 2, "--plain-scans is given twice"},
         {"--replay " + tmp + "cut.txt --replay " + tmp + "cut.txt", 2, "--replay is given twice"},
         {"--help", 0, "usage: skirmish-sim"},
         {"--seed -1", 2, "--seed takes a whole number from 0 to 4294967295, not \"-1\""},
         {"--seed 4294967296", 2, "--seed takes a whole number from 0 to 4294967295"},
-        {"--ticks 259200001", 2, "--ticks takes a whole number from 0 to 259200000"},
+        {"--ticks 8640001", 2, "--ticks takes a whole number from 0 to 8640000"},
         {"--screen 640x480junk", 2, "--screen takes WxH from 64x160 to 16384x16384"},
         {"--json --help", 2, "--json takes a file name, not \"--help\""},
         {"--frame -", 2, "--frame takes a file name, not \"-\""},
@@ -504,7 +528,7 @@ TEST(Runner, BadInputIsNamedWithAStatus) {
         {"--replay " + tmp + "cut.txt", 0, "the last line was cut off"},
         // --ticks caps a replay too, and says it compared nothing.
         {"--replay " + tmp + "far.txt --ticks 100", 0,
-         "replay stopped by --ticks at tick 100, before the recording's end at tick 250000000"},
+         "replay stopped by --ticks at tick 100, before the recording's end at tick 8000000"},
     };
     for (const Row& r : rows) {
         int status = -1;
@@ -611,6 +635,63 @@ TEST(Runner, OutputsThatCannotBeWrittenAreReported) {
         EXPECT_NE(out.find(r.said), std::string::npos) << r.args << ": " << out;
     }
     ::close(pipeEnds[1]);
+}
+
+// A file that a game or runner is writing as a recording, or reading, is written by nobody else:
+// each output of the runner refuses it at once and leaves it as it was.
+TEST(Runner, NoOutputOverARecordingBeingWrittenOrRead) {
+    const std::string path = testing::TempDir() + "being_written.txt";
+    Match m({4, {800, 600}, std::nullopt}, fixtureSizes());
+    struct Row {
+        const char* option;
+        std::string extra;
+    };
+    const Row rows[] = {{"--json", ""},
+                        {"--frame", ""},
+                        {"--record", "--player reference "},
+                        {"--json", "--player reference "}};
+    for (const bool writing : {true, false}) {
+        std::string error;
+        Recorder writer;
+        Script reader;
+        ::unlink(path.c_str());
+        if (writing) {
+            ASSERT_TRUE(writer.open(path, m.start(), 0, error)) << error;
+        } else {
+            ASSERT_TRUE(Recorder().open(path, m.start(), 0, error)) << error;
+            ASSERT_TRUE(openScript(path, true, reader, error)) << error;
+        }
+        const std::string before = readFile(path);
+        for (const Row& r : rows) {
+            int status = -1;
+            const std::string out =
+                run(r.extra + "--seed 1 --ticks 10 " + r.option + " '" + path + "'", status);
+            EXPECT_EQ(status, 1) << r.option << ": " << out;
+            EXPECT_NE(
+                out.find("cannot write " +
+                         std::string(r.option == std::string("--record") ? "the recording " : "") +
+                         path + ": another game or runner is " +
+                         (writing ? "writing it" : "reading it")),
+                std::string::npos)
+                << r.option << ": " << out;
+            EXPECT_EQ(readFile(path), before) << r.option;
+        }
+    }
+}
+
+// The reference player's match is written to --json and --frame as any other run's.
+TEST(Runner, TheReferencePlayersMatchHasItsJsonAndFrame) {
+    const std::string json = testing::TempDir() + "reference.json",
+                      frame = testing::TempDir() + "reference.bmp";
+    int status = -1;
+    const std::string out =
+        run("--player reference --seed 2 --ticks 120 --screen 800x600 --json '" + json +
+                "' --frame '" + frame + "'",
+            status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_NE(readFile(json).find("\"tick\": 120"), std::string::npos) << readFile(json);
+    EXPECT_EQ(readFile(frame).substr(0, 2), "BM");
+    EXPECT_GT(readFile(frame).size(), 800u * 600u);
 }
 
 TEST(Runner, FrameOfATowerFiringShowsTheBeam) {

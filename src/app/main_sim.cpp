@@ -134,12 +134,75 @@ bool parseArgs(int argc, char** argv, Options& o, std::string& error) {
         if (!input.empty() && !output.empty() && output != "-" &&
             std::filesystem::equivalent(input, output, ec))
             return error = std::string(option) + " names " + output + ", the file it reads", false;
+    // Two outputs onto one file would garble it, however the file is named (it may not be there
+    // yet).
+    const auto where = [](const std::string& path) {
+        std::error_code e;
+        const std::filesystem::path p = std::filesystem::weakly_canonical(path, e);
+        return e ? std::filesystem::path(path) : p;
+    };
+    const std::pair<const char*, const std::string*> outputs[] = {
+        {"--json", &o.json}, {"--frame", &o.frame}, {"--record", &o.record}};
+    for (std::size_t i = 0; i < std::size(outputs); ++i)
+        for (std::size_t j = i + 1; j < std::size(outputs); ++j) {
+            const std::string &a = *outputs[i].second, &b = *outputs[j].second;
+            if (!a.empty() && !b.empty() && a != "-" && where(a) == where(b))
+                return error = std::string(outputs[i].first) + " and " + outputs[j].first +
+                               " name the same file, " + b,
+                       false;
+        }
     return true;
+}
+
+// The files the run writes at its end, opened and held at its start.
+struct Outputs {
+    std::FILE* json = nullptr;
+    std::FILE* frame = nullptr;
+#ifdef SKIRMISH_FRAMES
+    const PictureFiles* pictures = nullptr;
+#endif
+};
+
+// Writes the world as it ends to --json and --frame: the exit status, 0 when all was written.
+int writeOutputs(const Options& o, Outputs& out, const Match& match, bool closed) {
+    std::string error;
+    const World& w = match.world();
+    if (!o.json.empty()) {
+        const std::string text = toJson(w, closed).dump(2) + "\n";
+        if (o.json == "-") {
+            std::fwrite(text.data(), 1, text.size(), stdout);
+        } else if (!emptyOutput(out.json, o.json, error) ||
+                   std::fwrite(text.data(), 1, text.size(), out.json) != text.size() ||
+                   !closeOutput(out.json, o.json, error)) {
+            if (error.empty()) error = cannotWrite("", o.json, errno);
+            std::fprintf(stderr, "skirmish-sim: %s\n", error.c_str());
+            return 1;
+        }
+    }
+#ifdef SKIRMISH_FRAMES
+    if (!o.frame.empty()) {
+        SurfacePtr frame = renderOffscreen(w, *out.pictures, match.host().pointer(), error);
+        if (!frame) {
+            std::fprintf(stderr, "skirmish-sim: cannot draw the frame: %s\n", error.c_str());
+            return 1;
+        }
+        if (!emptyOutput(out.frame, o.frame, error) ||
+            SDL_SaveBMP_RW(frame.get(), SDL_RWFromFP(out.frame, SDL_FALSE), 1) != 0 ||
+            !closeOutput(out.frame, o.frame, error)) {
+            std::fprintf(stderr, "skirmish-sim: %s\n",
+                         error.empty() ? ("cannot write " + o.frame + ": " + SDL_GetError()).c_str()
+                                       : error.c_str());
+            return 1;
+        }
+    }
+#endif
+    return 0;
 }
 
 // The reference player plays until the match is decided or --ticks runs out; the last line says
 // which, and when.
-int playReference(const Options& o, const MatchStart& start, const LoadedSizes& sizes) {
+int playReference(const Options& o, const MatchStart& start, const LoadedSizes& sizes,
+                  Outputs& outputs) {
     std::string error;
     Recorder recorder;
     Match match(start, sizes);
@@ -174,7 +237,7 @@ int playReference(const Options& o, const MatchStart& start, const LoadedSizes& 
                        : outcome == Outcome::lost ? "lost"
                                                   : "undecided";
     std::printf("%s at tick %llu\n", said, static_cast<unsigned long long>(w.tick));
-    return 0;
+    return writeOutputs(o, outputs, match, match.closed());
 }
 
 int run(int argc, char** argv) {
@@ -191,10 +254,14 @@ int run(int argc, char** argv) {
 
     // Files to write are opened first: a path that cannot be written, or a pipe that nobody
     // reads, stops the run at once instead of after it.
-    std::FILE* jsonFile = nullptr;
-    std::FILE* frameFile = nullptr;
-    if ((!o.json.empty() && o.json != "-" && !(jsonFile = openOutput(o.json, error))) ||
-        (!o.frame.empty() && !(frameFile = openOutput(o.frame, error)))) {
+    // They are held as a recording is: a file another game or runner writes or reads is refused.
+    Outputs outputs;
+    const auto open = [&](const std::string& path, std::FILE*& f) {
+        f = openOutput(path, error);
+        return f && holdOutput(f, path, error, "", Hold::whereLocksAre);
+    };
+    if ((!o.json.empty() && o.json != "-" && !open(o.json, outputs.json)) ||
+        (!o.frame.empty() && !open(o.frame, outputs.frame))) {
         std::fprintf(stderr, "skirmish-sim: %s\n", error.c_str());
         return 1;
     }
@@ -252,7 +319,10 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "skirmish-sim: %s\n", error.c_str());
         return 1;
     }
-    if (o.player) return playReference(o, start, sizes);
+#ifdef SKIRMISH_FRAMES
+    outputs.pictures = &pictures;
+#endif
+    if (o.player) return playReference(o, start, sizes, outputs);
     Match match(start, sizes, std::move(script));
     const World& w = match.world();
     match.usePlainScans(o.plainScans);
@@ -302,36 +372,8 @@ int run(int argc, char** argv) {
         }
     }
 
-    if (!o.json.empty()) {
-        const std::string text = toJson(w, result.closed).dump(2) + "\n";
-        if (o.json == "-") {
-            std::fwrite(text.data(), 1, text.size(), stdout);
-        } else if (!emptyOutput(jsonFile, o.json, error) ||
-                   std::fwrite(text.data(), 1, text.size(), jsonFile) != text.size() ||
-                   !closeOutput(jsonFile, o.json, error)) {
-            if (error.empty()) error = cannotWrite("", o.json, errno);
-            std::fprintf(stderr, "skirmish-sim: %s\n", error.c_str());
-            return 1;
-        }
-    }
-#ifdef SKIRMISH_FRAMES
-    if (!o.frame.empty()) {
-        SurfacePtr frame = renderOffscreen(w, pictures, match.host().pointer(), error);
-        if (!frame) {
-            std::fprintf(stderr, "skirmish-sim: cannot draw the frame: %s\n", error.c_str());
-            return 1;
-        }
-        if (!emptyOutput(frameFile, o.frame, error) ||
-            SDL_SaveBMP_RW(frame.get(), SDL_RWFromFP(frameFile, SDL_FALSE), 1) != 0 ||
-            !closeOutput(frameFile, o.frame, error)) {
-            std::fprintf(stderr, "skirmish-sim: %s\n",
-                         error.empty() ? ("cannot write " + o.frame + ": " + SDL_GetError()).c_str()
-                                       : error.c_str());
-            return 1;
-        }
-    }
-#endif
-    return status;
+    const int written = writeOutputs(o, outputs, match, result.closed);
+    return written != 0 ? written : status;
 }
 
 }  // namespace

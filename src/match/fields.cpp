@@ -5,6 +5,7 @@
 #include "world/texts.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdlib>
 #include <optional>
@@ -111,8 +112,9 @@ struct Setter : OwnFields {
     const std::string& text;
     bool apply;
     uint8_t language;
+    bool goals;  // the attack-move's order is in the match's rules
     std::string error;
-    bool found = false, ok = false;
+    bool found = false, ok = false, later = false;
 
     template <typename T>
     void operator()(const char* field, T& value, FieldSpec spec) {
@@ -120,6 +122,8 @@ struct Setter : OwnFields {
         found = true;
         T parsed{};
         ok = parseAs(text, parsed, error, language);
+        if constexpr (std::is_same_v<T, Order>)
+            if (ok && parsed == Order::tamadva && !goals) ok = false, later = true;
         if (ok && apply) value = parsed;
     }
     // A unit's picture is set through its frame, which turns it without changing its kind.
@@ -132,37 +136,48 @@ struct Setter : OwnFields {
     }
 };
 
+// What is wrong with `field`: unknown, a later rules version's (`later`), or its value.
+enum class Refusal { none, unknown, later, value };
+
 template <typename R, typename Describe>
-bool set(R& record, const std::string& field, const std::string& value, bool apply,
-         std::string& error, uint8_t language, Describe describe) {
-    Setter s{{}, field, value, apply, language, {}};
+Refusal set(R& record, const std::string& field, const std::string& value, bool apply,
+            std::string& error, uint8_t language, bool goals, Describe describe) {
+    Setter s{{}, field, value, apply, language, goals, {}};
     describe(record, s);
-    if (!s.found) return error = filled(Text::msgUnknownField, language, {{"field", field}}), false;
-    if (!s.ok) return error = s.error, false;
-    return true;
+    if (!s.found) return Refusal::unknown;
+    if (s.later) return Refusal::later;
+    if (!s.ok) return error = s.error, Refusal::value;
+    return Refusal::none;
 }
 
-bool setIn(World& w, FieldOwner owner, int32_t index, const std::string& field,
-           const std::string& value, bool apply, std::string& error, uint8_t language) {
+// What a script may set in a match of rules `rules`: every level's training counts, the fields
+// of its version.
+FieldLimits settable(const Rules& rules) {
+    return {widestLimits().longestTraining, limitsOf(rules).goals};
+}
+
+Refusal setIn(World& w, FieldOwner owner, int32_t index, const std::string& field,
+              const std::string& value, bool apply, std::string& error, uint8_t language) {
+    const FieldLimits limits = settable(w.rules);
     switch (owner) {
         case FieldOwner::unit: {
             Tpuffancsok& u = w.units[static_cast<std::size_t>(index)];
-            if (!set(u, field, value, apply, error, language,
-                     [](auto& r, auto& v) { describeUnit(r, v); }))
-                return false;
+            const Refusal r = set(u, field, value, apply, error, language, limits.goals,
+                                  [&](auto& r, auto& v) { describeUnit(r, v, limits); });
+            if (r != Refusal::none) return r;
             if (apply && field == "kind") u.sprite = frameForHeading(u.kind, u.heading);
-            return true;
+            return r;
         }
         case FieldOwner::building: {
             Tepuletek& b = w.buildings[static_cast<std::size_t>(index)];
-            if (!set(b, field, value, apply, error, language,
-                     [](auto& r, auto& v) { describeBuilding(r, v); }))
-                return false;
+            const Refusal r = set(b, field, value, apply, error, language, limits.goals,
+                                  [&](auto& r, auto& v) { describeBuilding(r, v, limits); });
+            if (r != Refusal::none) return r;
             if (apply && field == "kind") b.sprite = buildingPicture(b.kind);
-            return true;
+            return r;
         }
         default:
-            return set(w, field, value, apply, error, language,
+            return set(w, field, value, apply, error, language, limits.goals,
                        [](auto& r, auto& v) { describeWorld(r, v); });
     }
 }
@@ -170,15 +185,35 @@ bool setIn(World& w, FieldOwner owner, int32_t index, const std::string& field,
 }  // namespace
 
 bool checkField(FieldOwner owner, const std::string& field, const std::string& value,
-                std::string& error, uint8_t language) {
-    // Checked on a record of the owner's kind, which is left as it was.
-    static World probe = [] {
-        World w;
-        w.units.resize(1);
-        w.buildings.resize(1);
-        return w;
+                std::string& error, uint8_t language, uint8_t version) {
+    // Checked on a record of the owner's kind in a match of that version, left as it was.
+    static std::array<World, kRulesVersion + 1> probes = [] {
+        std::array<World, kRulesVersion + 1> out;
+        for (std::size_t v = 0; v < out.size(); ++v) {
+            out[v].rules.version = static_cast<uint8_t>(v);
+            out[v].units.resize(1);
+            out[v].buildings.resize(1);
+        }
+        return out;
     }();
-    return setIn(probe, owner, 0, field, value, false, error, language);
+    const auto probe = [&](uint8_t v, std::string& said) {
+        return setIn(probes[std::min<std::size_t>(v, kRulesVersion)], owner, 0, field, value, false,
+                     said, language);
+    };
+    const Refusal r = probe(version, error);
+    if (r == Refusal::none) return true;
+    if (r == Refusal::value) return false;
+    // A field or an order that a later version brought is named with the version it came with.
+    std::string ignored;
+    for (uint8_t later = static_cast<uint8_t>(version + 1); later <= kRulesVersion; ++later)
+        if (const Refusal there = probe(later, ignored);
+            there != Refusal::unknown && there != Refusal::later)
+            return error = filled(Text::msgLaterRules, language,
+                                  {{"word", r == Refusal::later ? value : field},
+                                   {"since", std::to_string(later)},
+                                   {"version", std::to_string(version)}}),
+                   false;
+    return error = filled(Text::msgUnknownField, language, {{"field", field}}), false;
 }
 
 void setField(World& w, FieldOwner owner, int32_t index, const std::string& field,

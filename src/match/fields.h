@@ -230,10 +230,11 @@ enum class FieldOwner { unit, building, world };
 // may be set to, once each: words of the script language's `set`.
 std::vector<std::string> settableWords();
 
-// Checks that `field` names a settable field of `owner` and `value` suits it; the message is in
-// `language`.
+// Checks that `field` names a settable field of `owner` in a match of rules `version` and `value`
+// suits it there (a field or an order that came with a later version is refused, naming both
+// versions); the message is in `language`.
 bool checkField(FieldOwner owner, const std::string& field, const std::string& value,
-                std::string& error, uint8_t language = kEnglish);
+                std::string& error, uint8_t language = kEnglish, uint8_t version = kRulesVersion);
 // Sets it; `index` picks the unit or building (ignored for the world). The field and value
 // must have passed checkField.
 void setField(World& w, FieldOwner owner, int32_t index, const std::string& field,

@@ -25,8 +25,8 @@ bool readHeader(std::unique_ptr<ScriptBytes> bytes, bool recording, Script& out,
 }  // namespace
 
 bool openScript(const std::string& path, bool recording, Script& out, std::string& error,
-                uint8_t language) {
-    std::unique_ptr<ScriptBytes> file = openScriptFile(path, error, language);
+                uint8_t language, bool shared) {
+    std::unique_ptr<ScriptBytes> file = openScriptFile(path, error, language, shared);
     if (!file) return false;
     if (!readHeader(std::move(file), recording, out, error, language))
         return error = path + ": " + error, false;

@@ -52,9 +52,10 @@ struct Script {
     const ScriptHeader& header() const { return reader->header(); }
 };
 // Opens a script file (or a recording) and reads its header. False with a message; a
-// recording must start with its seed and screen.
+// recording must start with its seed and screen. No other game or runner writes it while it is
+// read, unless `shared` is false: the reader picks it up to write on.
 bool openScript(const std::string& path, bool recording, Script& out, std::string& error,
-                uint8_t language = kEnglish);
+                uint8_t language = kEnglish, bool shared = true);
 // The same from text in memory.
 bool scriptFromText(const std::string& text, bool recording, Script& out, std::string& error,
                     uint8_t language = kEnglish);

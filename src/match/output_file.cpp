@@ -49,19 +49,35 @@ std::FILE* openOutput(const std::string& path, std::string& error, const std::st
     return f;
 }
 
-bool holdOutput(std::FILE* f, const std::string& path, std::string& error,
-                const std::string& what) {
+bool holdOutput(std::FILE* f, const std::string& path, std::string& error, const std::string& what,
+                Hold hold) {
     struct stat st {};
     const int fd = ::fileno(f);
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return true;
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
     const int err = errno;
-    if (err == EWOULDBLOCK)
-        return error = "cannot write " + what + path + ": another game or runner is writing it",
+    if (err == EWOULDBLOCK) {
+        // Readers share a file, a writer has it alone: a share given is readers only.
+        const bool read = ::flock(fd, LOCK_SH | LOCK_NB) == 0;
+        if (read) ::flock(fd, LOCK_UN);
+        return error = "cannot write " + what + path + ": another game or runner is " +
+                       (read ? "reading it" : "writing it"),
                false;
-    // A file system that keeps no locks (ENOLCK, or none at all under node) is written as before.
-    if (err == ENOLCK || err == ENOSYS || err == EINVAL || err == EOPNOTSUPP) return true;
+    }
+    if (err == ENOLCK || err == ENOSYS || err == EINVAL || err == EOPNOTSUPP) {
+        if (hold == Hold::whereLocksAre) return true;
+        return error = "cannot write " + what + path +
+                       ": its file system keeps no locks, so another game or runner could write "
+                       "it at the same time (record to a local disk instead)",
+               false;
+    }
     return error = cannotWrite(what, path, err), false;
+}
+
+void shareInput(std::FILE* f) {
+    struct stat st {};
+    const int fd = ::fileno(f);
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ::flock(fd, LOCK_SH | LOCK_NB);
 }
 
 bool emptyOutput(std::FILE* f, const std::string& path, std::string& error,

@@ -181,7 +181,7 @@ bool Resumption::open(const std::string& path, const LoadedSizes& sizes, Recorde
     path_ = path;
     recorder_ = &recorder;
     Script script;
-    if (!openScript(path, true, script, error)) return false;
+    if (!openScript(path, true, script, error, kEnglish, false)) return false;
     // Held before its inputs are read: nothing else writes it between the replay and the resume
     // line.
     if (!recorder.create(path, error)) return false;

@@ -105,6 +105,8 @@ class Resumption {
     bool replay(uint64_t ticks);
     // How far the replay has come, from 0 to 1: its tick against the last tick the file names.
     double progress() const;
+    // The last tick the file names: where the replay is going.
+    uint64_t lastTick() const { return lastTick_; }
     const Match& match() const { return *match_; }
     // Judges the replay and, when it holds, writes the resume line and hands the match on.
     Resumed finish();

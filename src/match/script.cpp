@@ -7,6 +7,7 @@
 
 #include "match/fields.h"
 #include "match/match.h"
+#include "match/output_file.h"
 #include "match/verbs.h"
 #include "world/texts.h"
 
@@ -233,7 +234,9 @@ bool ScriptReader::parseLine(std::vector<std::string>& words, ScriptEvent& e, bo
     if (words.size() == 1) return error = at(line_, Text::msgNoEventAfterTick, language_), false;
     words.erase(words.begin());
     std::string what;
-    if (!checkVerb(words, what, language_)) return error = at(line_, what, language_), false;
+    // A recording made before versions were written plays by the first.
+    if (!checkVerb(words, what, language_, header_.rules.value_or(kFirstRulesVersion)))
+        return error = at(line_, what, language_), false;
     if (eventsSeen_ && static_cast<uint64_t>(t) < lastTick_)
         return error = at(line_, Text::msgTickBeforeLineAbove, language_,
                           {{"tick", std::to_string(t)}}),
@@ -272,7 +275,7 @@ bool ScriptReader::drain(std::string& error) {
 }
 
 std::unique_ptr<ScriptBytes> openScriptFile(const std::string& path, std::string& error,
-                                            uint8_t language) {
+                                            uint8_t language, bool shared) {
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     const auto refuse = [&](Text t) {
@@ -282,6 +285,7 @@ std::unique_ptr<ScriptBytes> openScriptFile(const std::string& path, std::string
     if (!std::filesystem::is_regular_file(status)) return refuse(Text::msgNotRegularFile);
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return refuse(Text::msgCannotRead);
+    if (shared) shareInput(f);
     return std::make_unique<FileBytes>(f);
 }
 
@@ -299,7 +303,8 @@ bool applyEvent(World& w, MatchHost& host, const ScriptEvent& e, std::string& er
                 uint8_t language) {
     std::string what;
     // A line read was checked already; a line given by a program is checked now.
-    const VerbSpec* spec = e.words.empty() ? nullptr : checkVerb(e.words, what, language);
+    const VerbSpec* spec =
+        e.words.empty() ? nullptr : checkVerb(e.words, what, language, w.rules.version);
     if (!spec || !spec->apply(w, host, e.words, what, language))
         return error = at(e.line,
                           e.words.empty() ? std::string(text(Text::msgNoEvent, language)) : what,

@@ -36,9 +36,11 @@ struct ScriptEvent {
 
 inline constexpr int32_t kMinScreenW = 64, kMinScreenH = 160, kMaxScreen = 16384;
 inline constexpr std::size_t kMaxLineLength = 4096;
-// The longest match a script or recording may describe: thirty days of play. A later tick is
-// refused as malformed, so no file can keep a replay running for ever.
-inline constexpr uint64_t kMaxTick = 30ull * 24 * 60 * 60 * kTicksPerSecond;
+// The longest match a script or recording may describe: a day of play, far longer than a
+// sitting, and short enough that a replay of it ends. A later tick is refused on its line as
+// malformed, so no file of a few bytes keeps a replay running for days; a long replay shows how far
+// it has come, and can be stopped.
+inline constexpr uint64_t kMaxTick = 24ull * 60 * 60 * kTicksPerSecond;
 
 // What a recording says besides its events: how the match began (seed, screen, language, before
 // the first event) and how it ended (the last tick, the state hash and the generator's draws
@@ -154,9 +156,10 @@ class ScriptReader {
 };
 
 // Opens a script or a recording for reading; it must be a regular file (a directory or a
-// device is refused before anything is read). Null with "cannot read PATH: why".
+// device is refused before anything is read). Null with "cannot read PATH: why". While it is
+// open no other game or runner writes it (`shared`), unless the reader is its writer too.
 std::unique_ptr<ScriptBytes> openScriptFile(const std::string& path, std::string& error,
-                                            uint8_t language = kEnglish);
+                                            uint8_t language = kEnglish, bool shared = true);
 
 // Parses a whole script; on the first malformed line returns false with "line N: what".
 bool parseScript(const std::string& text, std::vector<ScriptEvent>& out, std::string& error,

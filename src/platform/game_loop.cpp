@@ -72,7 +72,7 @@ void drawFirstFrame(const World& w, Screen& screen) {
     present(w, screen, {}, {});
 }
 
-bool withProgress(const std::function<bool()>& step, const std::function<double()>& progress,
+bool withProgress(const std::function<bool()>& step, const std::function<WorkDone()>& progress,
                   Size screenSize, uint8_t language, LongWork work, Screen& screen) {
     const Uint64 second = SDL_GetPerformanceFrequency(), began = SDL_GetPerformanceCounter();
     Uint64 drawn = 0;

@@ -33,7 +33,7 @@ void drawFirstFrame(const World& w, Screen& screen);
 // Long work before a match is shown: `step` does a part of it and says whether more is left, and
 // once it takes longer than a moment the window shows `progress()` of it. False when the person
 // cancels it (Esc, or the window's close).
-bool withProgress(const std::function<bool()>& step, const std::function<double()>& progress,
+bool withProgress(const std::function<bool()>& step, const std::function<WorkDone()>& progress,
                   Size screenSize, uint8_t language, LongWork work, Screen& screen);
 // One of the window's events for the session: a key as the match's input or the player's key,
 // the mouse as the match's input.

@@ -138,8 +138,9 @@ int cardGame(const GameOptions& options, const PictureFiles& pictures, Screen& s
             }
             const MatchStart start = opening.start();
             SDL_RenderSetLogicalSize(screen.renderer, start.screen.w, start.screen.h);
-            if (withProgress([&] { return opening.read(4096); }, [&] { return opening.progress(); },
-                             start.screen, start.language.value_or(0), LongWork::reading, screen)) {
+            if (withProgress([&] { return opening.read(4096); },
+                             [&] { return WorkDone{opening.progress()}; }, start.screen,
+                             start.language.value_or(0), LongWork::reading, screen)) {
                 if (opening.finish(watcher, error))
                     watchLoop(std::move(*watcher), screen, leaves.path);
                 else
@@ -274,8 +275,9 @@ int runGame(const GameOptions& options) {
 
     if (opening) {
         const MatchStart& start = opening->start();
-        if (!withProgress([&] { return opening->read(4096); }, [&] { return opening->progress(); },
-                          start.screen, start.language.value_or(0), LongWork::reading, screen)) {
+        if (!withProgress([&] { return opening->read(4096); },
+                          [&] { return WorkDone{opening->progress()}; }, start.screen,
+                          start.language.value_or(0), LongWork::reading, screen)) {
             std::printf("replay cancelled before it began\n");
             return 0;
         }
@@ -283,10 +285,13 @@ int runGame(const GameOptions& options) {
     }
     if (resumption) {
         const World& replayed = resumption->match().world();
-        if (!withProgress([&] { return resumption->replay(2000); },
-                          [&] { return resumption->progress(); },
-                          {replayed.screenW, replayed.screenH}, replayed.language,
-                          LongWork::resuming, screen)) {
+        if (!withProgress(
+                [&] { return resumption->replay(2000); },
+                [&] {
+                    return WorkDone{resumption->progress(), replayed.tick, resumption->lastTick()};
+                },
+                {replayed.screenW, replayed.screenH}, replayed.language, LongWork::resuming,
+                screen)) {
             std::printf("resume cancelled: %s is as it was\n", options.resume.c_str());
             return 0;
         }

@@ -34,7 +34,8 @@ int Viewer::advance(double ms) {
 void Viewer::draw(Canvas& c, const FrameOptions& options) {
     if (const auto j = watcher_.jumping()) {
         const World& w = watcher_.match().world();
-        drawProgress(c, {w.screenW, w.screenH}, w.language, LongWork::jumping, *j);
+        drawProgress(c, {w.screenW, w.screenH}, w.language, LongWork::jumping,
+                     {*j, w.tick, *watcher_.jumpTarget()});
         return;
     }
     const World& w = watcher_.frame();

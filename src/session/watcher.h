@@ -39,6 +39,8 @@ class Watcher {
     // calls of `run`; meanwhile `jumping` says how far it has come (0 to 1).
     void startJump(uint64_t tick);
     std::optional<double> jumping() const;
+    // Where a jump under way is going.
+    std::optional<uint64_t> jumpTarget() const { return jumpTarget_; }
     // Stops a jump where it has come to.
     void cancelJump() { jumpTarget_.reset(); }
     // The watcher quits before the end: the verdict is what is known so far (a malformed file

@@ -295,7 +295,7 @@ std::string recordingLostText(uint8_t language, const std::string& file) {
     return std::string(text(Text::recordingLost, language)) + file;
 }
 
-void drawProgress(Canvas& c, Size screen, uint8_t language, LongWork work, double fraction) {
+void drawProgress(Canvas& c, Size screen, uint8_t language, LongWork work, const WorkDone& done) {
     static constexpr Text kTitles[] = {Text::resuming, Text::reading, Text::jumping};
     const std::string title(text(kTitles[static_cast<int>(work)], language));
     const std::string hint(text(Text::escCancel, language));
@@ -305,9 +305,15 @@ void drawProgress(Canvas& c, Size screen, uint8_t language, LongWork work, doubl
     const Size t = c.textSize(title);
     c.text(std::max(0, (screen.w - t.w) / 2), y - t.h - 16, title, kWhite);
     c.fillRect(x, y, barW, barH, kGrey);
-    const double f = std::clamp(fraction, 0.0, 1.0);
+    const double f = std::clamp(done.fraction, 0.0, 1.0);
     c.fillRect(x, y, static_cast<int32_t>(barW * f), barH, kYellow);
-    const std::string percent = std::to_string(static_cast<int>(f * 100)) + "%   " + hint;
+    std::string percent = std::to_string(static_cast<int>(f * 100)) + "%   ";
+    if (done.lastTick > 0)
+        percent += filled(Text::progressTicks, language,
+                          {{"tick", std::to_string(done.tick)},
+                           {"last", std::to_string(done.lastTick)}}) +
+                   "   ";
+    percent += hint;
     const Size p = c.textSize(percent);
     c.text(std::max(0, (screen.w - p.w) / 2), y + barH + 12, percent, kWhite);
 }

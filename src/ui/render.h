@@ -55,13 +55,19 @@ std::string noMainBuildingText(uint8_t language);
 std::string statusText(uint8_t language, bool paused, int speedPercent);
 
 // What the window shows while long work runs without drawing the match: how far it has come
-// (`fraction`, 0 to 1) and that Esc cancels it, on a screen of `screen`.
+// and that Esc cancels it, on a screen of `screen`.
 enum class LongWork : uint8_t {
     resuming,  // a recording replayed before its match is picked up again
     reading,   // a recording read through before it is shown, for where it ends
     jumping,   // a watched replay run ahead to a later moment
 };
-void drawProgress(Canvas& c, Size screen, uint8_t language, LongWork work, double fraction);
+// How far: a fraction from 0 to 1 and, where the work runs a match, its tick and the tick it runs
+// to (`lastTick` 0: no ticks to show), so that a long replay is seen to move.
+struct WorkDone {
+    double fraction = 0;
+    uint64_t tick = 0, lastTick = 0;
+};
+void drawProgress(Canvas& c, Size screen, uint8_t language, LongWork work, const WorkDone& done);
 
 // One of the game's own push buttons: a grey face, lighter under the pointer and darker while
 // pressed, with its caption in the middle.

@@ -22,6 +22,7 @@ enum class Text : uint8_t {
     // the game's
     exitButton, confirmCaption, confirmQuestion, yes, no, victory, lost, noTownHall, paused, speed,
     recordingLost, replay, replayEnded, replayPaused, resuming, reading, jumping, escCancel,
+    progressTicks, msgLaterRules,
     queueFull, summaryTime, summarySides, summaryTrained, summaryUnitsLost, summaryBuilt,
     summaryBuildingsLost, hintSelectWorkers, hintBuildTownHall, hintBuildBarracks,
     hintTrainPrivates, hintAttack, hintHide, hintSelectWorkersTouch, hintBuildTownHallTouch,
