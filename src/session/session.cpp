@@ -95,12 +95,10 @@ void Session::key(PlayerKey k) {
             break;
         case PlayerKey::pause:
             if (!helpOpen_) paused_ = !paused_;
-            raidHintUntil_ = -1;  // the raid's advice was taken
             break;
         case PlayerKey::slower:
             speed_ = std::max(kSlowest, speed_ - kSpeedStep);
             clock_.setSpeed(speed_);
-            raidHintUntil_ = -1;
             break;
         case PlayerKey::faster:
             speed_ = std::min(kFastest, speed_ + kSpeedStep);
@@ -114,21 +112,19 @@ void Session::key(PlayerKey k) {
                 // Gone for good after a win: H brings them back, for this match and the next.
                 hintsOn_ = hintsBack_ = true;
                 hintsHidden_ = false;
-                followHints();
             } else {
                 hintsHidden_ = !hintsHidden_;
             }
             redraw_ = true;
             break;
     }
+    followHints();  // a raid's hint is answered by the pause or a slower game
 }
 
 void Session::followHints() {
     if (!hintsOn_) return;
-    const bool raidedBefore = hintWatch_.raided;
-    Hint next = hintFor(match_.world(), hintWatch_);
-    if (!raidedBefore && hintWatch_.raided) raidHintUntil_ = now_ + kRaidHintMs;
-    if (now_ < raidHintUntil_ && next.step != HintStep::done) next = {HintStep::slowDown};
+    hintWatch_.slowed = paused_ || speed_ < 100;
+    const Hint next = hintFor(match_.world(), hintWatch_);
     if (next != hint_) hint_ = next, redraw_ = true;
 }
 

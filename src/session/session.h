@@ -37,9 +37,6 @@ struct SessionOptions {
     bool hints = true;   // the first-match hints (until the person has won a match)
     bool touch = false;  // the hints speak of taps, not clicks and keys
 };
-// How long the first raid's hint (the keys that slow the game) stays, in wall time, unless the
-// game is slowed or paused before.
-inline constexpr double kRaidHintMs = 10000;
 
 class Session {
   public:
@@ -108,7 +105,6 @@ class Session {
     bool hintsOn_, hintsHidden_ = false, hintsBack_ = false, touch_;
     Hint hint_;
     HintWatch hintWatch_;
-    double raidHintUntil_ = -1;
     void followHints();
     Hint shownHint() const { return hintsOn_ && !hintsHidden_ ? hint_ : Hint{HintStep::done}; }
     int lastDigit_ = 0;

@@ -26,8 +26,10 @@ enum class Text : uint8_t {
     queueFull, summaryTime, summarySides, summaryTrained, summaryUnitsLost, summaryBuilt,
     summaryBuildingsLost, hintSelectWorkers, hintBuildTownHall, hintBuildBarracks,
     hintTrainPrivates, hintAttack, hintHide, hintSelectWorkersTouch, hintBuildTownHallTouch,
-    hintTrainPrivatesTouch, hintAttackTouch, hintTownHallGoing, hintBarracksGoing,
-    hintPrivatesTraining, hintRebuild, hintSlowDown, hintSlowDownTouch, helpHintsBack, buildingReady, helpKeysArmy, helpGuard, helpKeysAttack, helpScrolling, helpRally, helpMapOver,
+    hintAttackTouch, hintBarracksGoing, hintPrivatesTraining, hintSlowDown, hintSlowDownTouch,
+    hintOpenBuildMenu, hintChooseBarracks, hintPlaceBarracks, hintOpenBarracks, hintOpenTownHall,
+    hintTrainWorker, hintWorkerTraining, hintLetGo, hintLetGoTouch, hintRaidArmy,
+    hintRaidArmyTouch, hintClick, hintTap, hintTwice, helpHintsBack, buildingReady, helpKeysArmy, helpGuard, helpKeysAttack, helpScrolling, helpRally, helpMapOver,
     helpTouch, helpTouchButtons, helpTouchGroups, helpTouchAttack, helpTouchRally, helpPageKeys, helpPageTouch,
     // the page's
     pageKeys, pageKeysTouch, pageThisRecording, pageWatchRecording, pageSavedMatches,

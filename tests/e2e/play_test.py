@@ -1043,39 +1043,41 @@ class StderrLines:
 
 def check_hints_in_the_window(s):
     """The hints as the window draws them, in both languages (the game names each one it shows
-    on stderr, and its strip at the top changes with it): the town hall's hint stays while the
-    workers are only sent to it and says the work is under way, the first raid's names the keys
-    that slow the game until it is slowed, and a lost foundation turns it to a barracks."""
+    on stderr, and its strip changes with it): the plan that wins, a step at a time from what is
+    selected (the workers, the hammer, the barracks' icon, a free place, the foundation built
+    up); the raid's hint when the raid is near home, until the game is slowed; and none once the
+    match is lost."""
     for locale, lang in (("hu_HU.UTF-8", "hu"), ("en_GB.UTF-8", "en")):
         shot = started(s, ["--seed", "7"], env={"SKIRMISH_REPORT_HINTS": "1", "LANG": locale})
         said = StderrLines(s.proc)
-        hint = lambda n, going=False: (lambda l: l == f"skirmish: hint {n}" + (" under way" if going else ""))
-        strip = lambda sh: sh.region(0, 50, W, 86)
-        said.wait(s, "the first hint", hint(0), 10.0)
-        first = strip(s.shot())
+        hint = lambda *n: (lambda l: l in [f"skirmish: hint {k}" for k in n])
+        said.wait(s, "the first hint: select the workers", hint(0), 10.0)
+        first = s.shot()
+        wx, wy, _ = whole_worker(first)
         open_worker_menu(s, shot)
-        said.wait(s, "a worker selected: build the town hall", hint(1), 5.0)
-        town_hall = s.wait_for("the town hall's hint drawn", lambda sh: strip(sh) != first, 3.0)
-        s.key("Home")  # the view to the foundation, in the middle of the battlefield's part
-        found = s.wait_for("the foundation in view",
-                           lambda sh: sh.count(GOLD, 560, 230, 720, 360) > 300, 3.0)
-        s.click(640, 300)
-        said.wait(s, "the worker sent to the foundation", hint(1, True), 5.0)
-        going = s.wait_for("the under-way hint drawn", lambda sh: strip(sh) not in (first, strip(town_hall)), 3.0)
-        going.save_png(os.path.join(s.out, f"hint-going-{lang}.png"))
-        check(not any(l.startswith("skirmish: hint 2") for l in said.lines),
-              f"the hint moved on before the town hall was built: {said.lines}")
-        s.click(40, 300)  # the worker walks away: the foundation is left to the raid
-        said.wait(s, "the raid's hint", hint(7), 25.0)
+        said.wait(s, "a worker selected: the hammer", hint(1), 5.0)
+        s.wait_for("the hammer's hint drawn", lambda sh: sh.region(0, 0, W, PANEL_TOP) != first.region(0, 0, W, PANEL_TOP), 3.0)
+        s.click(111, 625)  # the hammer: the build menu
+        said.wait(s, "the build menu: the barracks' icon", hint(2), 5.0)
+        s.click(247, 625)  # the barracks' icon, the third
+        said.wait(s, "the barracks' ghost: a free place", hint(3), 5.0)
+        for dx, dy in ((160, 120), (-160, 120), (160, -100), (0, 200)):
+            s.click(min(max(wx + dx, 70), W - 70), min(max(wy + dy, 60), PANEL_TOP - 50))
+            if any(l == "skirmish: hint 4 under way" for l in said.lines):
+                break
+        going = said.lines.index(said.wait(s, "the foundation laid, the worker at it",
+                                           lambda l: l == "skirmish: hint 4 under way", 5.0))
+        s.shot().save_png(os.path.join(s.out, f"hint-going-{lang}.png"))
+        raid = said.lines.index(said.wait(s, "the raid's hint", hint(12, 13), 60.0, since=going))
         s.shot().save_png(os.path.join(s.out, f"hint-raid-{lang}.png"))
         for _ in range(3):
             s.key("minus")  # the advice taken: 25 %
         said.wait(s, "the raid's hint gone once the game is slowed",
-                  lambda l: l.startswith("skirmish: hint ") and l != "skirmish: hint 7", 5.0,
-                  since=said.lines.index("skirmish: hint 7"))
-        said.wait(s, "the hint for a lost foundation", hint(6), 90.0)
-        s.wait_for("the rebuild hint drawn", lambda sh: strip(sh) not in (first, strip(town_hall)), 3.0) \
-            .save_png(os.path.join(s.out, f"hint-rebuild-{lang}.png"))
+                  lambda l: l.startswith("skirmish: hint ") and not hint(12, 13)(l), 5.0, since=raid)
+        s.key("plus", repeat=7, delay=20)  # on at 200 %: the raid, answered, is not told again
+        said.wait(s, "no hint once the match is lost", hint(14), 120.0, since=raid)
+        lost = s.wait_for("the end button", lambda sh: sh.count((225, 225, 225), 500, 320, 820, 420) > 1000, 5.0)
+        lost.save_png(os.path.join(s.out, f"hint-lost-{lang}.png"))
         s.stop_game()
 
 
