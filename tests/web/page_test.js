@@ -561,32 +561,36 @@ async function main() {
     }
 
     for (const lang of ["hu", "en"]) {
-      await check(`the hints move on when a step is done, not ordered, and turn to a barracks when the foundation is lost (${lang})`, async () => {
+      await check(`the hints teach the plan that wins from what is selected, tell the raid near home until the game is slowed, and show none once the match is lost (${lang})`, async () => {
         const ctx = await browser.createBrowserContext();
         try {
           const hp = await opened(ctx);
           await hp.setViewport({ width: 1280, height: 720 });
           await hp.goto(`${base}?seed=7&lang=${lang}`);
           await hp.waitForFunction(() => window.skirmish && window.skirmish.frames > 0, { timeout: 10000 });
-          await until(hp, "the first hint", (s) => field(s, "hint") === "0");
+          await until(hp, "the first hint: select the workers", (s) => field(s, "hint") === "0");
           const where = (what, k = 0) => hp.evaluate((a, b) => window.skirmish.where(a, b), what, k);
-          await gclick(hp, ...(await where("unit", 0)));
-          await until(hp, "a worker selected: build the town hall", (s) => field(s, "hint") === "1" && field(s, "hintGoing") === "0");
-          await hp.keyboard.press("Home");  // the view to the foundation
-          await until(hp, "the foundation in view", (s) => field(s, "camY") !== "0");
-          await gclick(hp, ...(await where("own", 0)));
-          // Ordered: the hint says the work is under way, and stays on the town hall.
-          await until(hp, "the worker sent to the foundation", (s) => field(s, "hintGoing") === "1");
-          expect(field(await status(hp), "hint") === "1", "the hint moved on before the town hall was built");
+          const [wx, wy] = await where("unit", 0);
+          await gclick(hp, wx, wy);
+          await until(hp, "a worker selected: the hammer", (s) => field(s, "hint") === "1");
+          await gclick(hp, ...(await where("icon", 0)));
+          await until(hp, "the build menu: the barracks' icon", (s) => field(s, "hint") === "2");
+          await gclick(hp, ...(await where("icon", 2)));
+          await until(hp, "the barracks' ghost: a free place", (s) => field(s, "hint") === "3");
+          for (const [dx, dy] of [[160, 120], [-160, 120], [160, -100], [0, 200]]) {
+            await gclick(hp, Math.min(Math.max(wx + dx, 70), 1210), Math.min(Math.max(wy + dy, 60), 540));
+            if (field(await status(hp), "hint") === "4") break;
+          }
+          // Laid: the worker builds it, and the hint says so.
+          await until(hp, "the foundation laid, the worker at it", (s) => field(s, "hint") === "4" && field(s, "hintGoing") === "1");
           await hp.screenshot({ path: path.join(shots, `hint-going-${lang}.png`) });
-          await gclick(hp, 40, 300);  // the worker walks away: the foundation is left to the raid
-          await until(hp, "the raid's hint", (s) => field(s, "hint") === "7", 20000);
+          await until(hp, "the raid's hint", (s) => field(s, "hint") === "12" || field(s, "hint") === "13", 60000);
           await hp.screenshot({ path: path.join(shots, `hint-raid-${lang}.png`) });
           for (let k = 0; k < 3; ++k) await hp.keyboard.press("-");  // the advice taken: 25 %
-          await until(hp, "the raid's hint gone once the game is slowed", (s) => field(s, "hint") !== "7");
-          const lost = await until(hp, "the foundation lost", (s) => field(s, "hint") === "6" || field(s, "outcome") !== "0", 60000);
-          await hp.screenshot({ path: path.join(shots, `hint-rebuild-${lang}.png`) });
-          expect(field(lost, "hint") === "6", `the match ended before the hint for a lost foundation: ${lost}`);
+          await until(hp, "the raid's hint gone once the game is slowed", (s) => !["12", "13"].includes(field(s, "hint")));
+          for (let k = 0; k < 7; ++k) await hp.keyboard.press("+");  // on at 200 %: answered, not told again
+          const lost = await until(hp, "the match lost", (s) => field(s, "outcome") !== "0", 120000);
+          expect(field(lost, "hint") === "14", `a hint after the defeat: ${lost}`);
         } finally {
           await ctx.close();
         }
