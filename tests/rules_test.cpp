@@ -344,6 +344,35 @@ TEST(RulesVersion, AnAttackMoveFightsOnTheWayAndThenGoesOn) {
     }
 }
 
+// An attack-move sees an enemy within 250 px of it, top-left corner to top-left corner, and no
+// farther: the enemy stands behind the private, who walks away from it, so it is seen on the
+// first step or never.
+TEST(RulesVersion, AnAttackMoveSeesEnemiesWithin250Pixels) {
+    for (const auto& [behind, seen] : {std::pair{249, true}, {250, true}, {251, false}}) {
+        SCOPED_TRACE(behind);
+        FakeHost host;
+        World w = emptyWorld();
+        w.aiActive = false;
+        addUnit(w, UnitKind::kozkatona, 600, 300, 0);
+        addUnit(w, UnitKind::ellpuffancs, 600 - behind, 300, 1);
+        const Point at{600 + w.view.camX, 300 + w.view.camY},
+            goal{1200 + w.view.camX, 300 + w.view.camY};
+        onMouseDown(w, host, MouseButton::left, at.x, at.y);
+        onMouseUp(w, host, MouseButton::left, at.x, at.y);
+        onKeyDown(w, host, kKeyAttack);
+        onMouseDown(w, host, MouseButton::left, goal.x, goal.y);
+        onMouseUp(w, host, MouseButton::left, goal.x, goal.y);
+        ASSERT_EQ(w.units[0].order, Order::tamadva);
+        palyafrissites(w, host);
+        if (seen) {
+            EXPECT_NE(w.units[0].order, Order::tamadva);
+            EXPECT_EQ(w.units[0].target, 1);
+        } else {
+            EXPECT_EQ(w.units[0].order, Order::tamadva);
+        }
+    }
+}
+
 // From rules version 3 a click on the ground while the player's barracks or town hall is
 // selected, and none of the player's units, is its rally point: a private it trains goes there on
 // an attack-move, a worker on a walk, and the point is part of the state. By version 2 the click
@@ -437,6 +466,51 @@ TEST(RulesVersion, TheViewScrollsForAsLongAsAnArrowKeyIsHeld) {
             EXPECT_EQ(held, 2 * kScrollStep);
         }
         EXPECT_EQ(released, held);
+    }
+}
+
+// How far a held arrow key takes the view, from where the camera starts: 4 px at the press, 8 px
+// every tick held after it, never past the top-left corner nor the map's far edge (the camera at
+// -2564, -2164 on a 1280 x 720 screen). Every number is written out.
+TEST(RulesVersion, AHeldArrowKeyTakesTwoStepsATick) {
+    struct Row {
+        int32_t key, camX, camY;
+        int ticks;
+        int32_t wantX, wantY;
+    };
+    const Row rows[] = {
+        {kKeyRight, 0, 0, 0, -4, 0},       {kKeyRight, 0, 0, 1, -12, 0},
+        {kKeyRight, 0, 0, 10, -84, 0},     {kKeyLeft, -100, -40, 3, -72, -40},
+        {kKeyLeft, -8, 0, 5, 0, 0},        {kKeyDown, 0, 0, 2, 0, -20},
+        {kKeyUp, -60, -4, 4, -60, 0},      {kKeyRight, -2552, 0, 3, -2564, 0},
+        {kKeyDown, 0, -2160, 1, 0, -2164}, {kKeyRight, -2564, 0, 2, -2564, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.key) + " from " + std::to_string(r.camX) + ", " +
+                     std::to_string(r.camY) + " for " + std::to_string(r.ticks));
+        Script script;
+        std::string error;
+        ASSERT_TRUE(scriptFromText("rules 3\n0 set world camX " + std::to_string(r.camX) +
+                                       "\n0 set world camY " + std::to_string(r.camY) + "\n",
+                                   false, script, error))
+            << error;
+        MatchStart start = startOn({});
+        start.rules.version = 3;
+        Match m(start, fixtureSizes(), std::move(script));
+        m.input({Input::move, MouseButton::left, 600, 300, 0});  // far from the window's edges
+        ASSERT_TRUE(m.stepScripted(1));
+        ASSERT_EQ(m.world().view.camX, r.camX);
+        ASSERT_EQ(m.world().view.camY, r.camY);
+        m.input({Input::key, MouseButton::left, 0, 0, r.key});
+        for (int t = 0; t < r.ticks; ++t)
+            m.step();
+        m.input({Input::keyUp, MouseButton::left, 0, 0, r.key});
+        m.step();
+        EXPECT_EQ(m.world().view.camX, r.wantX);
+        EXPECT_EQ(m.world().view.camY, r.wantY);
+        const Point low = lowestCamera(m.world());
+        EXPECT_EQ(low.x, -2564);
+        EXPECT_EQ(low.y, -2164);
     }
 }
 
