@@ -95,7 +95,8 @@ bool Recorder::resume(uint64_t wholeBytes, uint64_t tick, std::string& error) {
         std::fclose(in);
     }
     if (std::fseek(file_, 0, SEEK_END) != 0) return cannot();
-    write((unended ? "\n" : "") + std::to_string(tick) + " resume");
+    // Appended, not added to a literal: g++'s optimiser warns of a false overlap (-Wrestrict).
+    write(std::string(unended ? "\n" : "").append(std::to_string(tick)).append(" resume"));
     return true;
 }
 

@@ -358,7 +358,9 @@ const VerbSpec* checkVerb(const std::vector<std::string>& w, std::string& error,
 }
 
 std::string inputWords(const Input& in) {
-    const std::string at = " " + std::to_string(in.x) + " " + std::to_string(in.y);
+    // Appended, not added to a literal: g++'s optimiser warns of a false overlap (-Wrestrict).
+    const std::string at =
+        std::string(" ").append(std::to_string(in.x)).append(" ").append(std::to_string(in.y));
     const std::string button(kButtons[static_cast<std::size_t>(in.button)]);
     switch (in.kind) {
         case Input::move:
