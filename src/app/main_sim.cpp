@@ -329,6 +329,8 @@ int run(int argc, char** argv) {
 
     const auto began = std::chrono::steady_clock::now();
     auto lastWord = began;
+    // Where a replay is going: its end line's tick, or its last input's.
+    const uint64_t lastTick = replaying ? lastTickNamed(source) : 0;
     const RunResult result = match.run(o.ticks, [&](const World& now) {
         if (o.hashEvery > 0 && now.tick % o.hashEvery == 0)
             std::printf("%llu %s\n", static_cast<unsigned long long>(now.tick),
@@ -338,10 +340,9 @@ int run(int argc, char** argv) {
             const auto t = std::chrono::steady_clock::now();
             if (t - lastWord >= std::chrono::seconds(10)) {
                 lastWord = t;
-                const auto& end = match.script().header().endTick;
-                std::fprintf(stderr, "skirmish-sim: replaying, tick %llu%s\n",
+                std::fprintf(stderr, "skirmish-sim: replaying, tick %llu of %llu\n",
                              static_cast<unsigned long long>(now.tick),
-                             end ? (" of " + std::to_string(*end)).c_str() : "");
+                             static_cast<unsigned long long>(std::max(lastTick, now.tick)));
             }
         }
     });
