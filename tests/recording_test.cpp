@@ -297,10 +297,15 @@ TEST(Viewer, ALongJumpShowsItsProgressAndEscStopsIt) {
         viewer.watcher().startJump(89000);
         RecordingCanvas during;
         viewer.draw(during, {});
-        bool said = false;
-        for (const Call& k : during.only("text"))
+        bool said = false, ticks = false;
+        const std::string at =
+            "tick " + std::to_string(viewer.watcher().match().world().tick) + " of 89000";
+        for (const Call& k : during.only("text")) {
             said = said || k.text == text(Text::jumping, 1);
+            ticks = ticks || k.text.find(at) != std::string::npos;
+        }
         EXPECT_TRUE(said);
+        EXPECT_TRUE(ticks) << at;
         EXPECT_TRUE(viewer.key(keyMeaning(names, "Escape", "Escape"), false, false));
         EXPECT_FALSE(viewer.watcher().jumping());
         const uint64_t stopped = viewer.watcher().match().world().tick;
