@@ -251,6 +251,62 @@ TEST(Frame, TheSummaryCountsBothSides) {
 namespace skirmish::test {
 namespace {
 
+// The hint's strip covers none of the units and buildings on the screen where a row of the
+// battlefield is clear of them: at the top, else at the foot, else between; where none is, what
+// it covers is drawn again over it, so that it is seen (clicks go through the hint anyway).
+TEST(Frame, TheHintsStripCoversNoUnit) {
+    struct Row {
+        const char* world;
+        std::vector<Point> workers;
+        int32_t top;  // where the strip stands; -1: between the top and the foot; -2: anywhere
+    };
+    std::vector<Point> column;  // a worker every 20 px down the middle: no row is clear
+    for (int32_t y = 10; y < 600; y += 20)
+        column.push_back({640, y});
+    const Row rows[] = {
+        {"none under it", {{300, 300}}, 54},
+        {"a worker under it", {{640, 70}}, 720 - kPanelHeight - 25 - 8},
+        {"at the top and the foot", {{640, 70}, {640, 570}}, -1},
+        {"everywhere", column, -2},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.world);
+        World w = emptyWorld(1280, 720);
+        for (const Point p : r.workers)
+            addUnit(w, UnitKind::puffancs, p.x, p.y, 0);
+        FrameOptions o;
+        o.hint = "Select your workers: drag a box round them, or click each";
+        RecordingCanvas c;
+        FormPaint(w, c, {-1, -1}, o);
+        std::size_t said = 0;
+        while (said < c.calls.size() && c.calls[said].text != o.hint)
+            ++said;
+        ASSERT_LT(said, c.calls.size());
+        const Call strip = c.calls[said - 1];  // the black box under the line
+        ASSERT_EQ(strip.op, "fill");
+        const Box box{strip.a, strip.b, strip.c, strip.d};
+        if (r.top >= 0) {
+            EXPECT_EQ(box.y, r.top);
+        } else if (r.top == -1) {
+            EXPECT_GT(box.y, 54);
+            EXPECT_LT(box.y, 720 - kPanelHeight - 25 - 8);
+        }
+        // Every worker the strip covers is drawn again after it, and only those.
+        std::set<std::pair<int32_t, int32_t>> over;
+        for (std::size_t k = said; k < c.calls.size(); ++k)
+            if (c.calls[k].op == "draw" && c.calls[k].c == static_cast<int32_t>(Pic::puff0))
+                over.insert({c.calls[k].a + 10, c.calls[k].b + 10});
+        int32_t covered = 0;
+        for (const Point p : r.workers) {
+            const bool under = p.x + 10 >= box.x && p.x - 10 <= box.x + box.w &&
+                               p.y + 10 >= box.y && p.y - 18 <= box.y + box.h;
+            EXPECT_EQ(over.count({p.x, p.y}), under ? 1u : 0u) << p.x << " " << p.y;
+            covered += under;
+        }
+        EXPECT_EQ(covered > 0, r.top == -2);
+    }
+}
+
 // On a phone's narrow screen the hint, the help and the match's summary are broken into lines
 // that fit it, and stand within it; a screen wide enough shows each line whole, as before.
 TEST(NarrowScreens, TheHintTheHelpAndTheSummaryFitTheScreen) {

@@ -214,14 +214,61 @@ void drawStatus(const World& w, Canvas& c, const std::string& text) {
     c.text(x + 12, 4, text, kWhite);
 }
 
-// The first-match hint: yellow on black, centred, below the status line and the notice.
-void drawHint(const World& w, Canvas& c, const std::string& text, int32_t top) {
+// Whether a box on the screen covers a sprite's rectangle `r` or the health bar above it.
+bool covers(const Box& box, const ScreenRect& r) {
+    return r.left <= box.x + box.w && box.x <= r.right && r.top - kBarHeight <= box.y + box.h &&
+           box.y <= r.bottom;
+}
+
+// The units, then the buildings (those within `only`, when given), each with its mark and bar:
+// an unfinished building always shows how far it has come (an aid).
+void drawUnitsAndBuildings(const World& w, Canvas& c, bool allBars, const Box* only = nullptr) {
+    for (const Tpuffancsok& u : w.units)
+        if (!only || covers(*only, spriteOnScreen(w, u.x, u.y, u.sprite)))
+            drawSprite(w, c, u.x, u.y, u.sprite, u.selected, u.hp, u.maxHp, allBars);
+    for (const Tepuletek& b : w.buildings)
+        if (!only || covers(*only, spriteOnScreen(w, b.x, b.y, b.sprite)))
+            drawSprite(w, c, b.x, b.y, b.sprite, b.selected, b.hp, b.maxHp, allBars || !b.complete);
+}
+
+// How many units and buildings on the screen, and the ghost being placed, `box` covers.
+int32_t coveredBy(const World& w, const Box& box, Point pointer) {
+    int32_t n = 0;
+    for (const Tpuffancsok& u : w.units)
+        n += covers(box, spriteOnScreen(w, u.x, u.y, u.sprite));
+    for (const Tepuletek& b : w.buildings)
+        n += covers(box, spriteOnScreen(w, b.x, b.y, b.sprite));
+    if (w.placement) {
+        const Size s = w.size(w.placement->sprite);
+        n += covers(box, {pointer.x - half(s.w), pointer.y - half(s.h), pointer.x + half(s.w),
+                          pointer.y + half(s.h)});
+    }
+    return n;
+}
+
+// The first-match hint: yellow on black, centred, below the status line and the notice, unless
+// it would cover a unit or a building there: then at the foot of the battlefield, or the first
+// row between that covers none. Where every row covers something, the least covered one, with
+// what it covers drawn again over it (clicks reach them through it: the hint takes none).
+void drawHint(const World& w, Canvas& c, const std::string& text, int32_t top, Point pointer,
+              bool allBars) {
     const std::vector<std::string> lines = wrapped(c, {text}, w.screenW - 32);
     const Size e = extent(c, lines);
-    const int32_t bw = e.w + 24, x = std::max(0, (w.screenW - bw) / 2);
-    c.fillRect(x, top, bw, e.h * static_cast<int32_t>(lines.size()) + 10, kBlack);
+    Box box{0, top, e.w + 24, e.h * static_cast<int32_t>(lines.size()) + 10};
+    box.x = std::max(0, (w.screenW - box.w) / 2);
+    const int32_t foot = std::max(top, w.screenH - kPanelHeight - box.h - 8);
+    int32_t fewest = coveredBy(w, box, pointer);
+    const auto consider = [&](int32_t y) {
+        const Box there{box.x, y, box.w, box.h};
+        if (const int32_t n = coveredBy(w, there, pointer); n < fewest) box = there, fewest = n;
+    };
+    consider(foot);
+    for (int32_t y = top + box.h; y < foot && fewest > 0; y += box.h)
+        consider(y);
+    c.fillRect(box.x, box.y, box.w, box.h, kBlack);
     for (std::size_t k = 0; k < lines.size(); ++k)
-        c.text(x + 12, top + 5 + e.h * static_cast<int32_t>(k), lines[k], kYellow);
+        c.text(box.x + 12, box.y + 5 + e.h * static_cast<int32_t>(k), lines[k], kYellow);
+    if (fewest > 0) drawUnitsAndBuildings(w, c, allBars, &box);
 }
 
 void drawNotice(const World& w, Canvas& c, const std::string& text, int32_t top) {
@@ -336,12 +383,7 @@ void FormPaint(const World& w, Canvas& c, Point pointer, const FrameOptions& opt
     if (w.beamPen) c.setPen(kRed, 2);
     const Size map = w.mapSize();
     c.fillRect(w.view.camX, w.view.camY, map.w, map.h, kBlue);
-    for (const Tpuffancsok& u : w.units)
-        drawSprite(w, c, u.x, u.y, u.sprite, u.selected, u.hp, u.maxHp, options.allBars);
-    // An unfinished building always shows how far it has come (an aid).
-    for (const Tepuletek& b : w.buildings)
-        drawSprite(w, c, b.x, b.y, b.sprite, b.selected, b.hp, b.maxHp,
-                   options.allBars || !b.complete);
+    drawUnitsAndBuildings(w, c, options.allBars);
     for (const Tepuletek& b : w.buildings)
         if (b.selected && b.rally) drawRally(c, b.rallyX + w.view.camX, b.rallyY + w.view.camY);
     if (w.view.dragX1 != -1)
@@ -363,7 +405,7 @@ void FormPaint(const World& w, Canvas& c, Point pointer, const FrameOptions& opt
     const std::string status = statusText(w.language, options.paused, options.speedPercent);
     if (!status.empty()) drawStatus(w, c, status);
     if (!options.notice.empty()) drawNotice(w, c, options.notice, status.empty() ? 0 : 24);
-    if (!options.hint.empty()) drawHint(w, c, options.hint, 54);
+    if (!options.hint.empty()) drawHint(w, c, options.hint, 54, pointer, options.allBars);
     drawButtons(w, c, pointer);
     // Over everything, the exit button too: while it is open Esc closes it.
     drawHelpBox(c, {w.screenW, w.screenH}, w.screenH - kPanelHeight, w.language, options.help,
