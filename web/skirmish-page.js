@@ -15,9 +15,9 @@ let CUE_COUNT = 0;
 const KEEP = 20;
 const HINTS_DONE = "skirmish.hintsDone";
 const SETTINGS = "skirmish.settings";  // {language, speed, muted}: the last ones chosen
-const GROWING = "skirmish.match.";     // + a match's id: its recording so far, as it grows
+const LEGACY = "skirmish.match.";      // + a match's id: where the page's earlier versions kept it
 const BEAT_MS = 2000;                  // how often a running match's recording is written
-const ORPHAN_MS = 15000;               // a match not written for this long is another tab's no more
+const ORPHAN_MS = 15000;               // without locks: a match not written for this long is left
 const $ = (id) => document.getElementById(id);
 
 const params = new URLSearchParams(location.search);
@@ -107,64 +107,170 @@ function textPaint(ptr, W, H, x, y, s, color, scale) {
 }
 
 // ---- recordings kept in the browser ----------------------------------------------------------
+// One IndexedDB database: "matches", the kept matches (the last KEEP, each once); "running",
+// each running match's recording so far by its id, written over as it grows (a page reloaded,
+// left, closed or killed mid-match keeps what its last completed write holds, and another page
+// keeps it for good); "unreadable", kept rows the page cannot read, set aside. Every write asks
+// to be on the disk when it completes ("strict"): once it has, a killed browser keeps it.
+let opening = null;
 function db() {
-  return new Promise((resolve, reject) => {
-    const r = indexedDB.open("skirmish", 1);
-    r.onupgradeneeded = () => r.result.createObjectStore("matches", { keyPath: "id", autoIncrement: true });
-    r.onsuccess = () => resolve(r.result);
-    r.onerror = () => reject(r.error);
-  });
-}
-
-// Keeps match `match`'s recording, in place of what was kept of it before (each match once):
-// read and written in one transaction, so that two pages keeping the same match (both finding
-// what a killed one left) leave one row.
-async function keepRecording(text, match, when = new Date().toISOString()) {
-  const d = await db();
-  await new Promise((resolve, reject) => {
-    const tx = d.transaction("matches", "readwrite");
-    const store = tx.objectStore("matches");
-    const read = store.getAll();
-    read.onsuccess = () => {
-      const all = read.result, others = all.filter((r) => !match || r.match !== match);
-      for (const same of all.filter((r) => match && r.match === match)) store.delete(same.id);
-      store.add({ when, text, match });
-      for (const old of others.slice(0, Math.max(0, others.length + 1 - KEEP))) store.delete(old.id);
+  opening = opening || new Promise((resolve, reject) => {
+    const r = indexedDB.open("skirmish", 2);
+    r.onupgradeneeded = () => {
+      for (const [name, key] of [["matches", { keyPath: "id", autoIncrement: true }],
+                                 ["running", { keyPath: "match" }], ["unreadable", { keyPath: "id" }]])
+        if (!r.result.objectStoreNames.contains(name)) r.result.createObjectStore(name, key);
     };
-    tx.oncomplete = resolve;
-    tx.onerror = () => reject(tx.error);
+    r.onsuccess = () => {
+      // A newer page's database: this one lets go (its next write opens it again).
+      r.result.onversionchange = () => { r.result.close(); opening = null; };
+      resolve(r.result);
+    };
+    r.onerror = () => { opening = null; reject(r.error); };
+  });
+  return opening;
+}
+
+// `work(stores, done)` in one transaction over the stores `names`; resolves with what `done`
+// was given once the transaction has completed, rejects with what stopped it (a
+// QuotaExceededError when the storage is full).
+async function inTransaction(names, work, mode = "readwrite") {
+  const d = await db();
+  return new Promise((resolve, reject) => {
+    const tx = d.transaction(names, mode, { durability: "strict" });
+    let result;
+    tx.oncomplete = () => resolve(result);
+    tx.onabort = () => reject(tx.error || new DOMException("the write was not completed", "AbortError"));
+    work(Object.fromEntries(names.map((n) => [n, tx.objectStore(n)])), (v) => { result = v; }, tx);
+  });
+}
+const allOf = (store) => (stores, done) => { const r = stores[store].getAll(); r.onsuccess = () => done(r.result); };
+
+// How far a copy of a match's recording goes: a whole one (with its end line) past any part of
+// it, else the longer; -1 for what is no recording's text.
+function reach(text) {
+  if (typeof text !== "string") return -1;
+  return (/\nend \d+ [0-9a-f]{16}\b[^\n]*\n?$/.test(text.slice(-200)) ? 2 ** 40 : 0) + text.length;
+}
+
+// Keeps match `match`'s recording: `text`, or what "running" holds of it if that goes further,
+// in place of what was kept of it before unless that goes as far (a kept match is never
+// replaced by an older or shorter copy of itself). Read and written in one transaction, so that
+// two pages keeping the same match (both finding what a killed one left) leave one row.
+async function keepRecording(text, match, when = new Date().toISOString()) {
+  await inTransaction(["matches", "running"], ({ matches, running }) => {
+    const left = match ? running.get(match) : null;
+    const rows = matches.getAll();
+    rows.onsuccess = () => {
+      const same = rows.result.filter((r) => match && r.match === match);
+      const copies = [...same, ...(left && left.result ? [left.result] : []), { when, text }];
+      const best = copies.reduce((a, b) => (reach(b.text) > reach(a.text) ? b : a));
+      if (left && left.result) running.delete(match);
+      if (reach(best.text) < 0) return;  // nothing to keep
+      for (const r of same) if (r !== best) matches.delete(r.id);
+      if (same.includes(best)) return;  // kept already, as far as it goes
+      const row = { when: typeof best.when === "string" ? best.when : when, text: best.text, match };
+      if (same.length) matches.put({ ...row, id: same[0].id }); else matches.add(row);
+      const others = rows.result.filter((r) => !match || r.match !== match);
+      for (const old of others.slice(0, Math.max(0, others.length + 1 - KEEP))) matches.delete(old.id);
+    };
   });
 }
 
-// The running match's recording so far, in local storage (written at once, so a page killed the
-// next moment keeps it); marked as left once the page is going: the next visit keeps it at once.
+// The running match's recording so far, written over its row of "running" (no other page
+// writes it: the page holds the match's lock); marked as left once the page is going. Each
+// write is committed at once, so that one begun as the page goes is not waited on.
 function keepGrowing() {
-  if (!state.matchId || state.mode !== "play") return;
-  const left = Boolean(state.leaving);
+  if (!state.matchId || state.mode !== "play" || state.owned !== state.matchId || state.ended === state.matchId) return;
   state.keptAt = performance.now();
-  try {
-    localStorage.setItem(GROWING + state.matchId, JSON.stringify(
-      { match: state.matchId, when: state.matchWhen, beat: Date.now(), left, text: recordingText() }));
-  } catch (e) { /* no storage, or full: the end keeps it as before */ }
+  const match = state.matchId;
+  writeRunning().then(() => {
+    if (state.refused && state.refused.match === match) storageSaid("pageStorageKeptAgain");
+  }).catch((e) => refused(e, match, writeRunning));
 }
 
-function dropGrowing(match) {
-  try { localStorage.removeItem(GROWING + match); } catch (e) { /* no storage */ }
+function writeRunning() {
+  const row = { match: state.matchId, when: state.matchWhen, beat: Date.now(), left: Boolean(state.leaving), text: recordingText() };
+  const tick = Number(/\btick=(\d+)/.exec(window.skirmish.status())[1]);
+  return inTransaction(["running"], ({ running }, done, tx) => { running.put(row); if (tx.commit) tx.commit(); }).then(() => {
+    const w = window.skirmish.written;
+    window.skirmish.written = { match: row.match, length: row.text.length, writes: w.writes + 1 };
+    if (row.match === state.matchId) state.keptTick = tick;
+  });
 }
 
-// Matches an earlier page left behind (reloaded, closed, killed), kept for good now; another
-// tab's running match (written within ORPHAN_MS) is its own.
+// The browser refused a write: said at once, with what is not kept and how to keep it (the
+// download link, or room made by dropping the oldest kept matches, if the person agrees).
+function refused(e, match, again, text = null) {
+  if (e && e.name !== "QuotaExceededError") return;  // no storage here at all: the download stays
+  if (state.refused && state.refused.match === match) return;  // said already
+  state.refused = { match, again, text };
+  const time = (tick) => `${Math.floor(tick / 6000)}:${String(Math.floor(tick / 100) % 60).padStart(2, "0")}`;
+  const kept = state.keptTick === undefined || match !== state.matchId ? null : time(state.keptTick);
+  const said = kept ? t("pageStorageFull").replace("{time}", kept) : t("pageStorageFullNone");
+  showNote(said, true);
+}
+
+// The person's consent: the oldest kept matches dropped, one at a time, until the refused
+// write goes in (or none is left).
+async function makeRoom() {
+  $("note-drop").style.display = "none";
+  let dropped = 0;
+  for (;;) {
+    const oldest = (await inTransaction(["matches"], allOf("matches"), "readonly"))
+      .filter((r) => r.match !== state.refused.match)[0];
+    if (!oldest) return storageSaid("pageStorageStillFull", dropped);
+    await inTransaction(["matches"], ({ matches }) => matches.delete(oldest.id));
+    ++dropped;
+    try {
+      await state.refused.again();
+      return storageSaid("pageStorageKeptAgain", dropped);
+    } catch (e) {
+      if (e.name !== "QuotaExceededError") throw e;
+    }
+  }
+}
+
+function storageSaid(name, dropped = 0) {
+  state.refused = null;
+  showNote(t(name).replace("{dropped}", dropped));
+}
+
+// Matches other pages left in "running" (reloaded, left, closed, killed), kept for good once
+// no page holds them: a page holds its running match's lock until it has kept the match, and
+// the browser lets go of a closed or killed page's locks. Without locks in the browser, a
+// match written as left, or not written for ORPHAN_MS, is its page's no more.
+const LOCK = "skirmish.running.";
+const awaited = new Set();  // matches whose locks this page waits for
 async function keepLeftMatches() {
-  let keys = [];
-  try { keys = Object.keys(localStorage).filter((k) => k.startsWith(GROWING)); } catch (e) { return; }
-  for (const key of keys) {
+  for (const m of await inTransaction(["running"], allOf("running"), "readonly")) {
+    if (m.match === state.matchId || awaited.has(m.match)) continue;
+    if (navigator.locks) {
+      awaited.add(m.match);
+      navigator.locks.request(LOCK + m.match, () => keepRecording(null, m.match)).catch(() => { /* kept another time */ })
+        .finally(() => awaited.delete(m.match));
+    } else if (m.left || !(Date.now() - m.beat < ORPHAN_MS)) {
+      await keepRecording(null, m.match);
+    }
+  }
+  // Left in local storage by the page's earlier versions: kept the same way.
+  for (const key of Object.keys(localStorage).filter((k) => k.startsWith(LEGACY))) {
     let m = null;
     try { m = JSON.parse(localStorage.getItem(key)); } catch (e) { /* unreadable: dropped */ }
-    if (m && m.match === state.matchId) continue;
-    if (m && !m.left && Date.now() - m.beat < ORPHAN_MS) continue;
-    if (m && m.text) await keepRecording(m.text, m.match, m.when);
-    try { localStorage.removeItem(key); } catch (e) { /* no storage */ }
+    if (m && typeof m.text === "string") await keepRecording(m.text, String(m.match), m.when);
+    localStorage.removeItem(key);
   }
+}
+
+// The page's new match is its own until it is kept: its lock taken (and let go of once it is).
+function holdMatch(match) {
+  state.letGo = () => { /* no lock held */ };
+  if (!navigator.locks) { state.owned = match; return; }
+  navigator.locks.request(LOCK + match, () => new Promise((letGo) => {
+    state.owned = match;
+    state.letGo = letGo;
+    if (state.matchId !== match) letGo();  // a newer match began meanwhile
+  })).catch(() => { /* no lock: written all the same */ state.owned = match; });
 }
 
 function storedSettings() {
@@ -174,12 +280,46 @@ function keepSettings(change) {
   try { localStorage.setItem(SETTINGS, JSON.stringify({ ...storedSettings(), ...change })); } catch (e) { /* no storage */ }
 }
 
+// A kept row the page can read: a recording's text and when it was kept.
+const readable = (r) => r && typeof r.text === "string" && typeof r.when === "string" && !Number.isNaN(Date.parse(r.when));
+
+// The kept matches the page can read; the others are set aside (moved to "unreadable") and
+// named once, in the note at the top.
 async function listRecordings() {
-  const d = await db();
-  return new Promise((resolve) => {
-    const r = d.transaction("matches").objectStore("matches").getAll();
-    r.onsuccess = () => resolve(r.result);
-  });
+  const all = await inTransaction(["matches"], allOf("matches"), "readonly");
+  const bad = all.filter((r) => !readable(r));
+  if (bad.length) {
+    const named = await inTransaction(["matches", "unreadable"], ({ matches, unreadable }, done) => {
+      const moved = [];
+      for (const r of bad) {
+        const still = matches.get(r.id);  // not set aside by another page meanwhile
+        still.onsuccess = () => {
+          if (!still.result) return;
+          unreadable.put({ id: r.id, row: still.result });
+          matches.delete(r.id);
+          moved.push(r);
+          done(moved);
+        };
+      }
+    }).catch(() => []);
+    if (named && named.length) showNote(t("pageRowsSetAside").replace("{rows}", named.map(rowName).join(", ")));
+  }
+  return all.filter(readable);
+}
+
+// A kept row by what can be read of it: its number, and when it was kept if that is a date.
+function rowName(r) {
+  return `#${r.id}` + (r && typeof r.when === "string" && !Number.isNaN(Date.parse(r.when)) ? ` (${r.when.replace("T", " ").slice(0, 19)})` : "");
+}
+
+// A note at the top of the page: the link's, a file's, the storage's. With `storageFull`, the
+// download of the running match's recording and the button that makes room.
+function showNote(text, storageFull = false) {
+  $("note-text").textContent = text;
+  $("note-download").style.display = storageFull ? "" : "none";
+  $("note-drop").style.display = storageFull ? "" : "none";
+  if (storageFull) downloadLink($("note-download"), state.refused.text || recordingText());
+  $("note").style.display = "flex";
 }
 
 function downloadLink(a, text) {
@@ -294,6 +434,7 @@ function newMatch(difficulty = state.difficulty) {
   // A match of its own in the storage, after the one it took over from was ended and kept.
   state.matchId = `${Date.now().toString(36)}-${Math.random().toString(36).slice(2, 10)}`;
   state.matchWhen = new Date().toISOString();
+  holdMatch(state.matchId);
   state.keptSpeed = speed;
   state.keptMuted = muted;
   setCanvas(w, h);
@@ -311,23 +452,35 @@ function showCard() {
 }
 
 // Watches a recording's text; `name` is the file the person chose, which every message names.
+// The file lives in a folder of the page's own under a name the page chooses, where nothing of
+// the game's is (the running match's recording, the module's own folders): any name, "match.txt"
+// or ".." too, is only a name.
+const OPENED = "/opened";
+let openedFiles = 0;
 function watch(text, name) {
-  const file = "/" + (String(name || "recording.txt").replace(/[\/\x00-\x1f]/g, "_") || "recording.txt");
-  state.mod.FS.writeFile(file, text);
-  const ok = state.mod.ccall("sk_watch", "number", ["string"], [file]);
+  const mod = state.mod, shown = String(name || "recording.txt");
+  const file = `${OPENED}/${++openedFiles}.txt`;
+  let ok = 0, error = "";
+  try {
+    if (!mod.FS.analyzePath(OPENED).exists) mod.FS.mkdir(OPENED);
+    mod.FS.writeFile(file, text);
+    ok = mod.ccall("sk_watch", "number", ["string", "string"], [file, shown]);
+    error = ok ? "" : mod.UTF8ToString(mod._sk_error());
+  } catch (e) {
+    error = `${shown}: ${e.message}`;
+  }
+  // The file watched before (or this one, if it cannot be) is not needed any more.
+  const done = ok ? state.watchingFile : file;
+  try { if (done) mod.FS.unlink(done); } catch (e) { /* never written */ }
   if (!ok) {
-    const why = t("pageCannotWatch") + state.mod.UTF8ToString(state.mod._sk_error()).replace(/^\//, "");
+    const why = t("pageCannotWatch") + error;
     // A match or a replay on goes on, with the reason in the note at the top.
-    if (state.mode === "play" || state.mode === "watch") {
-      $("note-text").textContent = why;
-      $("note").style.display = "flex";
-      return;
-    }
-    state.summary = why.slice(t("pageCannotWatch").length);
+    if (state.mode === "play" || state.mode === "watch") return showNote(why);
+    state.summary = error;
     return showEnd(why);
   }
   setCanvas(state.mod._sk_width(), state.mod._sk_height());
-  Object.assign(state, { mode: "watch", summary: "", last: performance.now(), watching: file.slice(1) });
+  Object.assign(state, { mode: "watch", summary: "", last: performance.now(), watching: shown, watchingFile: file });
   $("overlay").style.display = "none";
   $("card").style.display = "none";
 }
@@ -391,10 +544,15 @@ async function matchEnded(text, said, hints) {
     try { localStorage.removeItem(HINTS_DONE); } catch (e) { /* no storage: shown anyway */ }
     state.mod._sk_set_hints(1);
   }
+  state.ended = match;
+  const keep = () => keepRecording(text, match);
   try {
-    await keepRecording(text, match);
-    dropGrowing(match);
-  } catch (e) { /* no storage: the download stays */ }
+    await keep();
+    if (state.refused && state.refused.match === match) storageSaid("pageStorageKeptAgain");
+    if (state.owned === match) state.letGo();  // kept: nothing of it is left for another page
+  } catch (e) {
+    refused(e, match, keep, text);
+  }
   if (state.mode === "play" && state.mod._sk_closed())
     showEnd(t(said));
 }
@@ -548,6 +706,10 @@ window.skirmish = {
   frames: 0,
   heard: {},  // how often each cue was played, by its sound's name, for the tests
   storedMatches: async () => (await listRecordings()).length,
+  // The running matches' rows ("running"), and the last completed write of one: its match, its
+  // length, and how many were completed.
+  running: () => inTransaction(["running"], allOf("running"), "readonly"),
+  written: { match: null, length: 0, writes: 0 },
   recordings: listRecordings,
   keepRecording,
   status: () => state.mod ? state.mod.UTF8ToString(state.mod._sk_status()) : "",
@@ -635,11 +797,9 @@ async function start() {
             [storedSettings().language || (navigator.languages || [])[0] || navigator.language || ""]);
   // The link's values, each read by the module's option parser; what it could not use is said.
   const notes = mod.UTF8ToString(mod.ccall("sk_link", "number", ["string"], [location.search]));
-  if (notes) {
-    $("note-text").textContent = notes;
-    $("note").style.display = "flex";
-  }
+  if (notes) showNote(notes);
   $("note-close").onclick = () => { $("note").style.display = "none"; };
+  $("note-drop").onclick = () => makeRoom().catch(() => { /* no storage: the download stays */ });
   if (hintsDone) mod._sk_set_hints(0);
   mod._sk_set_touch(state.touch ? 1 : 0);
   relabel(true);
@@ -701,7 +861,9 @@ async function start() {
     if (state.mode !== "play") return;
     state.leaving = true;  // what is written from now on (the tab hidden after it, say) is left
     state.mod._sk_finish();
-    keepGrowing();  // whole, with its end line: kept for good at the next visit if not now
+    // Whole, with its end line, in one write that asks for no answer: kept for good at the next
+    // visit if not now.
+    writeRunning().catch(() => { /* the last write before it stays */ });
   });
   // A running match asks before the page is left (its recording is kept either way).
   window.addEventListener("beforeunload", (e) => {
@@ -735,9 +897,9 @@ async function start() {
   // A link that names the match (?seed=N, &difficulty=easy) starts it at once; otherwise the card.
   if (direct) newMatch(mod.UTF8ToString(mod._sk_link_difficulty()) || "normal");
   else showCard();
-  // What another page left behind is kept now, and again while this one is open: a page killed
-  // with its match running is kept once its last write is ORPHAN_MS old.
-  // One run at a time, so that no match is kept twice.
+  // What another page left behind is kept now, and looked for again while this one is open (a
+  // page killed with its match running lets go of its lock, and the match is kept at once).
+  // One look at a time.
   let leftRun = Promise.resolve();
   const keepLeft = () => {
     leftRun = leftRun.then(keepLeftMatches).catch(() => { /* no storage: nothing was left there */ });

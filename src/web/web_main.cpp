@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "match/hash.h"
 #include "match/match.h"
@@ -166,14 +167,18 @@ EMSCRIPTEN_KEEPALIVE int sk_new_match(uint32_t seed, int w, int h, int language,
     return 1;
 }
 
-// Watching the recording in the page's file `path`; 0 with the error when it is malformed.
-EMSCRIPTEN_KEEPALIVE int sk_watch(const char* path) {
+// Watching the recording in the page's file `path`, which the person knows by `name`; 0 with
+// the error, which names the file by `name`, when it cannot be watched.
+EMSCRIPTEN_KEEPALIVE int sk_watch(const char* path, const char* name) {
     // A file that cannot be watched leaves the match (or the replay) that was on as it was.
     std::optional<Watcher> watcher;
     // What is wrong with it is said in the language of what is on the screen.
     const World* on = shown();
-    if (!watchRecording(path, sizes(), watcher, page.error, on ? on->language : page.language))
+    if (!watchRecording(path, sizes(), watcher, page.error, on ? on->language : page.language)) {
+        if (const std::size_t at = page.error.find(path); at != std::string::npos)
+            page.error.replace(at, std::string_view(path).size(), name);
         return 0;
+    }
     if (page.session && !page.session->finished()) page.session->finish();
     page.session.reset();
     page.recorder.reset();

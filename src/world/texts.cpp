@@ -247,6 +247,37 @@ constexpr Row kTexts[] = {
      "To watch any recording, drop its file on the window."},
     {Text::cardBack, "cardBack", "Vissza (Esc)", "Back (Esc)"},
     {Text::pageHints, "pageHints", "Tippek ki/be (H)", "Hints off/on (H)"},
+    {Text::pageStorageFull, "pageStorageFull",
+     "A böngésző nem tárol többet: ebből a meccsből csak {time}-ig tartó része van eltéve. "
+     "A felvétele letöltve egészben megmarad, vagy helyet csinálhatsz a legrégebbi tárolt "
+     "meccseid törlésével.",
+     "The browser keeps no more: this match is kept only up to {time}. Download its recording "
+     "to keep it whole, or make room by dropping your oldest kept matches."},
+    {Text::pageStorageFullNone, "pageStorageFullNone",
+     "A böngésző nem tárol többet: ez a meccs nincs eltéve benne. A felvétele letöltve "
+     "megmarad, vagy helyet csinálhatsz a legrégebbi tárolt meccseid törlésével.",
+     "The browser keeps no more: this match is not kept in it. Download its recording to keep "
+     "it, or make room by dropping your oldest kept matches."},
+    {Text::pageStorageDrop, "pageStorageDrop", "A legrégebbi tárolt meccsek törlése",
+     "Drop the oldest kept matches"},
+    {Text::pageStorageKeptAgain, "pageStorageKeptAgain",
+     "A meccs újra el van téve a böngészőben (törölt régebbi meccsek: {dropped}).",
+     "The match is kept in the browser again (older matches dropped: {dropped})."},
+    {Text::pageStorageStillFull, "pageStorageStillFull",
+     "Nincs több törölhető tárolt meccs (törölve: {dropped}), és a böngésző most sem tárol "
+     "többet: a meccset a felvétele letöltésével tarthatod meg.",
+     "No kept match is left to drop ({dropped} dropped), and the browser still keeps no more: "
+     "download this match's recording to keep it."},
+    {Text::pageRowsSetAside, "pageRowsSetAside",
+     "{rows}: ezek a tárolt meccsek nem olvashatók, ezért félre vannak téve (nem látszanak, "
+     "de nincsenek törölve).",
+     "{rows}: these kept matches cannot be read, so they are set aside (not shown, not "
+     "dropped)."},
+    {Text::pageScreenCapped, "pageScreenCapped",
+     "A felvétel {w}x{h} képpontos képernyője nagyobb annál, amit az oldal megjelenít: "
+     "kicsinyítve, {shown} méretben látszik.",
+     "The recording's {w}x{h} screen is larger than the page shows: it is drawn scaled down, "
+     "at {shown}."},
     {Text::iconBuild, "iconBuild", "Építés", "Building"},
     {Text::iconDemolish, "iconDemolish", "Lebontás", "Demolition"},
     {Text::nameTownHall, "nameTownHall", "Városháza", "Town hall"},

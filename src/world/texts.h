@@ -38,6 +38,8 @@ enum class Text : uint8_t {
     pageClose, pageFullScreen, pagePause, pageSlower, pageFaster, pageHelp, pageHome, pageAlert,
     pageQuit, pageDeselect, pageBoxSelect, pageMap, pageArmy, pageAttack, pageGroups, cardChoose, cardBeginner, cardEasy, cardNormal, cardHard, cardLanguage, cardWatch, cardKept, cardNoneKept, cardDrop, cardBack,
     pageHints,
+    pageStorageFull, pageStorageFullNone, pageStorageDrop, pageStorageKeptAgain,
+    pageStorageStillFull, pageRowsSetAside, pageScreenCapped,
     // the command icons' captions, and the names of what they make
     iconBuild, iconDemolish, nameTownHall, nameHouse, nameBarracks, nameLaserTower, nameWorker,
     namePrivate,

@@ -38,6 +38,29 @@ function serve() {
   });
 }
 
+// A door to the server that the test can make hang: connections accepted and never answered
+// (those open when it is shut are cut, so that the browser has to come through it again).
+function door(port) {
+  const net = require("net");
+  const open = new Set(), held = [];
+  let shut = false;
+  const front = net.createServer((c) => {
+    c.on("error", () => c.destroy());
+    if (shut) { held.push(c); return; }
+    const back = net.connect(port, "127.0.0.1");
+    back.on("error", () => c.destroy());
+    c.on("close", () => { back.destroy(); open.delete(c); });
+    open.add(c);
+    c.pipe(back).pipe(c);
+  });
+  return new Promise((resolve) => front.listen(0, "127.0.0.1", () => resolve({
+    port: front.address().port,
+    held,
+    shut: () => { shut = true; for (const c of open) c.destroy(); },
+    close: () => { for (const c of [...open, ...held]) c.destroy(); front.close(); },
+  })));
+}
+
 let passed = 0, failed = 0;
 // --only TEXT runs only the checks whose name holds TEXT (while working on one).
 async function check(name, fn) {
@@ -318,8 +341,8 @@ async function main() {
         await rp.keyboard.press("m");
         await until(rp, "slower and silent", (s) => field(s, "speed") === "75");
         const stored = () => rp.evaluate(() => window.skirmish.storedMatches());
-        const leftBehind = () => rp.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith("skirmish.match.")).length);
-        await rp.waitForFunction(() => Object.keys(localStorage).some((k) => k.startsWith("skirmish.match.")), { timeout: 10000 })
+        const leftBehind = () => rp.evaluate(async () => (await window.skirmish.running()).length);
+        await rp.waitForFunction(() => window.skirmish.written.writes > 0, { timeout: 10000 })
           .catch(() => { throw new Error("the running match is not written to the storage"); });
         // Reloaded mid-match: the page asks first; the match is kept, once, and the card comes
         // back in Hungarian.
@@ -342,26 +365,24 @@ async function main() {
         const tab = await opened(ctx);
         await tab.goto(`${base}?seed=9&lang=hu`);
         await until(tab, "the second tab's match", (s) => Number(field(s, "tick")) > 0);
-        await tab.waitForFunction(() => Object.keys(localStorage).length > 0 &&
-                                  Object.keys(localStorage).filter((k) => k.startsWith("skirmish.match.")).length >= 2, { timeout: 10000 })
+        await tab.waitForFunction(async () => (await window.skirmish.running()).length >= 2, { timeout: 10000 })
           .catch(() => { throw new Error("the second tab's match is not written beside the first's"); });
         await tab.close({ runBeforeUnload: true });
         await rp.reload();
         await rp.waitForFunction(async () => (await window.skirmish.storedMatches()) === 4, { timeout: 10000 })
           .catch(async () => { throw new Error(`after the closed tab ${await stored()} kept, not 4`); });
         // Nothing more is kept as the running match goes on: seen after its next write.
-        const beat = () => rp.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith("skirmish.match."))
-          .map((k) => JSON.parse(localStorage.getItem(k)).beat).join());
-        const before = await beat();
-        await rp.waitForFunction((b) => Object.keys(localStorage).filter((k) => k.startsWith("skirmish.match."))
-          .map((k) => JSON.parse(localStorage.getItem(k)).beat).join() !== b, { timeout: 30000 }, before);
+        const before = await rp.evaluate(() => window.skirmish.written.writes);
+        await rp.waitForFunction((n) => window.skirmish.written.writes > n, { timeout: 30000 }, before);
         expect(await stored() === 4, `each match once: ${await stored()} kept`);
       } finally {
         await ctx.close();
       }
     });
 
-    await check("a browser killed mid-match: its match is kept once, by the next visit", async () => {
+    // Killed at once after a write the test chooses, not once the browser has put its storage
+    // on the disk in its own time: what a completed write holds is there.
+    await check("a browser killed mid-match: the match ended before is kept whole, the killed one up to its last completed write, each once", async () => {
       const profile = fs.mkdtempSync(path.join(os.tmpdir(), "skirmish-profile-"));
       const launch = () => puppeteer.launch({
         executablePath: process.env.CHROMIUM || "/usr/bin/chromium", headless: true, userDataDir: profile,
@@ -371,38 +392,206 @@ async function main() {
       try {
         const kp = await opened(doomed);
         await kp.goto(`${base}?seed=12&lang=hu`);
-        await until(kp, "the match", (s) => Number(field(s, "tick")) > 0);
-        await kp.waitForFunction(() => Object.keys(localStorage).some((k) => k.startsWith("skirmish.match.")), { timeout: 10000 })
+        await until(kp, "the first match", (s) => Number(field(s, "tick")) > 0);
+        await kp.waitForFunction(() => window.skirmish.written.writes > 0, { timeout: 10000 })
           .catch(() => { throw new Error("the running match is not written to the storage"); });
-        // The browser writes its storage to disk on its own time: killed once the match is there.
-        const onDisk = () => {
-          const dir = path.join(profile, "Default", "Local Storage", "leveldb");
-          return fs.existsSync(dir) && fs.readdirSync(dir).some((f) =>
-            fs.readFileSync(path.join(dir, f)).includes("skirmish.match."));
-        };
-        for (const end = Date.now() + 60000; !onDisk(); await sleep(100))
-          expect(Date.now() < end, "the running match never reached the disk");
+        await kp.keyboard.press("Escape");
+        await until(kp, "the exit box", (s) => field(s, "prompt") === "1");
+        await kp.keyboard.press("y");
+        await kp.waitForFunction(async () => (await window.skirmish.storedMatches()) === 1 && (await window.skirmish.running()).length === 0,
+                                 { timeout: 10000 }).catch(() => { throw new Error("the ended match is not kept"); });
+        const [first] = await kp.evaluate(() => window.skirmish.recordings());
+        expect(/\nend \d+ [0-9a-f]{16} \d+\n$/.test(first.text), `the ended match is not kept whole: ${first.text.slice(-100)}`);
+        await kp.click("#again");
+        await until(kp, "the second match", (s) => field(s, "closed") === "0" && Number(field(s, "tick")) > 0);
+        const from = await kp.evaluate(() => window.skirmish.written.writes);
+        const chosen = 1 + (Date.now() % 3);  // after the first, second or third write of it
+        await kp.waitForFunction((n) => window.skirmish.written.writes >= n, { timeout: 20000 }, from + chosen);
+        const seen = await kp.evaluate(() => window.skirmish.written);
         doomed.process().kill("SIGKILL");
         await new Promise((r) => (doomed.process().exitCode !== null || doomed.process().signalCode ? r() : doomed.process().once("exit", r)));
         doomed = await launch();
         const next = await opened(doomed);
         await next.goto(base);
-        await next.waitForFunction(async () => (await window.skirmish.storedMatches()) === 1, { timeout: 60000 })
-          .catch(async () => { throw new Error(`after the kill ${await next.evaluate(() => window.skirmish.storedMatches())} kept, not 1`); });
-        const kept = await next.evaluate(async () => (await window.skirmish.recordings())[0].text);
-        expect(/^seed 12$/m.test(kept), `the kept match is not the killed one: ${kept.slice(0, 200)}`);
-        expect(await next.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith("skirmish.match.")).length) === 0,
-               "the killed match is left in the storage after it was kept");
+        await next.waitForFunction(async () => (await window.skirmish.storedMatches()) === 2 && (await window.skirmish.running()).length === 0,
+                                   { timeout: 30000 })
+          .catch(async () => { throw new Error(`after the kill ${await next.evaluate(() => window.skirmish.storedMatches())} kept, not 2`); });
+        const rows = await next.evaluate(() => window.skirmish.recordings());
+        const a = rows.find((r) => r.match === first.match), b = rows.find((r) => r.match === seen.match);
+        expect(a && a.text === first.text, "the match ended before the kill is not kept as it was");
+        expect(b && b.text.length >= seen.length && b.text.startsWith(first.text.slice(0, first.text.indexOf("\n", 60))),
+               `the killed match (killed after its write ${chosen}, of ${seen.length} characters): ${b ? b.text.length : "not"} kept`);
+        // An older or shorter copy of a kept match (what a stale write would bring back) leaves
+        // the kept row as it is.
+        await next.evaluate((m, t) => window.skirmish.keepRecording(t, m), first.match, first.text.slice(0, first.text.length - 60));
+        const again = await next.evaluate(() => window.skirmish.recordings());
+        expect(again.length === 2 && again.find((r) => r.match === first.match).text === first.text,
+               "a shorter copy replaced the kept match");
         // Pages keeping the same match at once (two finding what a killed one left) keep it once.
         const second = await opened(doomed);
         await second.goto(base);
         await second.waitForFunction(() => window.skirmish && window.skirmish.mod, { timeout: 10000 });
         await Promise.all([next, second, next, second].map((p) => p.evaluate(() => window.skirmish.keepRecording("seed 1\n", "at-once"))));
-        const rows = await next.evaluate(async () => (await window.skirmish.recordings()).filter((r) => r.match === "at-once").length);
-        expect(rows === 1, `a match kept at once by two pages: ${rows} rows`);
+        const same = await next.evaluate(async () => (await window.skirmish.recordings()).filter((r) => r.match === "at-once").length);
+        expect(same === 1, `a match kept at once by two pages: ${same} rows`);
       } finally {
         await doomed.close().catch(() => { /* killed */ });
         fs.rmSync(profile, { recursive: true, force: true });
+      }
+    });
+
+    await check("a file opened mid-match lives apart from the game's: a match.txt keeps the running match's recording, and every name is refused by its own", async () => {
+      const ctx = await browser.createBrowserContext();
+      try {
+        const op = await opened(ctx);
+        const pageErrors = [];
+        op.on("pageerror", (e) => pageErrors.push(e.message));
+        await op.setViewport({ width: 1280, height: 720 });
+        await op.goto(`${base}?seed=7&lang=en`);
+        await until(op, "the match", (s) => Number(field(s, "tick")) > 0);
+        for (let k = 0; k < 4; ++k) await op.keyboard.press("ArrowRight");  // something recorded
+        await until(op, "the view scrolled", (s) => Number(field(s, "camX")) < 0);
+        const before = await op.evaluate(() => window.skirmish.recording());
+        // Names the game's own paths have (the match's recording, the module's folders), or no
+        // file could: each one's bad file refused by that name, the match playing on.
+        for (const name of ["match.txt", "..", ".", "dev", "tmp", "home", "proc", "opened", "a/b.txt", "/match.txt", ""]) {
+          await op.evaluate((n) => window.skirmish.watch("this is not a recording\n", n), name);
+          const note = await op.evaluate(() => document.getElementById("note-text").textContent);
+          expect(note.startsWith(`This recording cannot be watched: ${name || "recording.txt"}: line 1: `), `${JSON.stringify(name)}: ${note}`);
+          expect(await op.evaluate(() => window.skirmish.mode()) === "play", `${JSON.stringify(name)} ended the match`);
+        }
+        const after = await op.evaluate(() => window.skirmish.recording());
+        expect(after.startsWith(before) && !after.includes("this is not a recording"), `the running match's recording: ${after.slice(0, 200)}`);
+        // A good one named match.txt is watched; the match it takes over from is kept whole,
+        // its own recording and not the file's.
+        const good = fs.readFileSync(path.resolve(args.recording), "utf8");
+        await op.evaluate((t) => window.skirmish.watch(t, "match.txt"), good);
+        await op.waitForFunction(() => window.skirmish.mode() === "watch", { timeout: 5000 });
+        await op.waitForFunction(async () => (await window.skirmish.storedMatches()) === 1, { timeout: 10000 });
+        const [kept] = await op.evaluate(() => window.skirmish.recordings());
+        expect(kept.text.startsWith(before) && /\nend \d+ [0-9a-f]{16} \d+\n$/.test(kept.text) && kept.text !== good,
+               `the match left for the file is not kept whole: ${kept.text.slice(0, 100)}`);
+        expect(pageErrors.length === 0, `page errors: ${pageErrors}`);
+      } finally {
+        await ctx.close();
+      }
+    });
+
+    await check("kept rows that cannot be read are named once and set aside: the saved matches, the end box and watching go on", async () => {
+      const ctx = await browser.createBrowserContext();
+      try {
+        const bp = await opened(ctx);
+        const pageErrors = [];
+        bp.on("pageerror", (e) => pageErrors.push(e.message));
+        await bp.setViewport({ width: 1280, height: 720 });
+        await bp.goto(`${base}?lang=en`);
+        await bp.waitForFunction(() => document.getElementById("card").style.display === "flex", { timeout: 10000 });
+        const good = fs.readFileSync(path.resolve(args.recording), "utf8");
+        // Rows as a broken browser, an older page or another program could leave them; a good
+        // one, and one longer than local storage ever held.
+        const long = "seed 1\nscreen 640x480\n" + "# a long match\n".repeat(500000);
+        await bp.evaluate(async (text, longText) => {
+          await window.skirmish.keepRecording(text, "good");
+          const d = await new Promise((r) => { const q = indexedDB.open("skirmish"); q.onsuccess = () => r(q.result); });
+          await new Promise((done) => {
+            const tx = d.transaction("matches", "readwrite"), st = tx.objectStore("matches");
+            st.add({ when: null, text: "seed 1\n", match: "no-when" });
+            st.add({ when: "2027-01-01T10:00:00.000Z", text: 42, match: "a-number" });
+            st.add({ text: "seed 2\n" });
+            st.add({ when: "yesterday", text: "seed 3\n", match: "not-a-date" });
+            tx.oncomplete = done;
+          });
+          d.close();
+          await window.skirmish.keepRecording(longText, "long");
+        }, good, long);
+        await bp.evaluate(() => window.skirmish.openSaved());
+        await bp.waitForFunction(() => document.getElementById("overlay").style.display === "flex", { timeout: 5000 });
+        const note = await bp.evaluate(() => getComputedStyle(document.getElementById("note")).display !== "none" &&
+          document.getElementById("note-text").textContent);
+        expect(note && note.startsWith("#2, #3 (2027-01-01 10:00:00), #4, #5: these kept matches cannot be read"), `the note: ${JSON.stringify(note)}`);
+        const listed = await bp.evaluate(() => document.querySelectorAll("#list li").length);
+        expect(listed === 2, `${listed} kept matches listed, not the 2 that can be read`);
+        const longKept = await bp.evaluate(async () => (await window.skirmish.recordings()).find((r) => r.match === "long").text.length);
+        expect(longKept === long.length, `a long match kept as ${longKept} of its ${long.length} characters`);
+        // Named once: the box again says nothing more.
+        await bp.click("#note-close");
+        await bp.keyboard.press("Escape");
+        await bp.waitForFunction(() => document.getElementById("overlay").style.display === "none", { timeout: 5000 });
+        await bp.evaluate(() => window.skirmish.openSaved());
+        await bp.waitForFunction(() => document.getElementById("overlay").style.display === "flex", { timeout: 5000 });
+        expect(await bp.evaluate(() => getComputedStyle(document.getElementById("note")).display) === "none", "the rows set aside were named again");
+        // Watching a kept match, and a match played to its end box.
+        await bp.evaluate(() => [...document.querySelectorAll("#list li a")].find((a) => a.textContent === "watch").click());
+        await bp.waitForFunction(() => window.skirmish.mode() === "watch", { timeout: 5000 });
+        await bp.evaluate(() => window.skirmish.newMatch());
+        await until(bp, "a match", (s) => field(s, "closed") === "0" && Number(field(s, "tick")) > 0);
+        await bp.keyboard.press("Escape");
+        await until(bp, "the exit box", (s) => field(s, "prompt") === "1");
+        await bp.keyboard.press("y");
+        await bp.waitForFunction(() => document.getElementById("overlay").style.display === "flex" &&
+                                 document.querySelectorAll("#list li").length === 3, { timeout: 10000 })
+          .catch(() => { throw new Error("no end box with the three kept matches"); });
+        expect(pageErrors.length === 0, `page errors: ${pageErrors}`);
+      } finally {
+        await ctx.close();
+      }
+    });
+
+    await check("a full storage is said at once, with the download, and the oldest kept matches go only with the person's consent", async () => {
+      // What the page's storage takes with nothing kept yet, seen in a browser of its own; this
+      // one lets the page keep a little more than that (told before the page first opens it).
+      const origin = base.replace(/\/$/, "");
+      const measured = await browser.createBrowserContext();
+      let usage = 0;
+      try {
+        const mp = await opened(measured);
+        await mp.goto(`${base}?lang=en`);
+        await mp.waitForFunction(async () => window.skirmish && window.skirmish.mod && (await window.skirmish.storedMatches()) === 0, { timeout: 10000 });
+        ({ usage } = await (await mp.createCDPSession()).send("Storage.getUsageAndQuota", { origin }));
+      } finally {
+        await measured.close();
+      }
+      const ctx = await browser.createBrowserContext();
+      try {
+        const fp = await opened(ctx);
+        const pageErrors = [];
+        fp.on("pageerror", (e) => pageErrors.push(e.message));
+        await fp.setViewport({ width: 1280, height: 720 });
+        await (await fp.createCDPSession()).send("Storage.overrideQuotaForOrigin", { origin, quotaSize: usage + 2000 });
+        await fp.goto(`${base}?lang=en`);
+        await fp.waitForFunction(() => document.getElementById("card").style.display === "flex", { timeout: 10000 });
+        await fp.evaluate(async () => {
+          await window.skirmish.keepRecording("seed 1\nscreen 640x480\n", "oldest");
+          await window.skirmish.keepRecording("seed 2\nscreen 640x480\n", "older");
+        });
+        await fp.goto(`${base}?seed=7&lang=en`);
+        await until(fp, "the match", (s) => Number(field(s, "tick")) > 0);
+        await fp.waitForFunction(() => window.skirmish.written.writes > 0, { timeout: 10000 });
+        // The recording grows past what the storage takes: said at once.
+        const noteShown = () => fp.evaluate(() => getComputedStyle(document.getElementById("note")).display !== "none");
+        for (let k = 0; k < 400 && !(await noteShown()); ++k) await fp.keyboard.press(k % 2 ? "ArrowLeft" : "ArrowRight");
+        await fp.waitForFunction(() => getComputedStyle(document.getElementById("note")).display !== "none", { timeout: 10000 })
+          .catch(async () => { throw new Error(`no note once the recording grew to ${await fp.evaluate(() => window.skirmish.recording().length)} characters (${JSON.stringify(await fp.evaluate(() => window.skirmish.written))})`); });
+        const said = await fp.evaluate(() => document.getElementById("note-text").textContent);
+        expect(/^The browser keeps no more: this match is kept only up to \d+:\d\d\. Download its recording/.test(said), `the note: ${said}`);
+        const link = await fp.evaluate(async () => {
+          const a = document.getElementById("note-download");
+          return { shown: getComputedStyle(a).display !== "none", text: await (await fetch(a.href)).text(), now: window.skirmish.recording() };
+        });
+        expect(link.shown && /^seed 7$/m.test(link.text) && link.now.startsWith(link.text), "the note's download is not the running match's recording");
+        expect(await fp.evaluate(async () => (await window.skirmish.storedMatches()) === 2), "kept matches dropped without consent");
+        // Consent: the oldest go first, one at a time, until the write goes in or none is left.
+        await fp.click("#note-drop");
+        await fp.waitForFunction(() => /^(No kept match is left|The match is kept in the browser again)/.test(document.getElementById("note-text").textContent),
+                                 { timeout: 10000 });
+        const after = await fp.evaluate(async () => [document.getElementById("note-text").textContent,
+                                                      (await window.skirmish.recordings()).map((r) => r.match)]);
+        process.stdout.write(`    ${after[0]}\n`);
+        expect(after[0].startsWith("No kept match is left to drop (2 dropped)") ? after[1].length === 0
+               : !after[1].includes("oldest"), `after the consent: ${JSON.stringify(after)}`);
+        expect(pageErrors.length === 0, `page errors: ${pageErrors}`);
+      } finally {
+        await ctx.close();
       }
     });
 
@@ -498,6 +687,28 @@ async function main() {
         expect(Number(field(await status(page), "tick")) > 10, "offline, the match does not run");
       } finally {
         await page.setOfflineMode(false);
+      }
+    });
+
+    await check("on a connection that hangs, a page visited before comes from its kept copy", async () => {
+      const ctx = await browser.createBrowserContext();
+      const d = await door(server.port);
+      try {
+        const at = `http://127.0.0.1:${d.port}/`;
+        const vp = await opened(ctx);
+        await vp.goto(`${at}?seed=7`);
+        await vp.waitForFunction(async () => window.skirmish && window.skirmish.frames > 0 &&
+                                 Boolean((await navigator.serviceWorker.ready).active), { timeout: 20000 });
+        d.shut();
+        const hp = await opened(ctx);
+        await hp.goto(`${at}?seed=7`, { waitUntil: "domcontentloaded", timeout: 20000 })
+          .catch((e) => { throw new Error(`the page did not come: ${e.message}`); });
+        await hp.waitForFunction(() => window.skirmish && window.skirmish.frames > 0, { timeout: 20000 });
+        expect(d.held.length > 0, "the network was never asked");
+        expect(Number(field(await status(hp), "units")) === 2, `the kept page's match: ${await status(hp)}`);
+      } finally {
+        d.close();
+        await ctx.close();
       }
     });
 
