@@ -153,7 +153,8 @@ Refusal set(R& record, const std::string& field, const std::string& value, bool 
 // What a script may set in a match of rules `rules`: every level's training counts, the fields
 // of its version.
 FieldLimits settable(const Rules& rules) {
-    return {widestLimits().longestTraining, limitsOf(rules).goals};
+    const FieldLimits here = limitsOf(rules);
+    return {widestLimits().longestTraining, here.goals, here.rally};
 }
 
 Refusal setIn(World& w, FieldOwner owner, int32_t index, const std::string& field,

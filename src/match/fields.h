@@ -60,15 +60,17 @@ constexpr FieldSpec reference(Refers r, uint8_t use = kEverywhere) {
 
 // The limits that depend on the rules a match is played by: a building's training counts up to
 // the longest training of its level (the computer's barracks is slower on easy), and the records'
-// goals (an attack-move's end, a rally point) are part of the state from rules version 3 on.
+// goals (an attack-move's end) and rally points are part of the state with the changes that
+// brought them.
 struct FieldLimits {
     int64_t longestTraining = 0;
     bool goals = true;
+    bool rally = true;
 };
 inline FieldLimits limitsOf(const Rules& rules) {
     return {std::max<int64_t>(
                 {kWorkerTraining, kPrivateTraining, opponentLevers(rules).privateTraining}),
-            rules.since(3)};
+            rules.has(Change::attackMove), rules.has(Change::rallyPoint)};
 }
 // The widest of every level's: what a script may set, whatever the match's rules.
 inline FieldLimits widestLimits() {
@@ -136,9 +138,9 @@ void describeBuilding(B& b, V& v, const FieldLimits& limits = widestLimits()) {
     v("alive", b.alive, {});
     v("kind", b.kind, {});
     v("production", b.production, {});
-    describeSince(limits.goals, v, "rallyX", b.rallyX, {});
-    describeSince(limits.goals, v, "rallyY", b.rallyY, {});
-    describeSince(limits.goals, v, "rally", b.rally, {});
+    describeSince(limits.rally, v, "rallyX", b.rallyX, {});
+    describeSince(limits.rally, v, "rallyY", b.rallyY, {});
+    describeSince(limits.rally, v, "rally", b.rally, {});
 }
 
 template <typename B, typename V>
@@ -196,8 +198,9 @@ void describeWorld(W& w, V& v) {
     v("dragY1", w.view.dragY1, {});
     v("dragX2", w.view.dragX2, {});
     v("dragY2", w.view.dragY2, {});
-    describeSince(w.rules.since(3), v, "scrolling", w.view.scrolling, {kEverywhere, 0, 15});
-    describeSince(w.rules.since(3), v, "mapOver", w.view.mapOver, {});
+    describeSince(w.rules.has(Change::heldScroll), v, "scrolling", w.view.scrolling,
+                  {kEverywhere, 0, 15});
+    describeSince(w.rules.has(Change::mapOver), v, "mapOver", w.view.mapOver, {});
     v("builderIndex", w.builderIndex, reference(Refers::units));
     v("language", w.language, {kEverywhere, 0, kLanguages - 1});
     v("aiActive", w.aiActive, {});

@@ -58,7 +58,7 @@ Match::Match(const MatchStart& start, const LoadedSizes& sizes, Script script)
     world_.rules = start.rules;
     // From rules version 3 the pointer counts (at the window's edge it scrolls): until the first
     // mouse input it is nowhere.
-    if (world_.rules.since(3)) host_.movePointer(kNoPointer);
+    if (world_.rules.has(Change::edgeScroll)) host_.movePointer(kNoPointer);
     if (script_.reader) {
         havePending_ = script_.reader->take(pending_, error_);
         failed_ = !error_.empty();
@@ -72,10 +72,10 @@ void Match::input(const Input& in) {
 }
 
 void Match::step() {
-    if (!world_.rules.since(2)) return advance(world_, host_);
+    if (!world_.rules.has(Change::menuWhenFinished)) return advance(world_, host_);
     // From rules version 3 the view scrolls while an arrow key is held or the pointer rests at
     // the window's edge, before the tick.
-    if (world_.rules.since(3)) scrollHeld(world_, host_.pointer());
+    if (world_.rules.has(Change::heldScroll)) scrollHeld(world_, host_.pointer());
     // From rules version 2 a building of the player's that is selected while it goes up shows its
     // menu the tick it is finished, as a click on it would then (unless the panel shows another).
     struct Rising {

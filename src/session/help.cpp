@@ -81,21 +81,18 @@ std::vector<std::string> helpLines(const World& w, bool touch) {
                                      Text::helpKeysAids};
     for (const Text t : touch ? std::span<const Text>(kTouch) : std::span<const Text>(kKeys))
         lines.push_back(say(t));
-    // What came with the rules' second version, on the matches played by it.
-    if (w.rules.since(2)) {
-        lines.push_back(say(Text::helpKeysArmy));
-        if (guards(w.rules)) lines.push_back(say(Text::helpGuard));
-    }
-    if (w.rules.since(3)) {
-        if (touch) {
-            lines.push_back(say(Text::helpTouchAttack));
-            lines.push_back(say(Text::helpTouchRally));
-        } else {
-            lines.push_back(say(Text::helpScrolling));
-            lines.push_back(say(Text::helpKeysAttack));
-            lines.push_back(say(Text::helpRally));
-            if (!minimapInPanel(w)) lines.push_back(say(Text::helpMapOver));
-        }
+    // What came with later versions of the rules, on the matches played by them.
+    const Rules& r = w.rules;
+    if (r.has(Change::armyKey)) lines.push_back(say(Text::helpKeysArmy));
+    if (r.has(Change::gentleAids) && guards(r)) lines.push_back(say(Text::helpGuard));
+    if (touch) {
+        if (r.has(Change::attackMove)) lines.push_back(say(Text::helpTouchAttack));
+        if (r.has(Change::rallyPoint)) lines.push_back(say(Text::helpTouchRally));
+    } else {
+        if (r.has(Change::heldScroll)) lines.push_back(say(Text::helpScrolling));
+        if (r.has(Change::attackMove)) lines.push_back(say(Text::helpKeysAttack));
+        if (r.has(Change::rallyPoint)) lines.push_back(say(Text::helpRally));
+        if (r.has(Change::mapOver) && !minimapInPanel(w)) lines.push_back(say(Text::helpMapOver));
     }
     return lines;
 }

@@ -23,12 +23,13 @@ inline constexpr uint32_t kPickChance = 5;
 // other levers); without them the raid sets out when the quiet start ends, and both screens are
 // won about half the time at 3 s.
 OpponentLevers opponentLevers(const Rules& rules) {
-    const bool ladder = rules.since(2);
+    const bool ladder = rules.has(Change::levelLadder);
     switch (rules.difficulty) {
         case Difficulty::beginner:
             return {100, 100, 110 * kTicksPerSecond, true, 180};
         case Difficulty::easy:
-            if (rules.since(3)) return {45, 45, 36 * kTicksPerSecond, false, 130};
+            if (rules.has(Change::easyNeverRests))
+                return {45, 45, 36 * kTicksPerSecond, false, 130};
             if (ladder) return {45, 45, 28 * kTicksPerSecond, true, 130};
             return {200, 200, 180 * kTicksPerSecond, true, 200};
         case Difficulty::hard:

@@ -92,7 +92,7 @@ void onMouseMove(World& w, int32_t x, int32_t y) {
 
 void onKeyUp(World& w, int32_t key) {
     // Let go even behind the exit box: a key held when it opened stops scrolling.
-    if (w.rules.since(3)) releaseScrollKey(w, key);
+    if (w.rules.has(Change::heldScroll)) releaseScrollKey(w, key);
 }
 
 void onKeyDown(World& w, Host& host, int32_t key) {
@@ -101,13 +101,13 @@ void onKeyDown(World& w, Host& host, int32_t key) {
             homeKey(w);
         else if (key == kKeySpace)
             alertKey(w);
-        else if (key == kKeyArmy && w.rules.since(2))
+        else if (key == kKeyArmy && w.rules.has(Change::armyKey))
             selectArmy(w);
-        else if (key == kKeyAttack && w.rules.since(3))
+        else if (key == kKeyAttack && w.rules.has(Change::attackMove))
             w.mode = Mode::tamad;
-        else if (key == kKeyMap && w.rules.since(3))
+        else if (key == kKeyMap && w.rules.has(Change::mapOver))
             w.view.mapOver = !w.view.mapOver;
-        else if (w.rules.since(3) && holdScrollKey(w, key))
+        else if (w.rules.has(Change::heldScroll) && holdScrollKey(w, key))
             return;
         else
             FormKeyDown(w, key);

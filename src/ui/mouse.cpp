@@ -163,7 +163,7 @@ void groundClick(World& w, int32_t mx, int32_t my) {
         u.attacking = false;
     }
     if (attack) w.mode = Mode::nincs;
-    if (sent || !w.rules.since(3)) return;
+    if (sent || !w.rules.has(Change::rallyPoint)) return;
     for (Tepuletek& b : w.buildings) {
         if (!b.selected || !trainsUnits(b)) continue;
         b.rallyX = mx;
@@ -245,7 +245,7 @@ void FormMouseUp(World& w) {
     }
     // From rules version 2 a worker the box takes opens its menu, as a click on it would, unless
     // the panel shows one already.
-    if (w.rules.since(2) && newWorker >= 0 && w.buttonCount == 0) {
+    if (w.rules.has(Change::boxedWorkersMenu) && newWorker >= 0 && w.buttonCount == 0) {
         showButtons(w, kWorkerMenu, -1);
         w.builderIndex = newWorker;
     }

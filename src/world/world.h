@@ -209,6 +209,60 @@ inline std::optional<Difficulty> difficultyNamed(std::string_view name) {
 // had. A recording names its version; one that names none is version 1.
 inline constexpr uint8_t kFirstRulesVersion = 1;
 inline constexpr uint8_t kRulesVersion = 3;  // the version a new match is played by
+
+// Every change of the rules since the first version, by name, with the version it came with: a
+// rule asks `rules.has(Change::heldScroll)`, never for a bare version number, and a new version
+// is new rows at the end of this table.
+enum class Change : uint8_t {
+    // version 2
+    armyKey,           // A selects every private of the player's
+    gentleAids,        // beginner and easy guard and draw boxes from units by themselves
+    levelLadder,       // each level's computer trains, rests and raids by its own levers
+    boxedWorkersMenu,  // a worker the selection box takes opens its menu
+    menuWhenFinished,  // a building selected while it goes up shows its menu once finished
+    // version 3
+    heldScroll,      // the view scrolls while an arrow key is held (the `scrolling` field)
+    edgeScroll,      // ... and while the pointer rests at the window's edge
+    attackMove,      // T and the order `tamadva`, with the units' goals (`goalX`, `goalY`,
+                     // `attacking`)
+    rallyPoint,      // a building's rally point (`rallyX`, `rallyY`, `rally`)
+    mapOver,         // Tab shows the minimap over a narrow battlefield (`mapOver`)
+    easyNeverRests,  // easy's computer never rests, after a longer quiet start
+};
+struct ChangeRow {
+    Change change;
+    uint8_t version;  // the first version that has it
+    const char* name;
+};
+inline constexpr ChangeRow kChanges[] = {
+    {Change::armyKey, 2, "armyKey"},
+    {Change::gentleAids, 2, "gentleAids"},
+    {Change::levelLadder, 2, "levelLadder"},
+    {Change::boxedWorkersMenu, 2, "boxedWorkersMenu"},
+    {Change::menuWhenFinished, 2, "menuWhenFinished"},
+    {Change::heldScroll, 3, "heldScroll"},
+    {Change::edgeScroll, 3, "edgeScroll"},
+    {Change::attackMove, 3, "attackMove"},
+    {Change::rallyPoint, 3, "rallyPoint"},
+    {Change::mapOver, 3, "mapOver"},
+    {Change::easyNeverRests, 3, "easyNeverRests"},
+};
+// The table is in the enum's order, each version's rows after the last's, none past the newest.
+consteval bool changesInOrder() {
+    uint8_t last = kFirstRulesVersion;
+    for (std::size_t k = 0; k < std::size(kChanges); ++k) {
+        if (static_cast<std::size_t>(kChanges[k].change) != k) return false;
+        if (kChanges[k].version < last || kChanges[k].version > kRulesVersion) return false;
+        last = kChanges[k].version;
+    }
+    return true;
+}
+static_assert(changesInOrder());
+// The version a change came with.
+constexpr uint8_t versionOf(Change c) {
+    return kChanges[static_cast<std::size_t>(c)].version;
+}
+
 struct Rules {
     Difficulty difficulty = Difficulty::normal;
     bool fullView = false;
@@ -218,8 +272,8 @@ struct Rules {
     // (`guard`), and a drag that starts on a unit draws a box too (`unitBoxes`).
     bool guard = false;
     bool unitBoxes = false;
-    // Whether the match plays by what came in `v` (true for every match from `v` on).
-    bool since(uint8_t v) const { return version >= v; }
+    // Whether the match plays by the change (true for every match from its version on).
+    constexpr bool has(Change c) const { return version >= versionOf(c); }
     bool operator==(const Rules&) const = default;
 };
 // The rules of a new match on `level` with the aids `asked` for: a gentle level brings the full
@@ -233,10 +287,10 @@ inline Rules rulesOnLevel(Difficulty level, Rules asked) {
 // Whether the match's idle privates guard, and whether a drag from a unit draws a box: by its
 // rules, and from version 2 by what its level brings too (a script's header may not name them).
 inline bool guards(const Rules& r) {
-    return r.guard || (r.since(2) && rulesOnLevel(r.difficulty, r).guard);
+    return r.guard || (r.has(Change::gentleAids) && rulesOnLevel(r.difficulty, r).guard);
 }
 inline bool boxesFromUnits(const Rules& r) {
-    return r.unitBoxes || (r.since(2) && rulesOnLevel(r.difficulty, r).unitBoxes);
+    return r.unitBoxes || (r.has(Change::gentleAids) && rulesOnLevel(r.difficulty, r).unitBoxes);
 }
 
 // What the match has come to, side by side (0 the player, 1 the computer), for the summary at
