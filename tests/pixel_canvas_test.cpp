@@ -195,23 +195,27 @@ TEST(PixelCanvas, DrawsAWholeFrameOfTheGame) {
     EXPECT_EQ(c.at(1 + 16 + 3, 480 - 127 + 7 + 3), pixelOf(kBlack));  // "Esc: X", centred
 }
 
+// A frame with things cut at every edge of the screen.
+void paintCut(const World& w, Canvas& c) {
+    FormPaint(w, c, {0, 0});
+    c.draw(Pic::foepulet, -50, 200);  // cut at the left and the bottom
+    c.draw(Pic::puff0, 310, -5);      // at the right and the top
+    c.setPen(kRed, 3);
+    c.line(-20, 50, 400, 60);
+    c.line(100, -10, 90, 300);
+    c.focusRect(-1, 30, 50, 241);
+    c.setBrush(kYellow);
+    c.rectangle(300, 220, 330, 250);
+    c.textOut(315, 5, "cut");
+    c.text(-20, -4, "before the corner", kWhite);
+}
+
 // Drawn at twice or three times its size, a frame is the same frame with each pixel a block,
 // and its text is painted at the buffer's size; clipping at every edge holds at every scale.
 TEST(PixelCanvas, AScaledCanvasDrawsEachPixelAsABlockAndTextAtItsOwnSize) {
     const auto pics = assetPictures();
     const World w = frameWorld(pics, 320, 240, {200, 100});
-    const auto paint = [&](Canvas& c) {
-        FormPaint(w, c, {0, 0});
-        c.draw(Pic::foepulet, -50, 200);  // cut at the left and the bottom
-        c.draw(Pic::puff0, 310, -5);      // at the right and the top
-        c.setPen(kRed, 3);
-        c.line(-20, 50, 400, 60);
-        c.line(100, -10, 90, 300);
-        c.focusRect(-1, 30, 50, 241);
-        c.setBrush(kYellow);
-        c.rectangle(300, 220, 330, 250);
-        c.textOut(315, 5, "cut");
-    };
+    const auto paint = [&](Canvas& c) { paintCut(w, c); };
     BoxText once;
     PixelCanvas one(320, 240, pics, once);
     paint(one);
@@ -234,6 +238,50 @@ TEST(PixelCanvas, AScaledCanvasDrawsEachPixelAsABlockAndTextAtItsOwnSize) {
     BoxText text;
     EXPECT_EQ(PixelCanvas(10, 10, pics, text, 9).scale(), PixelCanvas::kMostScale);
     EXPECT_EQ(PixelCanvas(10, 10, pics, text, 0).scale(), 1);
+}
+
+// Text that paints nothing, but says where it was painted and at what scale.
+class QuietText final : public TextPainter {
+  public:
+    Size size(std::string_view t) override { return {static_cast<int32_t>(t.size()) * 7, 10}; }
+    void paint(uint32_t*, int32_t, int32_t, int32_t x, int32_t y, std::string_view, Color,
+               int32_t scale) override {
+        painted.push_back({x, y, scale});
+    }
+    std::vector<std::array<int32_t, 3>> painted;
+};
+
+// A screen larger than the page draws, drawn 3 or 8 times smaller (at scale 1 whatever was
+// asked): each of the buffer's pixels is the whole frame's pixel at its top left corner,
+// clipping at every edge included, and text is painted at its own size from the buffer's pixel
+// at or before where it begins.
+TEST(PixelCanvas, AShrunkCanvasShowsTheFramesPixelAtEachOfItsCorners) {
+    const auto pics = assetPictures();
+    const World w = frameWorld(pics, 320, 240, {200, 100});
+    QuietText wholeText;
+    PixelCanvas whole(320, 240, pics, wholeText);
+    paintCut(w, whole);
+    for (const int32_t d : {3, 8}) {
+        QuietText text;
+        PixelCanvas c(320, 240, pics, text, 2, d);
+        ASSERT_EQ(c.scale(), 1);
+        ASSERT_EQ(c.shrink(), d);
+        ASSERT_EQ(c.bufferWidth(), (320 + d - 1) / d);
+        ASSERT_EQ(c.bufferHeight(), (240 + d - 1) / d);
+        paintCut(w, c);
+        for (int32_t y = 0; y < c.bufferHeight(); ++y)
+            for (int32_t x = 0; x < c.bufferWidth(); ++x)
+                ASSERT_EQ(c.at(x, y), whole.at(x * d, y * d))
+                    << "shrunk " << d << ", pixel " << x << "," << y;
+        ASSERT_EQ(text.painted.size(), wholeText.painted.size());
+        const auto floorOf = [d](int32_t v) { return v >= 0 ? v / d : -((-v + d - 1) / d); };
+        for (std::size_t k = 0; k < text.painted.size(); ++k) {
+            const std::array<int32_t, 3>& was = wholeText.painted[k];
+            EXPECT_EQ(text.painted[k],
+                      (std::array<int32_t, 3>{floorOf(was[0]), floorOf(was[1]), 1}))
+                << "text " << k << ", shrunk " << d;
+        }
+    }
 }
 
 }  // namespace SKIRMISH_TEST_FILE

@@ -404,9 +404,12 @@ function fit() {
   let drawn = Math.max(1, Math.min(4, Math.round(scale)));
   while (drawn > 1 && gw * gh * drawn * drawn > MOST_PIXELS) --drawn;
   if (state.mod) drawn = state.mod._sk_set_scale(drawn);
-  if (c.width !== gw * drawn || c.height !== gh * drawn) {
-    c.width = gw * drawn;
-    c.height = gh * drawn;
+  // The module's frame: the screen at that scale, or smaller (a recording's screen larger than
+  // the page draws).
+  const bw = (state.mod && state.mod._sk_buffer_width()) || gw * drawn, bh = (state.mod && state.mod._sk_buffer_height()) || gh * drawn;
+  if (c.width !== bw || c.height !== bh) {
+    c.width = bw;
+    c.height = bh;
     if (window.skirmish.frames) paint();  // the cleared canvas drawn again at once, never blank
   }
   c.classList.toggle("crisp", Number.isInteger(scale));
@@ -481,6 +484,9 @@ function watch(text, name) {
   }
   setCanvas(state.mod._sk_width(), state.mod._sk_height());
   Object.assign(state, { mode: "watch", summary: "", last: performance.now(), watching: shown, watchingFile: file });
+  if (mod._sk_buffer_width() < mod._sk_width())
+    showNote(t("pageScreenCapped").replace("{w}", mod._sk_width()).replace("{h}", mod._sk_height())
+      .replace("{shown}", `${mod._sk_buffer_width()}x${mod._sk_buffer_height()}`));
   $("overlay").style.display = "none";
   $("card").style.display = "none";
 }

@@ -59,12 +59,13 @@ void fillPixels(uint32_t* px, std::size_t n, uint32_t p) {
 
 PixelCanvas::PixelCanvas(int32_t w, int32_t h,
                          const std::array<Picture, kLoadedPictureCount>& pictures,
-                         TextPainter& text, int32_t scale)
+                         TextPainter& text, int32_t scale, int32_t shrink)
     : w_(w),
       h_(h),
-      s_(std::clamp(scale, 1, kMostScale)),
-      bw_(w * s_),
-      bh_(h * s_),
+      s_(shrink > 1 ? 1 : std::clamp(scale, 1, kMostScale)),
+      d_(std::max(1, shrink)),
+      bw_(d_ > 1 ? (w + d_ - 1) / d_ : w * s_),
+      bh_(d_ > 1 ? (h + d_ - 1) / d_ : h * s_),
       px_(new uint32_t[static_cast<std::size_t>(bw_) * static_cast<std::size_t>(bh_)]),
       pictures_(pictures),
       text_(text) {
@@ -84,6 +85,7 @@ void PixelCanvas::draw(Pic pic, int32_t x, int32_t y) {
     const int32_t x0 = std::max(0, -x), y0 = std::max(0, -y);
     const int32_t x1 = std::min(p.w, w_ - x), y1 = std::min(p.h, h_ - y);
     if (x1 <= x0) return;
+    if (d_ > 1) return drawShrunk(p, x, y);
     const auto run = static_cast<std::size_t>(x1 - x0);
     const auto s = static_cast<std::size_t>(s_);
     for (int32_t py = y0; py < y1; ++py) {
@@ -115,6 +117,20 @@ void PixelCanvas::draw(Pic pic, int32_t x, int32_t y) {
     }
 }
 
+void PixelCanvas::drawShrunk(const Picture& p, int32_t x, int32_t y) {
+    // The buffer's pixels whose game pixels the picture covers, each the picture's pixel there.
+    const int64_t left = onBuffer(std::max(0, x)),
+                  right = onBuffer(std::min<int64_t>(w_, x + int64_t{p.w}));
+    const int64_t top = onBuffer(std::max(0, y)),
+                  bottom = onBuffer(std::min<int64_t>(h_, y + int64_t{p.h}));
+    for (int64_t by = top; by < bottom; ++by) {
+        const uint32_t* src = p.px.data() + (by * d_ - y) * p.w;
+        uint32_t* dst = px_.get() + by * bw_;
+        for (int64_t bx = left; bx < right; ++bx)
+            if (const uint32_t c = src[bx * d_ - x]; !p.keyed || c != 0) dst[bx] = c;
+    }
+}
+
 void PixelCanvas::fillPixelsAt(int64_t x, int64_t y, int64_t w, int64_t h, uint32_t p) {
     // The first row filled, the others copied from it.
     uint32_t* first = px_.get() + y * bw_ + x;
@@ -129,7 +145,10 @@ void PixelCanvas::fillRect(int32_t x, int32_t y, int32_t width, int32_t height, 
     const int64_t x2 = std::min<int64_t>(int64_t{x} + width, w_),
                   y2 = std::min<int64_t>(int64_t{y} + height, h_);
     if (x2 <= x1 || y2 <= y1) return;
-    fillPixelsAt(x1 * s_, y1 * s_, (x2 - x1) * s_, (y2 - y1) * s_, pixelOf(c));
+    const int64_t left = onBuffer(x1), top = onBuffer(y1);
+    const int64_t right = onBuffer(x2), bottom = onBuffer(y2);
+    if (right > left && bottom > top)
+        fillPixelsAt(left, top, right - left, bottom - top, pixelOf(c));
 }
 
 void PixelCanvas::focusRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
@@ -164,10 +183,12 @@ void PixelCanvas::textOut(int32_t x, int32_t y, std::string_view t) {
 void PixelCanvas::text(int32_t x, int32_t y, std::string_view t, Color c) {
     const Size size = text_.size(t);
     texts_.push_back({x, y, size.w, size.h, std::string(t)});
-    const auto onBuffer = [&](int32_t v) {
-        return static_cast<int32_t>(std::clamp<int64_t>(int64_t{v} * s_, INT32_MIN, INT32_MAX));
+    // Where it begins on the buffer (a shrunk one's pixel at or before it).
+    const auto at = [&](int32_t v) {
+        return static_cast<int32_t>(std::clamp<int64_t>(
+            int64_t{v} * s_ / d_ - (v < 0 && v % d_ != 0), INT32_MIN, INT32_MAX));
     };
-    text_.paint(px_.get(), bw_, bh_, onBuffer(x), onBuffer(y), t, c, s_);
+    text_.paint(px_.get(), bw_, bh_, at(x), at(y), t, c, s_);
 }
 
 Size PixelCanvas::textSize(std::string_view t) {

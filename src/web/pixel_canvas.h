@@ -47,18 +47,21 @@ class TextPainter {
 
 // The game's w x h screen drawn `scale` times its size (1 to kMostScale): each of the game's
 // pixels is scale x scale of the buffer's, but text is drawn at the buffer's own size, so that a
-// screen shown on a display of twice the pixels has sharp letters.
+// screen shown on a display of twice the pixels has sharp letters. A screen larger than the page
+// draws is drawn `shrink` times smaller instead (at scale 1): each of the buffer's pixels is the
+// game's pixel at its top left corner, and text is drawn at its own size where it begins.
 class PixelCanvas final : public Canvas {
   public:
     static constexpr int32_t kMostScale = 4;
 
     PixelCanvas(int32_t w, int32_t h, const std::array<Picture, kLoadedPictureCount>& pictures,
-                TextPainter& text, int32_t scale = 1);
+                TextPainter& text, int32_t scale = 1, int32_t shrink = 1);
 
     // The game's screen.
     int32_t width() const { return w_; }
     int32_t height() const { return h_; }
     int32_t scale() const { return s_; }
+    int32_t shrink() const { return d_; }
     // The buffer: bufferWidth() x bufferHeight() pixels.
     int32_t bufferWidth() const { return bw_; }
     int32_t bufferHeight() const { return bh_; }
@@ -93,6 +96,12 @@ class PixelCanvas final : public Canvas {
     // One of the game's pixels.
     void plot(int64_t x, int64_t y, uint32_t p) {
         if (x < 0 || y < 0 || x >= w_ || y >= h_) return;
+        if (d_ > 1) {
+            if (x % d_ == 0 && y % d_ == 0)
+                px_[static_cast<std::size_t>(y / d_) * static_cast<std::size_t>(bw_) +
+                    static_cast<std::size_t>(x / d_)] = p;
+            return;
+        }
         if (s_ == 1) {
             px_[static_cast<std::size_t>(y) * static_cast<std::size_t>(bw_) +
                 static_cast<std::size_t>(x)] = p;
@@ -103,8 +112,11 @@ class PixelCanvas final : public Canvas {
     // A rectangle of the buffer's pixels, already within it.
     void fillPixelsAt(int64_t x, int64_t y, int64_t w, int64_t h, uint32_t p);
     void thinLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint32_t p);
+    // The first of the buffer's columns (or rows) at or after the game's `v` (0 <= v).
+    int64_t onBuffer(int64_t v) const { return d_ > 1 ? (v + d_ - 1) / d_ : v * s_; }
+    void drawShrunk(const Picture& p, int32_t x, int32_t y);
 
-    int32_t w_, h_, s_, bw_, bh_;
+    int32_t w_, h_, s_, d_, bw_, bh_;
     std::unique_ptr<uint32_t[]> px_;  // bw_ x bh_, row by row
     const std::array<Picture, kLoadedPictureCount>& pictures_;
     TextPainter& text_;

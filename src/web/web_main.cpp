@@ -28,6 +28,7 @@
 #include "ui/minimap.h"
 #include "ui/render.h"
 #include "ui/replay_bar.h"
+#include "ui/screen.h"
 #include "ui/widgets.h"
 #include "web/builtin_pictures.h"
 #include "web/page_input.h"
@@ -65,7 +66,8 @@ struct Page {
     std::array<Picture, kLoadedPictureCount> pictures{};
     BrowserText text;
     std::unique_ptr<PixelCanvas> canvas;
-    int32_t scale = 1;  // the canvas's buffer pixels to a game pixel, as the page shows it
+    int32_t scale = 1;   // the canvas's buffer pixels to a game pixel, as the page shows it
+    int32_t shrink = 1;  // or the game's pixels to a buffer pixel, for a screen larger than a frame
     std::unique_ptr<Recorder> recorder;
     std::optional<Session> session;
     TouchInput touch;
@@ -91,6 +93,17 @@ const World* shown() {
     if (page.viewer) return &page.viewer->watcher().frame();
     if (page.session) return &page.session->world();
     return nullptr;
+}
+
+// The most the page draws a frame in: a 4K display's pixels. A recording's screen larger than
+// that keeps its size (the match's limits and its hash follow from it) and is shown whole, drawn
+// as many times smaller as fits it in there, as the window shows a screen larger than its display.
+constexpr Size kLargestFrame{3840, 2160};
+
+int32_t shrinkFor(Size screen) {
+    if (screen.w <= kLargestFrame.w && screen.h <= kLargestFrame.h) return 1;
+    const Size fitted = fitInside(screen, kLargestFrame);
+    return std::max((screen.w + fitted.w - 1) / fitted.w, (screen.h + fitted.h - 1) / fitted.h);
 }
 
 std::string fileText(const char* path) {
@@ -149,6 +162,7 @@ EMSCRIPTEN_KEEPALIVE int sk_new_match(uint32_t seed, int w, int h, int language,
     Match match(start, sizes());
     const uint8_t lang = match.world().language;
     page.language = lang;
+    page.shrink = 1;
     page.canvas = std::make_unique<PixelCanvas>(w, h, page.pictures, page.text, page.scale);
     page.cues = 0;
     if (!page.recorder->open("/match.txt", start, lang, page.error)) return 0;
@@ -186,8 +200,9 @@ EMSCRIPTEN_KEEPALIVE int sk_watch(const char* path, const char* name) {
     page.viewer.emplace(std::move(*watcher));
     page.viewer->watcher().onCue([](Cue c) { page.cues |= 1u << static_cast<unsigned>(c); });
     const Size screen = page.viewer->watcher().match().start().screen;
-    page.canvas =
-        std::make_unique<PixelCanvas>(screen.w, screen.h, page.pictures, page.text, page.scale);
+    page.shrink = shrinkFor(screen);
+    page.canvas = std::make_unique<PixelCanvas>(screen.w, screen.h, page.pictures, page.text,
+                                                page.scale, page.shrink);
     page.cues = 0;
     return 1;
 }
@@ -268,7 +283,7 @@ EMSCRIPTEN_KEEPALIVE int sk_touch_box(int toggle) {
 }
 
 EMSCRIPTEN_KEEPALIVE void sk_touch_deselect() {
-    if (page.session) TouchInput::deselect(*page.session, {0, 0});
+    if (page.session) TouchInput::deselect(*page.session, kNoPointer);
 }
 
 // `ms` of wall time since the last call: the ticks it gives run (the watcher: at its speed).
@@ -429,6 +444,16 @@ EMSCRIPTEN_KEEPALIVE int sk_height() {
     return page.canvas ? page.canvas->height() : 0;
 }
 
+// The frame's pixels across and down (sk_frame's buffer): the screen's times the scale, or
+// divided by the shrink of a screen larger than the page draws.
+EMSCRIPTEN_KEEPALIVE int sk_buffer_width() {
+    return page.canvas ? page.canvas->bufferWidth() : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int sk_buffer_height() {
+    return page.canvas ? page.canvas->bufferHeight() : 0;
+}
+
 // How many of the frame's pixels a game pixel is across (1 to 4): the page asks for as many as
 // the display shows it, so that text is drawn on the display's own pixels. Returns the scale the
 // frame is drawn at from now on; its pixels are then sk_width() x sk_height() times it squared.
@@ -436,9 +461,9 @@ EMSCRIPTEN_KEEPALIVE int sk_set_scale(int scale) {
     scale = std::clamp(scale, 1, PixelCanvas::kMostScale);
     if (scale != page.scale && page.canvas)
         page.canvas = std::make_unique<PixelCanvas>(page.canvas->width(), page.canvas->height(),
-                                                    page.pictures, page.text, scale);
+                                                    page.pictures, page.text, scale, page.shrink);
     page.scale = scale;
-    return scale;
+    return page.canvas ? page.canvas->scale() : scale;
 }
 
 // The match is over for the page: the exit box's Yes or the end button (the watcher: its own

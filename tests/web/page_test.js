@@ -96,6 +96,16 @@ async function opened(where, languages = ["hu-HU", "hu"]) {
   p.on("dialog", (d) => { p.dialogs.push(d.type()); d.accept().catch(() => { /* gone with its page */ }); });
   return p;
 }
+// A new tab of `where` at the page's start card, in English, its page errors in `errors`.
+async function atCard(where, base) {
+  const p = await opened(where);
+  p.errors = [];
+  p.on("pageerror", (e) => p.errors.push(e.message));
+  await p.setViewport({ width: 1280, height: 720 });
+  await p.goto(`${base}?lang=en`);
+  await p.waitForFunction(() => document.getElementById("card").style.display === "flex", { timeout: 10000 });
+  return p;
+}
 // A click at a point of the game's screen, wherever the canvas is and however it is scaled.
 async function gclick(page, x, y) {
   const [px, py] = await page.evaluate((gx, gy) => window.skirmish.toPage(gx, gy), x, y);
@@ -480,12 +490,7 @@ async function main() {
     await check("kept rows that cannot be read are named once and set aside: the saved matches, the end box and watching go on", async () => {
       const ctx = await browser.createBrowserContext();
       try {
-        const bp = await opened(ctx);
-        const pageErrors = [];
-        bp.on("pageerror", (e) => pageErrors.push(e.message));
-        await bp.setViewport({ width: 1280, height: 720 });
-        await bp.goto(`${base}?lang=en`);
-        await bp.waitForFunction(() => document.getElementById("card").style.display === "flex", { timeout: 10000 });
+        const bp = await atCard(ctx, base), pageErrors = bp.errors;
         const good = fs.readFileSync(path.resolve(args.recording), "utf8");
         // Rows as a broken browser, an older page or another program could leave them; a good
         // one, and one longer than local storage ever held.
@@ -589,6 +594,45 @@ async function main() {
         process.stdout.write(`    ${after[0]}\n`);
         expect(after[0].startsWith("No kept match is left to drop (2 dropped)") ? after[1].length === 0
                : !after[1].includes("oldest"), `after the consent: ${JSON.stringify(after)}`);
+        expect(pageErrors.length === 0, `page errors: ${pageErrors}`);
+      } finally {
+        await ctx.close();
+      }
+    });
+
+    await check("a tiny recording naming a 16384 x 16384 screen is shown capped, with a note, the module's heap within 200 MB; the watch shows its ticks and Esc stops it", async () => {
+      const ctx = await browser.createBrowserContext();
+      try {
+        const wp = await atCard(ctx, base), pageErrors = wp.errors;
+        const huge = "seed 3\nscreen 16384x16384\nlanguage 1\nrules 3\n100000 move 1 1\n";
+        await wp.evaluate((t) => window.skirmish.watch(t, "huge.txt"), huge);
+        await wp.waitForFunction(() => window.skirmish.mode() === "watch", { timeout: 10000 });
+        const note = await wp.evaluate(() => document.getElementById("note-text").textContent);
+        expect(note === "The recording's 16384x16384 screen is larger than the page shows: it is drawn scaled down, at 2048x2048.",
+               `the note: ${note}`);
+        expect(await wp.evaluate(() => window.skirmish.screen().join("x")) === "16384x16384", "the match's screen is not the recording's");
+        // Its progress in ticks, on the replay's bar, moving on.
+        const ticksShown = () => wp.evaluate(() => {
+          const bar = window.skirmish.texts().map((t) => /^Replay .*\((\d+)\)/.exec(t.text)).find(Boolean);
+          return bar ? Number(bar[1]) : -1;
+        });
+        const f = await wp.evaluate(() => window.skirmish.frames);
+        await wp.waitForFunction((n) => window.skirmish.frames > n + 1, { timeout: 10000 }, f);
+        const first = await ticksShown();
+        expect(first >= 0, `no ticks on the replay's bar: ${JSON.stringify(await wp.evaluate(() => window.skirmish.texts()))}`);
+        await wp.waitForFunction(async (n) => {
+          const bar = window.skirmish.texts().map((t) => /^Replay .*\((\d+)\)/.exec(t.text)).find(Boolean);
+          return bar && Number(bar[1]) > n;
+        }, { timeout: 10000 }, first);
+        const heap = await wp.evaluate(() => window.skirmish.mod.HEAPU8.buffer.byteLength);
+        process.stdout.write(`    the module's heap: ${(heap / 2 ** 20).toFixed(0)} MB\n`);
+        expect(heap <= 200 * 2 ** 20, `the module's heap grew to ${heap} bytes`);
+        // Esc: the watcher's exit box; Yes stops the watch.
+        await wp.keyboard.press("Escape");
+        await until(wp, "the exit box", (s) => field(s, "prompt") === "1");
+        await wp.keyboard.press("y");
+        await wp.waitForFunction(() => window.skirmish.mode() === "over" &&
+                                 document.getElementById("said").textContent === "You stopped watching.", { timeout: 10000 });
         expect(pageErrors.length === 0, `page errors: ${pageErrors}`);
       } finally {
         await ctx.close();
