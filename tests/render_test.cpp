@@ -251,6 +251,50 @@ TEST(Frame, TheSummaryCountsBothSides) {
 namespace skirmish::test {
 namespace {
 
+// A building going up is scaffolding where it is not built yet (the part above its health's
+// share, from the top), drawn over its picture; a finished one is its picture alone. And an
+// icon's caption comes after every icon, so that the next one never cuts it ("Town hal").
+TEST(Frame, AFoundationIsScaffoldingAndEveryCaptionIsWhole) {
+    for (const int share : {0, 1, 2}) {
+        SCOPED_TRACE(share);
+        World w = emptyWorld(1280, 720);
+        addBuilding(w, BuildingKind::foepulet, 400, 300, 1, 0);  // 100 x 80, from (350, 260)
+        Tepuletek& b = w.buildings[0];
+        b.hp = static_cast<uint8_t>(std::max(1, b.maxHp * share / 2));
+        b.complete = b.hp == b.maxHp;
+        RecordingCanvas c;
+        FormPaint(w, c, {1500, 100});
+        std::size_t at = 0;
+        while (c.calls[at].op != "draw" || c.calls[at].c != static_cast<int32_t>(Pic::foepulet))
+            ++at;
+        int32_t lowest = -1, boards = 0;
+        // The fills right after its picture, within it.
+        for (std::size_t k = at + 1; k < c.calls.size() && c.calls[k].op == "fill"; ++k) {
+            const Call& f = c.calls[k];
+            if (f.a < 350 || f.a + f.c > 450 || f.b < 260 || f.b + f.d > 340) break;
+            lowest = std::max(lowest, f.b + f.d);
+            boards += f.c == 100;
+        }
+        if (b.complete) {
+            EXPECT_EQ(lowest, -1) << "a finished building under scaffolding";
+        } else {
+            EXPECT_GT(boards, 3);
+            EXPECT_EQ(lowest, 260 + 80 - 80 * b.hp / b.maxHp);  // down to where it is built
+        }
+    }
+    World w = emptyWorld(1280, 720);
+    w.language = 1;
+    showButtons(w, kBuildMenu, -1);
+    RecordingCanvas c;
+    FormPaint(w, c, {w.buttons[0].x + 5, w.buttons[0].y + 5});
+    std::size_t caption = 0, lastIcon = 0;
+    for (std::size_t k = 0; k < c.calls.size(); ++k) {
+        if (c.calls[k].op == "textOut" && c.calls[k].text == "Town hall") caption = k;
+        if (c.calls[k].op == "draw" && c.calls[k].b == w.buttons[0].y) lastIcon = k;
+    }
+    EXPECT_GT(caption, lastIcon);
+}
+
 // The hint's strip covers none of the units and buildings on the screen where a row of the
 // battlefield is clear of them: at the top, else at the foot, else between; where none is, what
 // it covers is drawn again over it, so that it is seen (clicks go through the hint anyway).

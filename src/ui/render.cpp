@@ -19,8 +19,22 @@ inline constexpr uint8_t kQueueFull = 254;    // a click adds nothing more
 inline constexpr Color kFace = 0xE1E1E1, kFaceHover = 0xFBF1E5, kFacePressed = 0xC8C8C8,
                        kEdge = 0x7A7A7A, kTitle = 0x8B4513;
 
+inline constexpr Color kBoard = 0x2A3C54, kPole = 0x4A7AA8;  // scaffolding's wood, dark and light
+
+// A building going up: the part not yet built (from the top, as its health stands) is scaffolding
+// over its picture, boards across and poles up, so that a foundation never looks finished.
+void drawScaffold(Canvas& c, const ScreenRect& r, Size s, uint8_t hp, uint8_t maxHp) {
+    const int32_t open = s.h - (maxHp == 0 ? 0 : s.h * hp / maxHp);
+    if (open <= 0) return;
+    for (int32_t row = 0; row < open; row += 6)
+        c.fillRect(r.left, r.top + row, s.w, 2, kBoard);
+    for (int32_t col = 0; col + 2 < s.w; col += 16)
+        c.fillRect(r.left + col, r.top, 2, open, kPole);
+    c.fillRect(r.left + s.w - 2, r.top, 2, open, kPole);
+}
+
 void drawSprite(const World& w, Canvas& c, int32_t x, int32_t y, Pic sprite, bool selected,
-                uint8_t hp, uint8_t maxHp, bool bar) {
+                uint8_t hp, uint8_t maxHp, bool bar, bool unfinished = false) {
     const ScreenRect r = spriteOnScreen(w, x, y, sprite);
     // Only what can show in the window is drawn: the picture, its mark and the bar above it.
     const Size s = w.size(sprite);
@@ -29,6 +43,7 @@ void drawSprite(const World& w, Canvas& c, int32_t x, int32_t y, Pic sprite, boo
     if (right < 0 || bottom < 0 || r.left >= w.screenW || int64_t{r.top} - kBarHeight >= w.screenH)
         return;
     c.draw(sprite, r.left, r.top);
+    if (unfinished) drawScaffold(c, r, s, hp, maxHp);
     if (selected) c.focusRect(r.left, r.top, r.right, r.bottom);
     if (selected || bar) drawHealthBar(c, r.left, r.top, w.size(sprite).w, hp, maxHp);
 }
@@ -58,10 +73,14 @@ void drawIcons(const World& w, Canvas& c, Point p) {
     for (uint8_t k = 0; k < w.buttonCount; ++k) {
         const Tgombok& b = w.buttons[k];
         c.draw(b.icon, b.x, b.y);
-        const bool under = iconUnder(w, b, p.x, p.y);
         // Under the pointer the caption's own count stands right of the icon: one count at a time.
-        if (const uint8_t* queue = queueOf(w, b); queue && !under) drawQueueBadge(w, c, b, *queue);
-        if (!under) continue;
+        if (const uint8_t* queue = queueOf(w, b); queue && !iconUnder(w, b, p.x, p.y))
+            drawQueueBadge(w, c, b, *queue);
+    }
+    // The caption after every icon, so that the next icon never cuts a long one.
+    for (uint8_t k = 0; k < w.buttonCount; ++k) {
+        const Tgombok& b = w.buttons[k];
+        if (!iconUnder(w, b, p.x, p.y)) continue;
         if ((b.command == Command::puffancs || b.command == Command::kozkatona) && b.owner >= 0 &&
             b.owner < w.buildingCount) {
             const Tepuletek& o = w.buildings[static_cast<std::size_t>(b.owner)];
@@ -228,7 +247,8 @@ void drawUnitsAndBuildings(const World& w, Canvas& c, bool allBars, const Box* o
             drawSprite(w, c, u.x, u.y, u.sprite, u.selected, u.hp, u.maxHp, allBars);
     for (const Tepuletek& b : w.buildings)
         if (!only || covers(*only, spriteOnScreen(w, b.x, b.y, b.sprite)))
-            drawSprite(w, c, b.x, b.y, b.sprite, b.selected, b.hp, b.maxHp, allBars || !b.complete);
+            drawSprite(w, c, b.x, b.y, b.sprite, b.selected, b.hp, b.maxHp, allBars || !b.complete,
+                       !b.complete);
 }
 
 // How many units and buildings on the screen, and the ghost being placed, `box` covers.
