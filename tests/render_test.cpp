@@ -8,6 +8,7 @@
 #include "session/help.h"
 #include "sim/outcome.h"
 #include "ui/panel.h"
+#include "ui/replay_bar.h"
 #include "world/create.h"
 
 namespace skirmish::test {
@@ -293,6 +294,33 @@ TEST(Frame, AFoundationIsScaffoldingAndEveryCaptionIsWhole) {
         if (c.calls[k].op == "draw" && c.calls[k].b == w.buttons[0].y) lastIcon = k;
     }
     EXPECT_GT(caption, lastIcon);
+}
+
+// The replay strip's words stand clear of its timeline: whole where they fit, else without the
+// tick's number, else without the total too; "ended" and "paused" always said.
+TEST(Frame, TheReplayStripsWordsAreClearOfItsTimeline) {
+    struct Row {
+        ReplayStatus status;
+        uint8_t language;
+        const char* said;
+    };
+    const Row rows[] = {
+        {{100, 0, 1, false, false}, 1, "Replay 0:01 (100)  1x"},
+        {{6543, 12000, 8, false, true}, 1, "Replay 1:05 / 2:00 (6543)  8x  ended"},
+        {{6543, 12000, 8, false, true}, 0, "Visszajátszás 1:05 / 2:00  8x  vége"},
+        {{654321, 1200000, 16, true, false}, 0, "Visszajátszás 109:03  16x  szünet"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.said);
+        World w = emptyWorld(1280, 720);
+        w.language = r.language;
+        RecordingCanvas c;
+        drawReplayStatus(w, c, r.status);
+        const std::vector<Call> said = c.only("text");
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_EQ(said[0].text, r.said);
+        EXPECT_LE(said[0].a + c.textSize(said[0].text).w + 8, replayTimeline(w)->x);
+    }
 }
 
 // The hint's strip covers none of the units and buildings on the screen where a row of the

@@ -73,6 +73,34 @@ TEST(Touch, TapsSelectAndMoveHoldsAndTwoFingersDeselect) {
     EXPECT_EQ(t.s.world().buttonCount, 0);
 }
 
+// The deselect button and a two-finger tap at the screen's edge deselect and leave the view
+// where it is: the pointer rests nowhere, not in the edge's scrolling band.
+TEST(Touch, DeselectingLeavesTheViewWhereItIs) {
+    Touched t;
+    const World& w = t.s.world();
+    t.tap(t.worker(0));
+    ASSERT_TRUE(t.selected(0));
+    t.drag({700, 400}, {500, 300});  // off the view's left and top limits
+    const Point cam{w.view.camX, w.view.camY};
+    ASSERT_LT(cam.x, 0);
+    ASSERT_LT(cam.y, 0);
+    TouchInput::deselect(t.s);
+    t.wait(1000);
+    EXPECT_FALSE(t.selected(0));
+    EXPECT_EQ(Point(w.view.camX, w.view.camY), cam);
+
+    t.tap(t.worker(0));
+    ASSERT_TRUE(t.selected(0));
+    t.touch.down(t.s, 1, {2, 2});
+    t.touch.down(t.s, 2, {60, 60});
+    t.wait(80);
+    t.touch.up(t.s, 2, {60, 60});
+    t.touch.up(t.s, 1, {2, 2});
+    t.wait(1000);
+    EXPECT_FALSE(t.selected(0));
+    EXPECT_EQ(Point(w.view.camX, w.view.camY), cam);
+}
+
 TEST(Touch, DragsScrollTheViewInStepsAndThePanelIsTheMouse) {
     Touched t;
     const World& w = t.s.world();
@@ -123,6 +151,7 @@ TEST(Touch, TheBoxSelectsBothWorkersAndATouchMatchReplaysToItsHash) {
     EXPECT_FALSE(t.touch.boxNext());
     t.drag({800, 400}, {640, 300});
     t.tap({640, 200});
+    TouchInput::deselect(t.s);  // a press off the screen, recorded and replayed
     t.wait(1000);
     t.s.finish();
     const Replayed back = replay(path);

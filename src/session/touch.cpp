@@ -28,10 +28,17 @@ bool wandered(Point a, Point b) {
     return std::abs(a.x - b.x) > kTouchSlop || std::abs(a.y - b.y) > kTouchSlop;
 }
 
+// A right click at `p` on the battlefield, after which the pointer rests nowhere: at an edge of
+// the screen it would scroll the view.
+void deselectAt(Session& s, Point p) {
+    click(s, MouseButton::right, {p.x, std::min(p.y, panelTop(s) - 1)});
+    if (p != kNoPointer) mouse(s, Input::move, MouseButton::left, kNoPointer);
+}
+
 }  // namespace
 
-void TouchInput::deselect(Session& s, Point p) {
-    click(s, MouseButton::right, {p.x, std::min(p.y, panelTop(s) - 1)});
+void TouchInput::deselect(Session& s) {
+    deselectAt(s, kNoPointer);  // off the screen: on no icon, in no edge's band
 }
 
 void TouchInput::down(Session& s, int32_t id, Point p) {
@@ -110,7 +117,7 @@ void TouchInput::move(Session& s, int32_t id, Point p) {
 void TouchInput::up(Session& s, int32_t id, Point p) {
     fingers_ = std::max(0, fingers_ - 1);
     if (gesture_ == Gesture::twoFingers) {
-        deselect(s, start_);
+        deselectAt(s, start_);
         gesture_ = Gesture::spent;
     } else if (id == first_) {
         switch (gesture_) {

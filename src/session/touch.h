@@ -34,8 +34,9 @@ class TouchInput {
         return boxNext_;
     }
     bool boxArmed() const { return boxNext_; }
-    // Everything deselected, as a right click on the battlefield does.
-    static void deselect(Session& s, Point p);
+    // The deselect button: everything deselected, as a right click on the battlefield does, and
+    // the view left where it is.
+    static void deselect(Session& s);
 
   private:
     enum class Gesture : uint8_t { none, undecided, scroll, box, panel, held, twoFingers, spent };

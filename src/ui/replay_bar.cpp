@@ -19,11 +19,12 @@ std::string clock(uint64_t tick) {
 
 }  // namespace
 
-std::string replayStatusText(uint8_t language, const ReplayStatus& s) {
+std::string replayStatusText(uint8_t language, const ReplayStatus& s, int detail) {
     std::string t(text(Text::replay, language));
     t += clock(s.tick);
-    if (s.lastTick > 0) t += " / " + clock(s.lastTick);
-    t += " (" + std::to_string(s.tick) + ")  " + std::to_string(s.speed) + "x";
+    if (s.lastTick > 0 && detail > 0) t += " / " + clock(s.lastTick);
+    if (detail > 1) t += " (" + std::to_string(s.tick) + ")";
+    t += "  " + std::to_string(s.speed) + "x";
     if (s.ended)
         t += text(Text::replayEnded, language);
     else if (s.paused)
@@ -48,8 +49,15 @@ std::optional<uint64_t> replayTimelineTick(const World& w, const ReplayStatus& s
 
 void drawReplayStatus(const World& w, Canvas& c, const ReplayStatus& s) {
     c.fillRect(0, 0, w.screenW, kReplayBarHeight, kBlack);
-    c.text(8, 3, replayStatusText(w.language, s), kWhite);
     const auto b = replayTimeline(w);
+    // Clear of the timeline: without the tick's number where the whole text would reach it, and
+    // without the total too where that is not enough.
+    std::string said;
+    for (int detail = 2; detail >= 0; --detail) {
+        said = replayStatusText(w.language, s, detail);
+        if (!b || 8 + c.textSize(said).w + 8 <= b->x) break;
+    }
+    c.text(8, 3, said, kWhite);
     if (!b) return;
     c.fillRect(b->x, b->y, b->w, b->h, kTimelineBack);
     if (s.lastTick > 0) {

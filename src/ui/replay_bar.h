@@ -22,8 +22,9 @@ struct ReplayStatus {
     bool ended = false;
 };
 
-// "Visszajátszás 0:12 / 1:05 (1234) 4x" and the like, in the world's language.
-std::string replayStatusText(uint8_t language, const ReplayStatus& s);
+// "Visszajátszás 0:12 / 1:05 (1234) 4x" and the like, in the world's language; with less
+// `detail`, without the tick's number (1) and the total too (0).
+std::string replayStatusText(uint8_t language, const ReplayStatus& s, int detail = 2);
 // The timeline's box, when the screen is wide enough for it beside the text.
 std::optional<Box> replayTimeline(const World& w);
 // The tick under a point of the timeline, if it is on it.

@@ -283,7 +283,7 @@ EMSCRIPTEN_KEEPALIVE int sk_touch_box(int toggle) {
 }
 
 EMSCRIPTEN_KEEPALIVE void sk_touch_deselect() {
-    if (page.session) TouchInput::deselect(*page.session, kNoPointer);
+    if (page.session) TouchInput::deselect(*page.session);
 }
 
 // `ms` of wall time since the last call: the ticks it gives run (the watcher: at its speed).
