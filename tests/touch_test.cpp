@@ -39,6 +39,13 @@ struct Touched {
         }
         touch.up(s, 1, to);
     }
+    void twoFingers(Point a, Point b) {
+        touch.down(s, 1, a);
+        touch.down(s, 2, b);
+        wait(80);
+        touch.up(s, 2, b);
+        touch.up(s, 1, a);
+    }
     bool selected(int i) const { return s.world().units[static_cast<std::size_t>(i)].selected; }
 };
 
@@ -64,11 +71,7 @@ TEST(Touch, TapsSelectAndMoveHoldsAndTwoFingersDeselect) {
     // Two fingers tapped together, the first on a unit's icon row: deselected, no icon pressed.
     t.tap(t.worker(1));
     ASSERT_TRUE(t.selected(1));
-    t.touch.down(t.s, 1, {300, 200});
-    t.touch.down(t.s, 2, {360, 220});
-    t.wait(80);
-    t.touch.up(t.s, 2, {360, 220});
-    t.touch.up(t.s, 1, {300, 200});
+    t.twoFingers({300, 200}, {360, 220});
     EXPECT_FALSE(t.selected(1));
     EXPECT_EQ(t.s.world().buttonCount, 0);
 }
@@ -91,11 +94,7 @@ TEST(Touch, DeselectingLeavesTheViewWhereItIs) {
 
     t.tap(t.worker(0));
     ASSERT_TRUE(t.selected(0));
-    t.touch.down(t.s, 1, {2, 2});
-    t.touch.down(t.s, 2, {60, 60});
-    t.wait(80);
-    t.touch.up(t.s, 2, {60, 60});
-    t.touch.up(t.s, 1, {2, 2});
+    t.twoFingers({2, 2}, {60, 60});
     t.wait(1000);
     EXPECT_FALSE(t.selected(0));
     EXPECT_EQ(Point(w.view.camX, w.view.camY), cam);
