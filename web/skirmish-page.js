@@ -3,10 +3,10 @@
 // pause, the help, the groups, the notices and the cues, as in the window), the time between
 // animation frames, the frame from the module's pixel buffer, the sound of each cue, and the
 // recordings (downloaded, opened, and the last 20 kept in the browser's IndexedDB, each match
-// once: written to local storage as the match goes, so that a page reloaded, left, closed or
-// killed mid-match loses none of it, and kept for good when the module says it has ended or the
-// next visit finds it left), and the settings kept for the next visit (the language, the speed,
-// the sound). Built after the module's own script into one file, which web/strict.js puts in
+// once: written there as the match goes, so that a page reloaded, left, closed or killed
+// mid-match keeps it up to its last completed write, and kept for good when the module says it
+// has ended or another page finds it left; a write the browser refuses is said at once), and the
+// settings kept for the next visit in local storage (the language, the speed, the sound). Built after the module's own script into one file, which web/strict.js puts in
 // strict mode.
 
 // The cues' sounds, bit k of the module's cues being cue k: made by the module at the first
@@ -191,7 +191,7 @@ function keepGrowing() {
 
 function writeRunning() {
   const row = { match: state.matchId, when: state.matchWhen, beat: Date.now(), left: Boolean(state.leaving), text: recordingText() };
-  const tick = Number(/\btick=(\d+)/.exec(window.skirmish.status())[1]);
+  const at = /\btick=(\d+)/.exec(window.skirmish.status()), tick = at ? Number(at[1]) : state.keptTick;
   return inTransaction(["running"], ({ running }, done, tx) => { running.put(row); if (tx.commit) tx.commit(); }).then(() => {
     const w = window.skirmish.written;
     window.skirmish.written = { match: row.match, length: row.text.length, writes: w.writes + 1 };
@@ -214,6 +214,7 @@ function refused(e, match, again, text = null) {
 // The person's consent: the oldest kept matches dropped, one at a time, until the refused
 // write goes in (or none is left).
 async function makeRoom() {
+  if (!state.refused) return;
   $("note-drop").style.display = "none";
   let dropped = 0;
   for (;;) {
@@ -247,10 +248,11 @@ async function keepLeftMatches() {
     if (m.match === state.matchId || awaited.has(m.match)) continue;
     if (navigator.locks) {
       awaited.add(m.match);
-      navigator.locks.request(LOCK + m.match, () => keepRecording(null, m.match)).catch(() => { /* kept another time */ })
+      // Refused (a full storage), it stays in "running", kept there, and is tried again.
+      navigator.locks.request(LOCK + m.match, () => keepRecording(null, m.match)).catch(() => { /* stays */ })
         .finally(() => awaited.delete(m.match));
     } else if (m.left || !(Date.now() - m.beat < ORPHAN_MS)) {
-      await keepRecording(null, m.match);
+      await keepRecording(null, m.match).catch(() => { /* stays in "running" */ });
     }
   }
   // Left in local storage by the page's earlier versions: kept the same way.

@@ -25,6 +25,7 @@
 #include "session/viewer.h"
 #include "session/watcher.h"
 #include "ui/camera.h"
+#include "ui/keyboard.h"
 #include "ui/minimap.h"
 #include "ui/render.h"
 #include "ui/replay_bar.h"
@@ -72,11 +73,16 @@ struct Page {
     std::optional<Session> session;
     TouchInput touch;
     std::optional<Viewer> viewer;  // a recording watched
-    uint32_t cues = 0;             // a bit for each cue heard since the page last asked
-    uint8_t language = 0;          // of the last match, for the words shown between matches
-    bool hints = true;             // the first-match hints, until the person has won a match
-    bool touchScreen = false;      // the hints speak of taps
-    LinkSettings link;             // what the page's link names
+    // A recording being read through before it is watched, a slice each frame as the window
+    // reads one (its progress shown, Esc stops it); the page's file and the person's name of it.
+    std::optional<WatchOpening> opening;
+    std::string openedPath, openedName, openError;
+    bool stopped = false;      // the reading was stopped
+    uint32_t cues = 0;         // a bit for each cue heard since the page last asked
+    uint8_t language = 0;      // of the last match, for the words shown between matches
+    bool hints = true;         // the first-match hints, until the person has won a match
+    bool touchScreen = false;  // the hints speak of taps
+    LinkSettings link;         // what the page's link names
     std::string error, said, notes;
 };
 
@@ -90,7 +96,8 @@ LoadedSizes sizes() {
 }
 
 const World* shown() {
-    if (page.viewer) return &page.viewer->watcher().frame();
+    if (page.opening) return nullptr;
+    if (page.viewer) return &page.viewer->watcher().shown();  // the frame is the viewer's to ask
     if (page.session) return &page.session->world();
     return nullptr;
 }
@@ -99,11 +106,37 @@ const World* shown() {
 // that keeps its size (the match's limits and its hash follow from it) and is shown whole, drawn
 // as many times smaller as fits it in there, as the window shows a screen larger than its display.
 constexpr Size kLargestFrame{3840, 2160};
+constexpr double kReadingMs = 8;  // of each frame's time, for reading a recording
 
 int32_t shrinkFor(Size screen) {
     if (screen.w <= kLargestFrame.w && screen.h <= kLargestFrame.h) return 1;
     const Size fitted = fitInside(screen, kLargestFrame);
     return std::max((screen.w + fitted.w - 1) / fitted.w, (screen.h + fitted.h - 1) / fitted.h);
+}
+
+// A message about the page's file `path`, naming it by the person's `name` instead.
+void nameFile(std::string& message, std::string_view path, std::string_view name) {
+    if (const std::size_t at = message.find(path); at != std::string::npos)
+        message.replace(at, path.size(), name);
+}
+
+// The next slice of the recording being read, for up to `ms` of the frame; once it is read
+// through, its watcher takes over (or what stopped it is the watch's verdict).
+void readSome(double ms) {
+    const double until = emscripten_get_now() + ms;
+    while (emscripten_get_now() < until)
+        if (!page.opening->read(1024)) {
+            std::optional<Watcher> watcher;
+            if (page.opening->finish(watcher, page.openError)) {
+                page.viewer.emplace(std::move(*watcher));
+                page.viewer->watcher().onCue(
+                    [](Cue c) { page.cues |= 1u << static_cast<unsigned>(c); });
+            } else {
+                nameFile(page.openError, page.openedPath, page.openedName);
+            }
+            page.opening.reset();
+            return;
+        }
 }
 
 std::string fileText(const char* path) {
@@ -163,6 +196,9 @@ EMSCRIPTEN_KEEPALIVE int sk_new_match(uint32_t seed, int w, int h, int language,
     const uint8_t lang = match.world().language;
     page.language = lang;
     page.shrink = 1;
+    page.opening.reset();
+    page.stopped = false;
+    page.openError.clear();
     page.canvas = std::make_unique<PixelCanvas>(w, h, page.pictures, page.text, page.scale);
     page.cues = 0;
     if (!page.recorder->open("/match.txt", start, lang, page.error)) return 0;
@@ -181,25 +217,28 @@ EMSCRIPTEN_KEEPALIVE int sk_new_match(uint32_t seed, int w, int h, int language,
     return 1;
 }
 
-// Watching the recording in the page's file `path`, which the person knows by `name`; 0 with
-// the error, which names the file by `name`, when it cannot be watched.
+// Watching the recording in the page's file `path`, which the person knows by `name`: read
+// through in slices first (sk_advance), then watched; 0 with the error, which names the file by
+// `name`, when it cannot be watched at all.
 EMSCRIPTEN_KEEPALIVE int sk_watch(const char* path, const char* name) {
     // A file that cannot be watched leaves the match (or the replay) that was on as it was.
-    std::optional<Watcher> watcher;
+    WatchOpening opening;
     // What is wrong with it is said in the language of what is on the screen.
     const World* on = shown();
-    if (!watchRecording(path, sizes(), watcher, page.error, on ? on->language : page.language)) {
-        if (const std::size_t at = page.error.find(path); at != std::string::npos)
-            page.error.replace(at, std::string_view(path).size(), name);
+    if (!opening.open(path, sizes(), page.error, on ? on->language : page.language)) {
+        nameFile(page.error, path, name);
         return 0;
     }
     if (page.session && !page.session->finished()) page.session->finish();
     page.session.reset();
     page.recorder.reset();
     page.viewer.reset();
-    page.viewer.emplace(std::move(*watcher));
-    page.viewer->watcher().onCue([](Cue c) { page.cues |= 1u << static_cast<unsigned>(c); });
-    const Size screen = page.viewer->watcher().match().start().screen;
+    page.opening.emplace(std::move(opening));
+    page.openedPath = path;
+    page.openedName = name;
+    page.openError.clear();
+    page.stopped = false;
+    const Size screen = page.opening->start().screen;
     page.shrink = shrinkFor(screen);
     page.canvas = std::make_unique<PixelCanvas>(screen.w, screen.h, page.pictures, page.text,
                                                 page.scale, page.shrink);
@@ -240,6 +279,14 @@ EMSCRIPTEN_KEEPALIVE void sk_mouse_up(int button, int x, int y) {
 // A key by the browser's names (e.key, e.code); 1 when the game took it.
 EMSCRIPTEN_KEEPALIVE int sk_keydown(const char* key, const char* code, int ctrl, int repeat) {
     const KeyMeaning m = keyMeaning(KeyNames::browser, key, code);
+    if (page.opening) {  // Esc stops the reading, as in the window
+        const KeyPress p = keyPress(m, ctrl != 0, repeat != 0);
+        if (p.input && p.input->kind == Input::key && p.input->code == kKeyEsc) {
+            page.opening.reset();
+            page.stopped = true;
+        }
+        return 1;
+    }
     if (page.viewer) return page.viewer->key(m, ctrl != 0, repeat != 0) ? 1 : 0;
     if (!page.session) return 0;
     return pageKeyDown(*page.session, key, code, ctrl != 0, repeat != 0) ? 1 : 0;
@@ -288,6 +335,8 @@ EMSCRIPTEN_KEEPALIVE void sk_touch_deselect() {
 
 // `ms` of wall time since the last call: the ticks it gives run (the watcher: at its speed).
 EMSCRIPTEN_KEEPALIVE int sk_advance(double ms) {
+    // A recording being read: as much of it as leaves the frame its time.
+    if (page.opening) return readSome(kReadingMs), 0;
     if (page.viewer) return page.viewer->advance(ms);
     if (!page.session) return 0;
     page.touch.advance(*page.session, ms);
@@ -330,6 +379,13 @@ EMSCRIPTEN_KEEPALIVE uint32_t sk_cues() {
 // The frame, as the window draws it (Alt held: every bar); returns the pixels (width x height,
 // 4 bytes each).
 EMSCRIPTEN_KEEPALIVE const uint32_t* sk_frame(int alt) {
+    if (page.opening && page.canvas) {
+        const MatchStart& start = page.opening->start();
+        page.canvas->clear(kBlack);
+        drawProgress(*page.canvas, start.screen, start.language.value_or(page.language),
+                     LongWork::reading, WorkDone{page.opening->progress()});
+        return page.canvas->pixels();
+    }
     const World* w = shown();
     if (!w || !page.canvas) return nullptr;
     page.canvas->clear(kBlack);
@@ -469,6 +525,7 @@ EMSCRIPTEN_KEEPALIVE int sk_set_scale(int scale) {
 // The match is over for the page: the exit box's Yes or the end button (the watcher: its own
 // box's Yes).
 EMSCRIPTEN_KEEPALIVE int sk_closed() {
+    if (page.stopped) return 1;
     if (page.viewer) return page.viewer->closing() ? 1 : 0;
     return page.session && page.session->ended() ? 1 : 0;
 }
@@ -481,12 +538,15 @@ EMSCRIPTEN_KEEPALIVE void sk_finish() {
 // Once the recording has been watched to its end: the replay's line, and its status (0 it
 // matches, 1 it differs, 2 the recording is malformed); -1 while it plays on.
 EMSCRIPTEN_KEEPALIVE int sk_watch_status() {
+    if (!page.openError.empty()) return 2;
     if (!page.viewer || !page.viewer->watcher().done()) return -1;
     return page.viewer->watcher().exitStatus();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* sk_watch_summary() {
-    page.said = page.viewer ? page.viewer->watcher().summary() : "";
+    page.said = !page.openError.empty() ? page.openError
+                : page.viewer           ? page.viewer->watcher().summary()
+                                        : "";
     return page.said.c_str();
 }
 
@@ -552,7 +612,8 @@ EMSCRIPTEN_KEEPALIVE const char* sk_help(int language) {
     return text.c_str();
 }
 
-// For the page's tests: what the player would see, in a line.
+// For the page's tests: what the player would see, in a line (watching, `beams` are those the
+// last frame drew).
 EMSCRIPTEN_KEEPALIVE const char* sk_status() {
     const World* w = shown();
     if (!w) return "";
@@ -570,14 +631,15 @@ EMSCRIPTEN_KEEPALIVE const char* sk_status() {
         buf, sizeof buf,
         "tick=%llu units=%d buildings=%d selected=%d buttons=%d camX=%d camY=%d "
         "language=%d prompt=%d closed=%d finished=%d queued=%d paused=%d speed=%d "
-        "help=%d outcome=%d difficulty=%s fullView=%d hint=%d hintGoing=%d trained=%u hash=%s",
+        "help=%d outcome=%d difficulty=%s fullView=%d hint=%d hintGoing=%d trained=%u beams=%zu "
+        "hash=%s",
         static_cast<unsigned long long>(w->tick), w->unitCount, w->buildingCount, selected,
         w->buttonCount, w->view.camX, w->view.camY, w->language, w->view.exitPrompt ? 1 : 0,
         sk_closed(), finished, queued, s && s->paused() ? 1 : 0, s ? s->speed() : 0,
         s && s->helpOpen() ? 1 : 0, s ? static_cast<int>(s->outcome()) : 0,
         std::string(difficultyName(w->rules.difficulty)).c_str(), w->rules.fullView ? 1 : 0,
         static_cast<int>(s ? s->hint() : HintStep::done), s && s->hintUnderWay() ? 1 : 0,
-        static_cast<unsigned>(w->stats.trained[0]),
+        static_cast<unsigned>(w->stats.trained[0]), w->beams.size(),
         hex16(stateHash(page.viewer ? page.viewer->watcher().match().world() : *w)).c_str());
     page.said = buf;
     return page.said.c_str();

@@ -639,6 +639,33 @@ async function main() {
       }
     });
 
+    await check("a long recording is read through with its progress shown, as the window reads one, and Esc stops the reading", async () => {
+      const ctx = await browser.createBrowserContext();
+      try {
+        const rp = await atCard(ctx, base);
+        // Two million events, one a tick: read a slice each frame.
+        await rp.evaluate(() => {
+          const lines = ["seed 3", "screen 1280x720", "language 1", "rules 3"];
+          for (let k = 1; k <= 2000000; ++k) lines.push(`${k} move ${k % 1000} 100`);
+          window.skirmish.watch(lines.join("\n") + "\n", "long.txt");
+        });
+        const reading = () => rp.evaluate(() => window.skirmish.texts().map((t) => t.text).find((t) => t.startsWith("Reading the recording")) || "");
+        await rp.waitForFunction(() => window.skirmish.texts().some((t) => t.text.startsWith("Reading the recording")), { timeout: 10000 })
+          .catch(() => { throw new Error("no progress shown while the recording is read"); });
+        const first = await reading();
+        const f = await rp.evaluate(() => window.skirmish.frames);
+        await rp.waitForFunction((n) => window.skirmish.frames > n + 2, { timeout: 10000 }, f);
+        const words = (await rp.evaluate(() => window.skirmish.texts().map((t) => t.text))).join(" | ");
+        process.stdout.write(`    ${first} ... ${words}\n`);
+        await rp.keyboard.press("Escape");
+        await rp.waitForFunction(() => window.skirmish.mode() === "over" &&
+                                 document.getElementById("said").textContent === "You stopped watching.", { timeout: 10000 });
+        expect(rp.errors.length === 0, `page errors: ${rp.errors}`);
+      } finally {
+        await ctx.close();
+      }
+    });
+
     await check("on a slow link the loading bar moves with the module's bytes", async () => {
       const ctx = await browser.createBrowserContext();
       try {
@@ -1153,6 +1180,34 @@ async function main() {
       expect(said.includes(hungarian ? "a visszajátszás egyezik a felvétellel" : "replay matches the recording"), `the page said: ${said}`);
       process.stdout.write(`    ${said}\n`);
       expect(errors.length === 0, `page errors: ${errors}`);
+    });
+
+    // Each frame of a replay asks the watcher for itself once, so that its beams are drawn: the
+    // reference player's easy match shoots within its 46 seconds.
+    await check("a recording watched in the page shows its beams", async () => {
+      const text = fs.readFileSync(path.join(__dirname, "..", "data", "recordings", "reference-easy.txt"), "utf8");
+      const wp = await opened(browser);
+      try {
+        await wp.setViewport({ width: 1280, height: 720 });
+        await wp.goto(base);
+        await wp.waitForFunction(() => window.skirmish && window.skirmish.mode() === "card", { timeout: 10000 });
+        await wp.evaluate((t) => window.skirmish.watch(t, "reference-easy.txt"), text);
+        for (let k = 0; k < 3; ++k) await wp.keyboard.press("+");  // 8x
+        const seen = await wp.evaluate(() => new Promise((resolve) => {
+          let frames = 0, withBeams = 0;
+          const look = () => {
+            ++frames;
+            if (/\bbeams=[1-9]/.test(window.skirmish.status())) ++withBeams;
+            if (window.skirmish.summary() !== "") resolve({ frames, withBeams });
+            else requestAnimationFrame(look);
+          };
+          requestAnimationFrame(look);
+        }));
+        expect(seen.withBeams > 0, `no beam drawn in ${seen.frames} frames of the replay`);
+        process.stdout.write(`    beams on ${seen.withBeams} of ${seen.frames} frames\n`);
+      } finally {
+        await wp.close();
+      }
     });
 
     await check("opened as a file, the page says it needs a web server, in both languages", async () => {
