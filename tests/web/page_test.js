@@ -44,19 +44,23 @@ function door(port) {
   const net = require("net");
   const open = new Set(), held = [];
   let shut = false;
-  const front = net.createServer((c) => {
-    c.on("error", () => c.destroy());
-    if (shut) { held.push(c); return; }
+  const through = (c) => {
     const back = net.connect(port, "127.0.0.1");
     back.on("error", () => c.destroy());
     c.on("close", () => { back.destroy(); open.delete(c); });
     open.add(c);
     c.pipe(back).pipe(c);
+  };
+  const front = net.createServer((c) => {
+    c.on("error", () => c.destroy());
+    if (shut) held.push(c); else through(c);
   });
   return new Promise((resolve) => front.listen(0, "127.0.0.1", () => resolve({
     port: front.address().port,
     held,
     shut: () => { shut = true; for (const c of open) c.destroy(); },
+    // The held connections answered at last (what they asked for is still in them).
+    open: () => { shut = false; for (const c of held.splice(0)) through(c); },
     close: () => { for (const c of [...open, ...held]) c.destroy(); front.close(); },
   })));
 }
@@ -772,11 +776,18 @@ async function main() {
                                  Boolean((await navigator.serviceWorker.ready).active), { timeout: 20000 });
         d.shut();
         const hp = await opened(ctx);
-        await hp.goto(`${at}?seed=7`, { waitUntil: "domcontentloaded", timeout: 20000 })
+        const asked = `${at}?seed=7&asked=1`;
+        await hp.goto(asked, { waitUntil: "domcontentloaded", timeout: 20000 })
           .catch((e) => { throw new Error(`the page did not come: ${e.message}`); });
         await hp.waitForFunction(() => window.skirmish && window.skirmish.frames > 0, { timeout: 20000 });
         expect(d.held.length > 0, "the network was never asked");
         expect(Number(field(await status(hp), "units")) === 2, `the kept page's match: ${await status(hp)}`);
+        // The network's answer, when it comes, is kept for the next visit.
+        const keptAsAsked = (url) => hp.evaluate(async (u) => Boolean(await (await caches.open("skirmish-site")).match(u)), url);
+        expect(!(await keptAsAsked(asked)), "the hung page was kept before the network answered");
+        d.open();
+        await hp.waitForFunction(async (u) => Boolean(await (await caches.open("skirmish-site")).match(u)), { timeout: 20000 }, asked)
+          .catch(() => { throw new Error("the network's late answer is not kept"); });
       } finally {
         d.close();
         await ctx.close();
