@@ -58,8 +58,10 @@ class Watcher {
     }
     int exitStatus() const { return status_; }
 
-    // The match as the watcher sees it now.
+    // The match as the watcher sees it now, for the next frame drawn (its beams are then gone).
     const World& frame();
+    // What the last frame showed (before the first: the start), its beams too; asks for nothing.
+    const World& shown() const { return view_; }
     const Match& match() const { return match_; }
     ReplayStatus status() const;
     int speed() const { return speed_; }
