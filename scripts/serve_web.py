@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Serves the page's folder (build/web/site) on 127.0.0.1 as a good static web server would:
-gzip for every file that shrinks (the module, the script, the pictures and sounds), an ETag on
-each, and "no-cache" so that every load asks whether a file changed and an unchanged one costs a
-304 with no body.
+HTTP/1.1 (a browser keeps an HTTP/1.0 answer's validators to itself), gzip for every file that
+shrinks (the module, the script, the pictures and sounds), an ETag and a Last-Modified on each,
+and "no-cache" so that every load asks whether a file changed and an unchanged one costs a 304
+with no body.
     python3 scripts/serve_web.py [--port N] [--directory DIR]
 """
 import argparse
+import email.utils
 import functools
 import gzip
 import hashlib
@@ -20,6 +22,7 @@ TYPES = {".wasm": "application/wasm", ".js": "text/javascript", ".webmanifest": 
 class Handler(http.server.SimpleHTTPRequestHandler):
     """Files with ETag, no-cache and gzip; anything else (a folder, a missing file) as usual."""
 
+    protocol_version = "HTTP/1.1"  # every answer has its length, so the connection is kept
     cache = {}  # path -> (mtime, size, etag, body, gzipped body)
 
     def guess_type(self, path):
@@ -48,10 +51,12 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             path = os.path.join(path, "index.html")
         if not os.path.isfile(path):
             return super().send_head()
-        _, _, etag, body, packed = self.entry(path)
+        mtime, _, etag, body, packed = self.entry(path)
+        modified = email.utils.formatdate(mtime / 1e9, usegmt=True)
         if etag in [t.strip() for t in self.headers.get("If-None-Match", "").split(",")]:
             self.send_response(304)
             self.send_header("ETag", etag)
+            self.send_header("Last-Modified", modified)
             self.send_header("Cache-Control", "no-cache")
             self.end_headers()
             return None
@@ -61,6 +66,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         self.send_header("Content-Type", self.guess_type(path))
         self.send_header("Content-Length", str(len(data)))
         self.send_header("ETag", etag)
+        self.send_header("Last-Modified", modified)
         self.send_header("Cache-Control", "no-cache")
         self.send_header("Vary", "Accept-Encoding")
         if zipped:

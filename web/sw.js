@@ -11,7 +11,11 @@ self.addEventListener("install", (event) => {
   event.waitUntil((async () => {
     const cache = await caches.open(KEPT);
     const list = await (await fetch("files.txt", { cache: "no-cache" })).text();
-    await cache.addAll(list.split("\n").filter((f) => f).map((f) => (f === "index.html" ? "./" : f)));
+    // What the visit has loaded comes from the browser's cache (each was checked as it came), so
+    // a first visit fetches each file once; the page itself is asked for again (it may have come
+    // with a query), an unchanged one costing a 304.
+    await cache.addAll(list.split("\n").filter((f) => f).map((f) => (f === "index.html"
+      ? new Request("./", { cache: "no-cache" }) : new Request(f, { cache: "force-cache" }))));
     await self.skipWaiting();
   })());
 });

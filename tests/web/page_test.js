@@ -22,11 +22,23 @@ const shots = path.join(site, "..", "page-shots");
 fs.mkdirSync(shots, { recursive: true });
 
 // The page served as `./play --web` serves it (scripts/serve_web.py: gzip, ETags, no-cache), on a
-// free port of the loopback address.
-function serve() {
+// free port of the loopback address. With `log`, each request it answers is put there as
+// { path, status }.
+function serve(log = null) {
   const { spawn } = require("child_process");
   const script = path.join(__dirname, "..", "..", "scripts", "serve_web.py");
-  const proc = spawn("python3", [script, "--port", "0", "--directory", site], { stdio: ["ignore", "pipe", "ignore"] });
+  const proc = spawn("python3", [script, "--port", "0", "--directory", site], { stdio: ["ignore", "pipe", log ? "pipe" : "ignore"] });
+  if (log) {
+    let rest = "";
+    proc.stderr.on("data", (d) => {
+      const lines = (rest + d).split("\n");
+      rest = lines.pop();
+      for (const l of lines) {
+        const m = /"(?:GET|HEAD) (\S+) HTTP\/1\.\d" (\d{3})/.exec(l);
+        if (m) log.push({ path: m[1], status: Number(m[2]) });
+      }
+    });
+  }
   return new Promise((resolve, reject) => {
     let out = "";
     proc.stdout.on("data", (d) => {
@@ -748,6 +760,44 @@ async function main() {
       await page.waitForFunction(() => window.skirmish.mode() === "watch", { timeout: 5000 });
       await until(page, "the page's own recording, watched", (st) => Number(field(st, "tick")) > 0);
       expect(await page.evaluate(() => document.getElementById("overlay").style.display) === "none", "the box stayed over it");
+    });
+
+    // As the server sees it: the first visit (the offline copy kept too) has each file once, and
+    // a reload is answered by 304s only.
+    await check("a first visit fetches each file once, and a reload costs only 304s", async () => {
+      const log = [], own = await serve(log), ctx = await browser.createBrowserContext();
+      try {
+        const vp = await opened(ctx);
+        await vp.setViewport({ width: 1280, height: 720 });
+        // Every request before a marker the page asks for once it has done what is looked at.
+        const answered = async (marker) => {
+          await vp.evaluate((m) => fetch(m).catch(() => null), marker);
+          for (let t = 0; !log.some((r) => r.path === marker); ++t) {
+            expect(t < 200, `the server never saw ${marker}`);
+            await sleep(25);
+          }
+          return log.splice(0).filter((r) => r.path !== marker);
+        };
+        await vp.goto(`http://127.0.0.1:${own.port}/`);
+        await vp.waitForFunction(() => window.skirmish && window.skirmish.mode() === "card", { timeout: 10000 });
+        await vp.evaluate(() => navigator.serviceWorker.ready);
+        const first = await answered("/first-visit-done");
+        // The page itself is asked for again by the offline copy (its visit may have had a
+        // query), and is then unchanged.
+        const asked = {};
+        for (const r of first) asked[r.path] = [...(asked[r.path] || []), r.status];
+        expect(String(asked["/skirmish.wasm"]) === "200" && String(asked["/files.txt"]) === "200" && asked["/"][0] === 200,
+               `the first visit: ${JSON.stringify(asked)}`);
+        expect(Object.entries(asked).every(([f, s]) => s.length === 1 || (f === "/" && String(s) === "200,304")),
+               `a file asked for twice on the first visit: ${JSON.stringify(asked)}`);
+        await vp.reload();
+        await vp.waitForFunction(() => window.skirmish && window.skirmish.mode() === "card", { timeout: 10000 });
+        const again = await answered("/reload-done");
+        expect(again.length >= 3 && again.every((r) => r.status === 304), `the reload: ${JSON.stringify(again)}`);
+      } finally {
+        await ctx.close();
+        own.close();
+      }
     });
 
     await check("after one visit the page reloads and plays with the network off", async () => {
