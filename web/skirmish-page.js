@@ -108,17 +108,19 @@ function textPaint(ptr, W, H, x, y, s, color, scale) {
 
 // ---- recordings kept in the browser ----------------------------------------------------------
 // One IndexedDB database: "matches", the kept matches (the last KEEP, each once); "running",
-// each running match's recording so far by its id, written over as it grows (a page reloaded,
-// left, closed or killed mid-match keeps what its last completed write holds, and another page
-// keeps it for good); "unreadable", kept rows the page cannot read, set aside. Every write asks
-// to be on the disk when it completes ("strict"): once it has, a killed browser keeps it.
+// each running match's row by its id (when it began, its last write), and "pieces", its
+// recording so far, each write adding what is new since the last (a page reloaded, left, closed
+// or killed mid-match keeps what its last completed write holds, and another page keeps it for
+// good; a long match costs each write only its new lines); "unreadable", kept rows the page
+// cannot read, set aside. Every write asks to be on the disk when it completes ("strict"): once
+// it has, a killed browser keeps it.
 let opening = null;
 function db() {
   opening = opening || new Promise((resolve, reject) => {
-    const r = indexedDB.open("skirmish", 2);
+    const r = indexedDB.open("skirmish", 3);
     r.onupgradeneeded = () => {
-      for (const [name, key] of [["matches", { keyPath: "id", autoIncrement: true }],
-                                 ["running", { keyPath: "match" }], ["unreadable", { keyPath: "id" }]])
+      for (const [name, key] of [["matches", { keyPath: "id", autoIncrement: true }], ["running", { keyPath: "match" }],
+                                 ["pieces", { keyPath: ["match", "at"] }], ["unreadable", { keyPath: "id" }]])
         if (!r.result.objectStoreNames.contains(name)) r.result.createObjectStore(name, key);
     };
     r.onsuccess = () => {
@@ -145,6 +147,14 @@ async function inTransaction(names, work, mode = "readwrite") {
   });
 }
 const allOf = (store) => (stores, done) => { const r = stores[store].getAll(); r.onsuccess = () => done(r.result); };
+// A running match's pieces, in the order of where they begin.
+const piecesOf = (match) => IDBKeyRange.bound([match, 0], [match, Infinity]);
+// Its recording: the pieces as far as they run on without a gap.
+function joined(pieces) {
+  let text = "";
+  for (const p of pieces) if (p.at === text.length && typeof p.text === "string") text += p.text;
+  return text;
+}
 
 // How far a copy of a match's recording goes: a whole one (with its end line) past any part of
 // it, else the longer; -1 for what is no recording's text.
@@ -153,20 +163,25 @@ function reach(text) {
   return (/\nend \d+ [0-9a-f]{16}\b[^\n]*\n?$/.test(text.slice(-200)) ? 2 ** 40 : 0) + text.length;
 }
 
-// Keeps match `match`'s recording: `text`, or what "running" holds of it if that goes further,
+// Keeps match `match`'s recording: `text`, or what its pieces hold if that goes further,
 // in place of what was kept of it before unless that goes as far (a kept match is never
 // replaced by an older or shorter copy of itself). Read and written in one transaction, so that
 // two pages keeping the same match (both finding what a killed one left) leave one row.
 async function keepRecording(text, match, when = new Date().toISOString()) {
-  await inTransaction(["matches", "running"], ({ matches, running }) => {
+  await inTransaction(["matches", "running", "pieces"], ({ matches, running, pieces }) => {
     const left = match ? running.get(match) : null;
+    const parts = match ? pieces.getAll(piecesOf(match)) : null;
     const rows = matches.getAll();
     rows.onsuccess = () => {
       const same = rows.result.filter((r) => match && r.match === match);
-      const copies = [...same, ...(left && left.result ? [left.result] : []), { when, text }];
+      const written = left && left.result ? [{ when: left.result.when, text: joined(parts.result) }] : [];
+      const copies = [...same, ...written, { when, text }];
       const best = copies.reduce((a, b) => (reach(b.text) > reach(a.text) ? b : a));
-      if (left && left.result) running.delete(match);
-      if (reach(best.text) < 0) return;  // nothing to keep
+      if (match) {
+        running.delete(match);
+        pieces.delete(piecesOf(match));
+      }
+      if (reach(best.text) <= 0) return;  // nothing to keep
       for (const r of same) if (r !== best) matches.delete(r.id);
       if (same.includes(best)) return;  // kept already, as far as it goes
       const row = { when: typeof best.when === "string" ? best.when : when, text: best.text, match };
@@ -177,9 +192,10 @@ async function keepRecording(text, match, when = new Date().toISOString()) {
   });
 }
 
-// The running match's recording so far, written over its row of "running" (no other page
-// writes it: the page holds the match's lock); marked as left once the page is going. Each
-// write is committed at once, so that one begun as the page goes is not waited on.
+// The running match's recording so far: what is new since the last completed write, as a piece
+// (or all of it, when what was written is not where it begins), with its row of "running" (no
+// other page writes them: the page holds the match's lock), marked as left once the page is
+// going. Each write is committed at once, so that one begun as the page goes is not waited on.
 function keepGrowing() {
   if (!state.matchId || state.mode !== "play" || state.owned !== state.matchId || state.ended === state.matchId) return;
   state.keptAt = performance.now();
@@ -190,12 +206,20 @@ function keepGrowing() {
 }
 
 function writeRunning() {
-  const row = { match: state.matchId, when: state.matchWhen, beat: Date.now(), left: Boolean(state.leaving), text: recordingText() };
+  const match = state.matchId, text = recordingText(), was = state.pieces;
+  const from = was && was.match === match && text.startsWith(was.tail, was.length - was.tail.length) ? was.length : 0;
+  const row = { match, when: state.matchWhen, beat: Date.now(), left: Boolean(state.leaving), length: text.length };
   const at = /\btick=(\d+)/.exec(window.skirmish.status()), tick = at ? Number(at[1]) : state.keptTick;
-  return inTransaction(["running"], ({ running }, done, tx) => { running.put(row); if (tx.commit) tx.commit(); }).then(() => {
+  return inTransaction(["running", "pieces"], ({ running, pieces }, done, tx) => {
+    if (!from) pieces.delete(piecesOf(match));
+    if (text.length > from) pieces.put({ match, at: from, text: text.slice(from) });
+    running.put(row);
+    if (tx.commit) tx.commit();
+  }).then(() => {
+    state.pieces = { match, length: text.length, tail: text.slice(-64) };
     const w = window.skirmish.written;
-    window.skirmish.written = { match: row.match, length: row.text.length, writes: w.writes + 1 };
-    if (row.match === state.matchId) state.keptTick = tick;
+    window.skirmish.written = { match, length: text.length, writes: w.writes + 1 };
+    if (match === state.matchId) state.keptTick = tick;
   });
 }
 
