@@ -226,13 +226,14 @@ function writeRunning() {
 // The browser refused a write: said at once, with what is not kept and how to keep it (the
 // download link, or room made by dropping the oldest kept matches, if the person agrees).
 function refused(e, match, again, text = null) {
-  if (e && e.name !== "QuotaExceededError") return;  // no storage here at all: the download stays
   if (state.refused && state.refused.match === match) return;  // said already
   state.refused = { match, again, text };
+  const full = Boolean(e) && e.name === "QuotaExceededError";
+  if (!full) return showNote(t("pageStorageRefused").replace("{why}", String(e && (e.message || e.name))), true, false);
+  // The game's clock of the last completed write (a hundred ticks a second).
   const time = (tick) => `${Math.floor(tick / 6000)}:${String(Math.floor(tick / 100) % 60).padStart(2, "0")}`;
   const kept = state.keptTick === undefined || match !== state.matchId ? null : time(state.keptTick);
-  const said = kept ? t("pageStorageFull").replace("{time}", kept) : t("pageStorageFullNone");
-  showNote(said, true);
+  showNote(kept ? t("pageStorageFull").replace("{time}", kept) : t("pageStorageFullNone"), true, true);
 }
 
 // The person's consent: the oldest kept matches dropped, one at a time, until the refused
@@ -338,13 +339,13 @@ function rowName(r) {
   return `#${r.id}` + (r && typeof r.when === "string" && !Number.isNaN(Date.parse(r.when)) ? ` (${r.when.replace("T", " ").slice(0, 19)})` : "");
 }
 
-// A note at the top of the page: the link's, a file's, the storage's. With `storageFull`, the
-// download of the running match's recording and the button that makes room.
-function showNote(text, storageFull = false) {
+// A note at the top of the page: the link's, a file's, the storage's. With `notKept`, the
+// download of the match the storage refused, and with `full` the button that makes room.
+function showNote(text, notKept = false, full = notKept) {
   $("note-text").textContent = text;
-  $("note-download").style.display = storageFull ? "" : "none";
-  $("note-drop").style.display = storageFull ? "" : "none";
-  if (storageFull) downloadLink($("note-download"), state.refused.text || recordingText());
+  $("note-download").style.display = notKept ? "" : "none";
+  $("note-drop").style.display = full ? "" : "none";
+  if (notKept) downloadLink($("note-download"), state.refused.text || recordingText());
   $("note").style.display = "flex";
 }
 

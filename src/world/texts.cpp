@@ -273,6 +273,9 @@ constexpr Row kTexts[] = {
      "de nincsenek törölve).",
      "{rows}: these kept matches cannot be read, so they are set aside (not shown, not "
      "dropped)."},
+    {Text::pageStorageRefused, "pageStorageRefused",
+     "A böngésző nem tárolta el ezt a meccset ({why}): a felvétele letöltve megmarad.",
+     "The browser did not keep this match ({why}): download its recording to keep it."},
     {Text::pageScreenCapped, "pageScreenCapped",
      "A felvétel {w}x{h} képpontos képernyője nagyobb annál, amit az oldal megjelenít: "
      "kicsinyítve, {shown} méretben látszik.",

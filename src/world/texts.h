@@ -39,7 +39,7 @@ enum class Text : uint8_t {
     pageQuit, pageDeselect, pageBoxSelect, pageMap, pageArmy, pageAttack, pageGroups, cardChoose, cardBeginner, cardEasy, cardNormal, cardHard, cardLanguage, cardWatch, cardKept, cardNoneKept, cardDrop, cardBack,
     pageHints,
     pageStorageFull, pageStorageFullNone, pageStorageDrop, pageStorageKeptAgain,
-    pageStorageStillFull, pageRowsSetAside, pageScreenCapped,
+    pageStorageStillFull, pageRowsSetAside, pageStorageRefused, pageScreenCapped,
     // the command icons' captions, and the names of what they make
     iconBuild, iconDemolish, nameTownHall, nameHouse, nameBarracks, nameLaserTower, nameWorker,
     namePrivate,
