@@ -18,9 +18,11 @@
 #include "platform/hints_file.h"
 #include "platform/kept_matches.h"
 #include "platform/sound.h"
+#include "players/reference_player.h"
 #include "recording_canvas.h"
 #include "session/cues.h"
 #include "session/help.h"
+#include "session/session.h"
 #include "sim/alerts.h"
 #include "sim/tick.h"
 #include "ui/camera.h"
@@ -459,6 +461,48 @@ TEST(KeptMatches, NamedByTheirStartAndListedTheLatestFirst) {
     EXPECT_NE(error.find("no folder"), std::string::npos);
 }
 
+// A kept match is listed with how it ended and when, read by replaying its recording: won (at
+// the tick it was decided), left undecided (at its end line), or nothing more when it cannot be
+// replayed; a file written again is read again. In the card's language.
+TEST(KeptMatches, ListedWithHowTheyEndedAndWhen) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(testing::TempDir()) / "kept-ends";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path won = folder / "2027-01-15_08-00-00_normal.txt",
+                   left = folder / "2027-01-15_09-00-00_normal.txt";
+    const MatchStart start{1, {1280, 720}, std::nullopt};
+    const auto play = [&](const fs::path& path, bool toTheEnd) {
+        Recorder recorder;
+        std::string error;
+        EXPECT_TRUE(recorder.open(path.string(), start, 1, error)) << error;
+        Session s(Match(start, fixtureSizes()), &recorder);
+        ReferencePlayer player(300);
+        while (s.world().tick < (toTheEnd ? 30000u : 500u) && s.outcome() == Outcome::undecided) {
+            for (const Input& in : player.act(s.world()))
+                s.input(in);
+            s.advance(10);
+        }
+        s.advance(2000);  // a while after the end: the list counts to the moment it was decided
+        s.finish();
+        return s.world().decided ? s.world().decided->tick : s.world().tick;
+    };
+    std::ofstream(won) << "seed 1\n";
+    EXPECT_EQ(keptMatch(won, fixtureSizes()).outcome, std::nullopt);
+    const uint64_t wonAt = play(won, true);
+    const uint64_t leftAt = play(left, false);
+    const KeptMatch a = keptMatch(won, fixtureSizes()), b = keptMatch(left, fixtureSizes());
+    EXPECT_EQ(a.name, "2027-01-15 08:00:00  ·  normal");
+    EXPECT_EQ(a.outcome, Outcome::won);
+    EXPECT_EQ(a.ticks, wonAt);
+    EXPECT_EQ(b.outcome, Outcome::undecided);
+    EXPECT_EQ(b.ticks, leftAt);
+    EXPECT_EQ(keptMatchCaption({"x", Outcome::won, 20900}, 1), "x  ·  won in 3:29");
+    EXPECT_EQ(keptMatchCaption({"x", Outcome::lost, 4400}, 0), "x  ·  vereség, 0:44");
+    EXPECT_EQ(keptMatchCaption({"x", Outcome::undecided, 6000}, 1), "x  ·  left at 1:00");
+    EXPECT_EQ(keptMatchCaption({"x"}, 1), "x");
+}
+
 // The start card: four level buttons in a row and the other four below, none overlapping; the
 // list of kept matches below them when asked for; the keys 1 to 4, Enter, L, F1 and Esc.
 TEST(StartCard, ItsButtonsAndKeys) {
@@ -524,6 +568,14 @@ TEST(StartCard, ItsButtonsAndKeys) {
         foot = foot || t.text.rfind("2/", 0) == 0;
     }
     EXPECT_TRUE(foot) << "no second page's number";
+    // No game behind it: its title names the way back to the card, not to a game.
+    const auto titled = [&](Text t) {
+        const std::vector<Call> said = paged.only("text");
+        return std::any_of(said.begin(), said.end(),
+                           [&](const Call& k) { return k.text == text(t, card.language); });
+    };
+    EXPECT_TRUE(titled(Text::helpTitleCard));
+    EXPECT_FALSE(titled(Text::helpTitle));
     EXPECT_EQ(cardKey(card, kKeyDown, 0, false).choice, CardChoice::turn);
     EXPECT_EQ(cardKey(card, kKeySpace, 0, false).index, 1);
     EXPECT_EQ(cardKey(card, kKeyUp, 0, false).index, -1);

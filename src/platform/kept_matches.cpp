@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <regex>
 #include <system_error>
+
+#include "match/match.h"
 
 namespace skirmish {
 namespace {
@@ -79,6 +82,38 @@ std::string keptMatchName(const std::filesystem::path& file) {
     if (!std::regex_match(name, m, keptName())) return name;
     return m[1].str() + " " + m[2].str() + ":" + m[3].str() + ":" + m[4].str() + "  ·  " +
            m[5].str();
+}
+
+KeptMatch keptMatch(const std::filesystem::path& file, const LoadedSizes& sizes) {
+    KeptMatch kept(keptMatchName(file));
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    const auto time = std::filesystem::last_write_time(file, ec);
+    if (ec) return kept;
+    struct Read {
+        std::uintmax_t size;
+        std::filesystem::file_time_type time;
+        KeptMatch kept;
+    };
+    static std::map<std::string, Read> read;
+    if (const auto it = read.find(file.string());
+        it != read.end() && it->second.size == size && it->second.time == time)
+        return it->second.kept;
+    Script script;
+    std::string error;
+    if (openScript(file.string(), true, script, error)) {
+        const MatchStart start = recordedStart(script.header());
+        Match m(start, sizes, std::move(script));
+        while (!m.world().decided && m.stepScripted()) {
+        }
+        if (!m.failed()) {
+            const World& w = m.world();
+            kept.outcome = w.decided ? w.decided->outcome : Outcome::undecided;
+            kept.ticks = w.decided ? w.decided->tick : w.tick;
+        }
+    }
+    read[file.string()] = {size, time, kept};
+    return kept;
 }
 
 }  // namespace skirmish

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/start_card.h"
+#include "world/startup.h"
 #include "world/world.h"
 
 namespace skirmish {
@@ -24,5 +26,10 @@ std::filesystem::path newKeptMatch(const std::filesystem::path& folder, Difficul
                                    std::time_t now, std::string& error);
 // How the card names a kept match: "2026-12-19 00:45:12 · easy".
 std::string keptMatchName(const std::filesystem::path& file);
+// The kept match as the card lists it: its name, and how it ended and when, read by replaying
+// its recording to the moment the match was decided (or to its end line, left undecided); no
+// outcome when it cannot be replayed. What was read is remembered for as long as the file
+// keeps its size and time.
+KeptMatch keptMatch(const std::filesystem::path& file, const LoadedSizes& sizes);
 
 }  // namespace skirmish

@@ -115,7 +115,7 @@ int cardGame(const GameOptions& options, const PictureFiles& pictures, Screen& s
         card.kept.clear();
         for (const std::filesystem::path& p : keptMatches(folder)) {
             kept.push_back(p.string());
-            card.kept.push_back(keptMatchName(p));
+            card.kept.push_back(keptMatch(p, pictures.sizes()));
         }
         if (first) {
             // The card's first frame, then the full screen (as a match's first frame does).

@@ -48,6 +48,16 @@ int32_t top(Size screen) {
 
 }  // namespace
 
+std::string keptMatchCaption(const KeptMatch& kept, uint8_t language) {
+    if (!kept.outcome) return kept.name;
+    static constexpr Text kHow[] = {Text::cardKeptLeft, Text::cardKeptWon, Text::cardKeptLost};
+    const uint64_t s = kept.ticks / kTicksPerSecond;
+    const std::string time =
+        std::to_string(s / 60) + ":" + (s % 60 < 10 ? "0" : "") + std::to_string(s % 60);
+    return kept.name + "  ·  " +
+           filled(kHow[static_cast<std::size_t>(*kept.outcome)], language, {{"time", time}});
+}
+
 std::vector<CardItem> cardItems(const StartCard& card, Size screen, Canvas& c) {
     std::vector<CardItem> out;
     const uint8_t lang = card.language;
@@ -79,8 +89,13 @@ std::vector<CardItem> cardItems(const StartCard& card, Size screen, Canvas& c) {
     if (!card.watching) return out;
     y += kButtonH + kGap + 2 * line + kGap;  // below the list's heading
     for (std::size_t k = 0; k < std::min(card.kept.size(), kListed); ++k) {
-        row(out, {{CardChoice::recording, {}, static_cast<int32_t>(k), {}, card.kept[k]}}, screen.w,
-            y, c, screen.w / 3);
+        row(out,
+            {{CardChoice::recording,
+              {},
+              static_cast<int32_t>(k),
+              {},
+              keptMatchCaption(card.kept[k], lang)}},
+            screen.w, y, c, screen.w / 3);
         y += kButtonH + 4;
     }
     return out;
@@ -132,8 +147,11 @@ void drawStartCard(const StartCard& card, Size screen, Canvas& c, Point pointer,
     const std::vector<CardItem> items = cardItems(card, screen, c);
     if (card.helpOpen) {
         // The help as in a match, above the way back; a page at a time on a short window.
+        // No game runs behind it: its title names the way back to the card.
+        std::vector<std::string> shown = helpLines;
+        if (!shown.empty()) shown.front() = text(Text::helpTitleCard, lang);
         const int32_t room = std::max(1, screen.h - kButtonH - 2 * kGap);
-        drawHelpBox(c, {screen.w, room}, room, lang, helpLines, card.helpPage, false);
+        drawHelpBox(c, {screen.w, room}, room, lang, shown, card.helpPage, false);
     } else {
         const int32_t y = top(screen);
         centred("Skirmish", y, kYellow);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,15 +34,29 @@ struct CardItem {
     std::string caption;
 };
 
+// A kept match as the card lists it: its name (when and on which level it began) and, when its
+// recording could be replayed, how it ended and after how many ticks (when it was decided, or
+// when it was left undecided).
+struct KeptMatch {
+    std::string name;
+    std::optional<Outcome> outcome;
+    uint64_t ticks = 0;
+    KeptMatch(std::string n = {}, std::optional<Outcome> o = {}, uint64_t t = 0)
+        : name(std::move(n)), outcome(o), ticks(t) {}
+    KeptMatch(const char* n) : name(n) {}
+};
+// "2026-12-19 00:45:12  ·  easy  ·  won in 3:29", in `language`.
+std::string keptMatchCaption(const KeptMatch& kept, uint8_t language);
+
 // What the card shows now.
 struct StartCard {
     uint8_t language = 0;
     bool watching = false;  // the kept matches listed
     bool helpOpen = false;
-    int helpPage = 0;               // turned on while the help is open, from its first page
-    std::vector<std::string> kept;  // their names, the latest first
-    std::string folder;             // where they are kept
-    std::string note;               // a recording that could not be shown, and why
+    int helpPage = 0;             // turned on while the help is open, from its first page
+    std::vector<KeptMatch> kept;  // the latest first
+    std::string folder;           // where they are kept
+    std::string note;             // a recording that could not be shown, and why
 };
 
 // The card's buttons on a screen of `screen`, measured by `c`.

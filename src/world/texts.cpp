@@ -179,6 +179,10 @@ constexpr Row kTexts[] = {
      "ott képzett egységek.",
      "A tap on the ground while only the town hall or barracks is selected: what it trains "
      "goes there."},
+    {Text::helpTitleTouch, "helpTitleTouch",
+     "Súgó (?: vissza a játékhoz; amíg nyitva van, a játék áll)",
+     "Help (?: back to the game; the game waits while it is open)"},
+    {Text::helpKeysBars, "helpKeysBars", "Alt: minden életpontsáv.", "Alt: every health bar."},
     {Text::helpPageKeys, "helpPageKeys",
      "{page}/{pages}. oldal · ↓, szóköz vagy kattintás: a következő · ↑: az előző",
      "Page {page} of {pages} · ↓, Space or a click: the next · ↑: the one before"},
@@ -231,8 +235,10 @@ constexpr Row kTexts[] = {
      "Csapatok: koppintva kijelöl, hosszan nyomva megjegyzi a kijelölést",
      "Groups: tap to select one, hold to keep the selection as it"},
     {Text::cardChoose, "cardChoose",
-     "Építs városházát és laktanyát, képezz közlegényeket, és pusztítsd el a gép bázisát.",
-     "Build a town hall and a barracks, train privates, and pull the computer's base down."},
+     "Építs laktanyát ott, ahol a munkásaid állnak, aztán városházát, képezz közlegényeket, és "
+     "pusztítsd el a gép bázisát.",
+     "Build a barracks where your workers stand, then the town hall, train privates, and pull the "
+     "computer's base down."},
     {Text::cardBeginner, "cardBeginner", "Kezdő", "Beginner"},
     {Text::cardEasy, "cardEasy", "Könnyű", "Easy"},
     {Text::cardNormal, "cardNormal", "Normál", "Normal"},
@@ -241,6 +247,9 @@ constexpr Row kTexts[] = {
     {Text::cardWatch, "cardWatch", "Felvétel megnézése", "Watch a recording"},
     {Text::cardKept, "cardKept", "Az itt játszott meccseid, a legutóbbi elöl ({folder}):",
      "Your matches played here, the latest first ({folder}):"},
+    {Text::cardKeptWon, "cardKeptWon", "győzelem, {time}", "won in {time}"},
+    {Text::cardKeptLost, "cardKeptLost", "vereség, {time}", "lost in {time}"},
+    {Text::cardKeptLeft, "cardKeptLeft", "félbehagyva, {time}", "left at {time}"},
     {Text::cardNoneKept, "cardNoneKept", "Még nincs itt játszott meccs.",
      "No match has been played here yet."},
     {Text::cardDrop, "cardDrop", "Bármely felvételt megnézhetsz: húzd az ablakra.",
