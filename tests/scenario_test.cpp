@@ -503,6 +503,12 @@ TEST(Runner, BadInputIsNamedWithAStatus) {
          "--json and --record name the same file"},
         {"--json " + tmp + "out.bmp --frame " + tmp + "out.bmp", 2,
          "--json and --frame name the same file"},
+        {"--player reference --link 150,50", 2,
+         "--link takes DELAY,JITTER,LOSS, 3 whole numbers from 0 to 10000, not \"150,50\""},
+        {"--player reference --link 150,,5", 2, "--link takes DELAY,JITTER,LOSS"},
+        {"--player reference --link 150,50,91", 2, "--link loses at most 90 % of the packets"},
+        {"--link 150,50,5", 2, "--reaction, --record and --link go with --player"},
+        {"--player reference --desync-at 50", 2, "--desync-at goes with --link"},
         {"--seed 1 --seed 2", 2, "--seed is given twice"},
         {"--plain-scans --plain-scans", 2, "--plain-scans is given twice"},
         {"--replay " + tmp + "cut.txt --replay " + tmp + "cut.txt", 2, "--replay is given twice"},
@@ -677,6 +683,31 @@ TEST(Runner, NoOutputOverARecordingBeingWrittenOrRead) {
             EXPECT_EQ(readFile(path), before) << r.option;
         }
     }
+}
+
+// The reference player's match on two machines in lockstep turns through a bad link: it is
+// decided, its recording replays to its end, and a desync planted in the second machine is named
+// by the tick that ends its turn and the fields that differ.
+TEST(Runner, TheReferencePlayersMatchOnTwoMachinesThroughABadLink) {
+    for (const char* seed : {"3", "8", "11"}) {
+        SCOPED_TRACE(seed);
+        const std::string path = testing::TempDir() + "linked_" + seed + ".txt";
+        int status = -1;
+        const std::string out = run(std::string("--player reference --seed ") + seed +
+                                        " --link 150,50,5 --record '" + path + "'",
+                                    status);
+        ASSERT_EQ(status, 0) << out;
+        EXPECT_NE(out.find("won at tick"), std::string::npos) << out;
+        const std::string replayed = run("--replay '" + path + "'", status);
+        EXPECT_EQ(status, 0) << replayed;
+        EXPECT_NE(replayed.find("replay matches the recording"), std::string::npos) << replayed;
+    }
+    int status = -1;
+    const std::string out =
+        run("--player reference --seed 3 --link 150,50,5 --desync-at 2345", status);
+    EXPECT_EQ(status, 3) << out;
+    EXPECT_NE(out.find("desync at tick 2350: "), std::string::npos) << out;
+    EXPECT_NE(out.find("units/"), std::string::npos) << out;
 }
 
 // The reference player's match is written to --json and --frame as any other run's.

@@ -19,9 +19,11 @@
 #include <string>
 
 #include "match/hash.h"
+#include "match/lockstep.h"
 #include "match/output_file.h"
 #include "match/picture_sizes.h"
 #include "match/recording.h"
+#include "match/verbs.h"
 #include "programs/options.h"
 #ifdef SKIRMISH_FRAMES
 #include "platform/offscreen.h"
@@ -56,6 +58,14 @@ constexpr OptionSpec kSimOptions[] = {
      "how often the player looks and acts, in ms of game time (300 quick, 3000 a newcomer)", 10,
      60000},
     {"--record", OptionKind::file, "FILE", "write the match as a recording (with --player)"},
+    {"--link", OptionKind::numbers, "DELAY,JITTER,LOSS",
+     "the player's match on two machines in lockstep turns, through a link of DELAY ms, up to "
+     "JITTER ms more and LOSS % of packets lost and sent again (with --player)",
+     0, 10000, 1, 0, 0, "", false, 3},
+    {"--desync-at", OptionKind::number, "TICK",
+     "the second machine's generator draws once more before TICK, a desync to be named (with "
+     "--link)",
+     0, kMaxTick},
     SKIRMISH_RULE_OPTIONS,
 };
 
@@ -67,6 +77,7 @@ std::string usage() {
            "       skirmish-sim --player reference [--reaction MS] [--difficulty LEVEL] "
            "[--full-view] [--guard] [--unit-boxes]\n"
            "                    [--seed N] [--screen WxH] [--ticks N] [--record FILE]\n"
+           "                    [--link DELAY,JITTER,LOSS [--desync-at TICK]]\n"
            "       skirmish-sim --replay FILE [--ticks N] [--assets DIR] [--json FILE|-]\n"
            "                    [--frame FILE.bmp] [--hash-every N] [--plain-scans]\n"
            "       skirmish-sim --help | --version\n" +
@@ -85,6 +96,8 @@ struct Options {
     bool player = false;      // the reference player plays
     uint32_t reactionMs = 300;
     std::string record;
+    std::optional<Link> link;
+    std::optional<uint64_t> desyncAt;
     Rules rules;
     bool rulesGiven = false;
     bool version = false, help = false;
@@ -116,6 +129,13 @@ bool parseArgs(int argc, char** argv, Options& o, std::string& error) {
     o.player = given.has("--player");
     if (given.has("--reaction")) o.reactionMs = static_cast<uint32_t>(given.number("--reaction"));
     if (given.has("--record")) o.record = given.text("--record");
+    if (given.has("--link")) {
+        const std::vector<uint64_t> n = given.numbers("--link");
+        if (n[2] > 90) return error = "--link loses at most 90 % of the packets", false;
+        o.link = Link{static_cast<uint32_t>(n[0]), static_cast<uint32_t>(n[1]),
+                      static_cast<uint32_t>(n[2])};
+    }
+    if (given.has("--desync-at")) o.desyncAt = given.number("--desync-at");
     o.rules = rulesFrom(given);
     o.rulesGiven = given.has("--difficulty") || given.has("--full-view") || given.has("--guard") ||
                    given.has("--unit-boxes");
@@ -124,8 +144,9 @@ bool parseArgs(int argc, char** argv, Options& o, std::string& error) {
                false;
     if (o.player && (!o.replay.empty() || !o.script.empty()))
         return error = "--player plays a match of its own: no --script or --replay", false;
-    if ((given.has("--reaction") || !o.record.empty()) && !o.player)
-        return error = "--reaction and --record go with --player", false;
+    if ((given.has("--reaction") || !o.record.empty() || o.link) && !o.player)
+        return error = "--reaction, --record and --link go with --player", false;
+    if (o.desyncAt && !o.link) return error = "--desync-at goes with --link", false;
     // An output onto the file being read would overwrite what was just checked.
     const std::string& input = o.replay.empty() ? o.script : o.replay;
     std::error_code ec;
@@ -240,6 +261,112 @@ int playReference(const Options& o, const MatchStart& start, const LoadedSizes& 
     return writeOutputs(o, outputs, match, match.closed());
 }
 
+// The reference player's match on two machines, the player's and a second one that runs the
+// same match from the same commands, in lockstep turns through the simulated link: both must
+// run every command at the same tick and end in the same state, and the recording each would
+// write is the same, byte for byte. A desync is named by its tick and the fields that differ
+// (status 3).
+int playLinked(const Options& o, const MatchStart& start, const LoadedSizes& sizes,
+               Outputs& outputs) {
+    std::string error;
+    std::vector<Match> matches;
+    matches.reserve(2);
+    for (int k = 0; k < 2; ++k) {
+        matches.emplace_back(start, sizes);
+        matches.back().usePlainScans(o.plainScans);
+    }
+    std::vector<MatchTurns> sims{MatchTurns(matches[0]), MatchTurns(matches[1])};
+    if (o.desyncAt) sims[1].nudgeAt(*o.desyncAt);
+    LoopbackNetwork net(2, *o.link, start.seed);
+    const TurnConfig config;
+    std::vector<TurnClient> machines;
+    for (PlayerId p = 0; p < 2; ++p)
+        machines.emplace_back(p, std::vector<PlayerId>{0, 1}, config, net.endpoint(p), sims[p]);
+    Recorder recorder;
+    if (!o.record.empty() && !recorder.open(o.record, start, matches[0].world().language, error)) {
+        std::fprintf(stderr, "skirmish-sim: %s\n", error.c_str());
+        return 1;
+    }
+    ReferencePlayer player(o.reactionMs);
+    const uint64_t limit = o.ticksGiven ? o.ticks : kReferenceTickLimit;
+    const uint64_t lastTurn = (limit + config.ticksPerTurn - 1) / config.ticksPerTurn;
+    const World& w = matches[0].world();
+    std::size_t recorded = 0;
+    uint64_t looked = UINT64_MAX, endTurn = lastTurn;
+    bool stopped = false;
+    // A millisecond of the link's clock a step; a turn takes 100 ms, as at the game's speed.
+    for (uint64_t ms = 0; !stopped; ms = ms + 1) {
+        const uint64_t due = std::min(endTurn, ms / 100 + 1);
+        if (w.tick != looked) {
+            looked = w.tick;
+            for (const Input& in : player.act(w))
+                machines[0].give(inputWords(in));
+        }
+        for (TurnClient& m : machines)
+            stopped = !m.update(due) || stopped;
+        for (const auto& ran = machines[0].ran(); recorded < ran.size(); ++recorded)
+            if (recorder.isOpen()) recorder.command(ran[recorded].tick, ran[recorded].command);
+        if (endTurn == lastTurn && outcomeOf(w) != Outcome::undecided) endTurn = machines[0].turn();
+        if (machines[0].turn() == endTurn && machines[1].turn() == endTurn) break;
+        // Nothing can come any more: a machine waits for the other for ever.
+        if (ms > lastTurn * 100 + 600000) {
+            std::fprintf(stderr, "skirmish-sim: the turns stopped at turn %llu\n",
+                         static_cast<unsigned long long>(machines[0].turn()));
+            return 1;
+        }
+        net.advance(1);
+    }
+    for (const TurnClient& m : machines)
+        if (!m.error().empty()) {
+            std::fprintf(stderr, "skirmish-sim: %s\n", m.error().c_str());
+            return 1;
+        }
+    for (const TurnClient& m : machines) {
+        if (!m.desync()) continue;
+        // Both machines again to the end of the turn that parted them, from the commands run:
+        // their views there, field by field.
+        const Desync& d = *m.desync();
+        std::vector<Match> again;
+        again.reserve(2);
+        for (int k = 0; k < 2; ++k) {
+            again.emplace_back(start, sizes);
+            MatchTurns sim(again.back());
+            if (k == 1 && o.desyncAt) sim.nudgeAt(*o.desyncAt);
+            std::size_t next = 0;
+            const auto& ran = machines[0].ran();
+            while (again.back().world().tick < d.tick) {
+                for (; next < ran.size() && ran[next].tick == again.back().world().tick; ++next)
+                    sim.apply(ran[next].player, ran[next].command, error);
+                sim.tick();
+            }
+        }
+        std::string fields;
+        for (const std::string& f :
+             differingFields(toJson(again[0].world(), false), toJson(again[1].world(), false)))
+            fields += (fields.empty() ? "" : ", ") + f;
+        std::printf("desync at tick %llu: %s\n", static_cast<unsigned long long>(d.tick),
+                    fields.empty() ? "the hashes differ" : fields.c_str());
+        return 3;
+    }
+    if (machines[0].ran() != machines[1].ran()) {
+        std::fprintf(stderr, "skirmish-sim: the machines ran different commands\n");
+        return 3;
+    }
+    if (recorder.isOpen()) {
+        recorder.finish(matches[0]);
+        if (recorder.failed()) {
+            std::fprintf(stderr, "skirmish-sim: %s\n", recorder.error().c_str());
+            return 1;
+        }
+    }
+    const Outcome outcome = outcomeOf(w);
+    const char* said = outcome == Outcome::won    ? "won"
+                       : outcome == Outcome::lost ? "lost"
+                                                  : "undecided";
+    std::printf("%s at tick %llu\n", said, static_cast<unsigned long long>(w.tick));
+    return writeOutputs(o, outputs, matches[0], false);
+}
+
 int run(int argc, char** argv) {
     Options o;
     std::string error;
@@ -322,6 +449,7 @@ int run(int argc, char** argv) {
 #ifdef SKIRMISH_FRAMES
     outputs.pictures = &pictures;
 #endif
+    if (o.player && o.link) return playLinked(o, start, sizes, outputs);
     if (o.player) return playReference(o, start, sizes, outputs);
     Match match(start, sizes, std::move(script));
     const World& w = match.world();

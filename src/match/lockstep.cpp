@@ -306,6 +306,7 @@ bool MatchTurns::apply(PlayerId, const std::string& command, std::string& error)
 }
 
 void MatchTurns::tick() {
+    if (nudge_ && match_.world().tick == *nudge_) match_.host().random(2);
     match_.beamsShown();
     match_.step();
 }

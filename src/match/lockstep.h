@@ -176,9 +176,13 @@ class MatchTurns final : public TurnSimulation {
     bool apply(PlayerId player, const std::string& command, std::string& error) override;
     void tick() override;
     uint64_t hash() const override;
+    // This machine's generator draws one number more before tick `tick`: a desync planted to
+    // show that it is named.
+    void nudgeAt(uint64_t tick) { nudge_ = tick; }
 
   private:
     Match& match_;
+    std::optional<uint64_t> nudge_;
 };
 
 }  // namespace skirmish

@@ -112,6 +112,10 @@ void Recorder::input(uint64_t tick, const Input& in) {
     write(scriptLine(tick, in));
 }
 
+void Recorder::command(uint64_t tick, const std::string& words) {
+    write(std::to_string(tick) + " " + words);
+}
+
 std::string endLine(const Match& m) {
     return "end " + std::to_string(m.world().tick) + " " + hex16(stateHash(m.world())) + " " +
            std::to_string(m.host().draws());

@@ -52,6 +52,8 @@ class Recorder {
     const std::string& path() const { return path_; }
     // Every line is written whole and flushed, so a killed game leaves every line before.
     void input(uint64_t tick, const Input& in);
+    // A command run at `tick` (a script line without its tick), as the lockstep turns run it.
+    void command(uint64_t tick, const std::string& words);
     // The last line: the tick the game closed at, the state hash and the generator's draws.
     void finish(const Match& m);
 

@@ -19,6 +19,19 @@ bool wholeSize(const std::string& s, uint64_t& w, uint64_t& h) {
     return x != std::string::npos && whole(s.substr(0, x), w) && whole(s.substr(x + 1), h);
 }
 
+// Whole numbers separated by commas, none left out.
+bool wholeNumbers(const std::string& s, std::vector<uint64_t>& out) {
+    out.clear();
+    for (std::size_t at = 0; at <= s.size();) {
+        const std::size_t comma = std::min(s.find(',', at), s.size());
+        uint64_t n = 0;
+        if (!whole(s.substr(at, comma - at), n)) return false;
+        out.push_back(n);
+        at = comma + 1;
+    }
+    return true;
+}
+
 std::string quoted(const std::string& v) {
     return "\"" + v + "\"";
 }
@@ -67,6 +80,16 @@ bool checkValue(const OptionSpec& o, const std::string& v, std::string& error) {
                     quoted(v);
             return false;
         }
+        case OptionKind::numbers: {
+            std::vector<uint64_t> n;
+            if (wholeNumbers(v, n) && n.size() == o.count &&
+                std::all_of(n.begin(), n.end(), [&](uint64_t k) { return k >= o.lo && k <= o.hi; }))
+                return true;
+            error = name + " takes " + o.value + ", " + std::to_string(o.count) +
+                    " whole numbers from " + std::to_string(o.lo) + " to " + std::to_string(o.hi) +
+                    ", not " + quoted(v);
+            return false;
+        }
         case OptionKind::choice:
             if (isChoice(o.choices, v)) return true;
             error = name + " takes " + choicesSaid(o.choices) + ", not " + quoted(v);
@@ -95,6 +118,12 @@ Size GivenOptions::size(const std::string& name) const {
     uint64_t w = 0, h = 0;
     wholeSize(text(name), w, h);
     return {static_cast<int32_t>(w), static_cast<int32_t>(h)};
+}
+
+std::vector<uint64_t> GivenOptions::numbers(const std::string& name) const {
+    std::vector<uint64_t> out;
+    wholeNumbers(text(name), out);
+    return out;
 }
 
 bool parseOptions(std::span<const OptionSpec> table, int argc, const char* const* argv,

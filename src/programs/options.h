@@ -7,18 +7,20 @@
 #include <map>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "world/world.h"
 
 namespace skirmish {
 
 enum class OptionKind : uint8_t {
-    flag,    // no value
-    number,  // a whole number from lo to hi (in steps of `step` from lo)
-    size,    // WxH, each from lo to hi (the width at least minW, the height at least minH)
-    choice,  // one of `choices`, written "a|b|c"
-    file,    // a file name; "-" is standard output where `dash` allows it
-    folder,  // a folder name
+    flag,     // no value
+    number,   // a whole number from lo to hi (in steps of `step` from lo)
+    size,     // WxH, each from lo to hi (the width at least minW, the height at least minH)
+    choice,   // one of `choices`, written "a|b|c"
+    file,     // a file name; "-" is standard output where `dash` allows it
+    folder,   // a folder name
+    numbers,  // `count` whole numbers from lo to hi, separated by commas: "150,50,5"
 };
 
 struct OptionSpec {
@@ -30,6 +32,7 @@ struct OptionSpec {
     int32_t minW = 0, minH = 0;  // sizes
     const char* choices = "";    // choice: "hu|en"
     bool dash = false;           // file: "-" is allowed
+    std::size_t count = 0;       // numbers: how many
 };
 
 // What a command line gave, by option name, checked against its table.
@@ -39,6 +42,7 @@ class GivenOptions {
     const std::string& text(const std::string& name) const { return values_.at(name); }
     uint64_t number(const std::string& name) const;
     Size size(const std::string& name) const;
+    std::vector<uint64_t> numbers(const std::string& name) const;
     // The options given, in no particular order.
     const std::map<std::string, std::string>& all() const { return values_; }
 

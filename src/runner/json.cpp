@@ -83,4 +83,35 @@ json toJson(const World& w, bool closed) {
     return v.out;
 }
 
+namespace {
+void differ(const nlohmann::json& a, const nlohmann::json& b, const std::string& path,
+            std::vector<std::string>& out, std::size_t most) {
+    if (out.size() >= most || a == b) return;
+    const auto at = [&](const std::string& key) { return path.empty() ? key : path + "/" + key; };
+    if (a.is_object() && b.is_object()) {
+        for (const auto& [key, value] : a.items())
+            if (b.contains(key))
+                differ(value, b[key], at(key), out, most);
+            else if (out.size() < most)
+                out.push_back(at(key));
+        for (const auto& [key, value] : b.items())
+            if (!a.contains(key) && out.size() < most) out.push_back(at(key));
+        return;
+    }
+    if (a.is_array() && b.is_array() && a.size() == b.size()) {
+        for (std::size_t k = 0; k < a.size(); ++k)
+            differ(a[k], b[k], at(std::to_string(k)), out, most);
+        return;
+    }
+    out.push_back(path.empty() ? "the whole view" : path);
+}
+}  // namespace
+
+std::vector<std::string> differingFields(const nlohmann::json& a, const nlohmann::json& b,
+                                         std::size_t most) {
+    std::vector<std::string> out;
+    differ(a, b, "", out, most);
+    return out;
+}
+
 }  // namespace skirmish
