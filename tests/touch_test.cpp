@@ -90,14 +90,14 @@ TEST(Touch, DeselectingLeavesTheViewWhereItIs) {
     TouchInput::deselect(t.s);
     t.wait(1000);
     EXPECT_FALSE(t.selected(0));
-    EXPECT_EQ(Point(w.view.camX, w.view.camY), cam);
+    EXPECT_EQ((Point{w.view.camX, w.view.camY}), cam);
 
     t.tap(t.worker(0));
     ASSERT_TRUE(t.selected(0));
     t.twoFingers({2, 2}, {60, 60});
     t.wait(1000);
     EXPECT_FALSE(t.selected(0));
-    EXPECT_EQ(Point(w.view.camX, w.view.camY), cam);
+    EXPECT_EQ((Point{w.view.camX, w.view.camY}), cam);
 }
 
 TEST(Touch, DragsScrollTheViewInStepsAndThePanelIsTheMouse) {
