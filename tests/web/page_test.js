@@ -949,15 +949,15 @@ async function main() {
         await hp.waitForFunction(() => window.skirmish && window.skirmish.frames > 0, { timeout: 10000 });
         await until(hp, "the first hint", (s) => field(s, "hint") === "0");
         await hp.screenshot({ path: path.join(shots, "hint-hu.png") });
-        await hp.keyboard.press("h");
-        await until(hp, "H hides it", (s) => field(s, "hint") === "5");
+        await hp.keyboard.press("h");  // hidden: the hint is "done" (14), none shown
+        await until(hp, "H hides it", (s) => field(s, "hint") === "14");
         await hp.keyboard.press("h");
         await until(hp, "H shows it", (s) => field(s, "hint") === "0");
         // The page keeps a win in local storage, as matchEnded does when the module says so.
         await hp.evaluate(() => localStorage.setItem("skirmish.hintsDone", "1"));
         await hp.reload();
         await hp.waitForFunction(() => window.skirmish && window.skirmish.frames > 0, { timeout: 10000 });
-        await until(hp, "no hints after a win", (s) => field(s, "hint") === "5");
+        await until(hp, "no hints after a win", (s) => field(s, "hint") === "14");
         // H brings them back, and a match left so forgets the win.
         await hp.keyboard.press("h");
         await until(hp, "H brings them back", (s) => field(s, "hint") === "0");
