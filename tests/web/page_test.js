@@ -600,6 +600,7 @@ async function main() {
           return { shown: getComputedStyle(a).display !== "none", text: await (await fetch(a.href)).text(), now: window.skirmish.recording() };
         });
         expect(link.shown && /^seed 7$/m.test(link.text) && link.now.startsWith(link.text), "the note's download is not the running match's recording");
+        await fp.screenshot({ path: path.join(shots, "storage-full.png") });
         expect(await fp.evaluate(async () => (await window.skirmish.storedMatches()) === 2), "kept matches dropped without consent");
         // Consent: the oldest go first, one at a time, until the write goes in or none is left.
         await fp.click("#note-drop");
