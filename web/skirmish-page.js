@@ -226,6 +226,7 @@ function writeRunning() {
 // The browser refused a write: said at once, with what is not kept and how to keep it (the
 // download link, or room made by dropping the oldest kept matches, if the person agrees).
 function refused(e, match, again, text = null) {
+  ++window.skirmish.refusals;
   if (state.refused && state.refused.match === match) return;  // said already
   state.refused = { match, again, text };
   const full = Boolean(e) && e.name === "QuotaExceededError";
@@ -245,7 +246,7 @@ async function makeRoom() {
   for (;;) {
     const oldest = (await inTransaction(["matches"], allOf("matches"), "readonly"))
       .filter((r) => r.match !== state.refused.match)[0];
-    if (!oldest) return storageSaid("pageStorageStillFull", dropped);
+    if (!oldest) return showNote(t("pageStorageStillFull").replace("{dropped}", dropped), true, false);  // said once
     await inTransaction(["matches"], ({ matches }) => matches.delete(oldest.id));
     ++dropped;
     try {
@@ -257,6 +258,7 @@ async function makeRoom() {
   }
 }
 
+// A refused match kept after all.
 function storageSaid(name, dropped = 0) {
   state.refused = null;
   showNote(t(name).replace("{dropped}", dropped));
@@ -743,6 +745,7 @@ window.skirmish = {
   // length, and how many were completed.
   running: () => inTransaction(["running"], allOf("running"), "readonly"),
   written: { match: null, length: 0, writes: 0 },
+  refusals: 0,  // writes the browser refused
   recordings: listRecordings,
   keepRecording,
   status: () => state.mod ? state.mod.UTF8ToString(state.mod._sk_status()) : "",

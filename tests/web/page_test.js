@@ -611,6 +611,13 @@ async function main() {
         process.stdout.write(`    ${after[0]}\n`);
         expect(after[0].startsWith("No kept match is left to drop (2 dropped)") ? after[1].length === 0
                : !after[1].includes("oldest"), `after the consent: ${JSON.stringify(after)}`);
+        // Said once: the writes refused after it bring no new note.
+        await fp.click("#note-close");
+        const refusals = await fp.evaluate(() => window.skirmish.refusals);
+        await fp.waitForFunction((n) => window.skirmish.refusals >= n + 2 || window.skirmish.written.writes > 0 &&
+                                 document.getElementById("note-text").textContent.startsWith("The match is kept"), { timeout: 20000 }, refusals);
+        expect(await fp.evaluate(() => getComputedStyle(document.getElementById("note")).display === "none" ||
+                                 document.getElementById("note-text").textContent.startsWith("The match is kept")), "the full storage was said again");
         expect(pageErrors.length === 0, `page errors: ${pageErrors}`);
       } finally {
         await ctx.close();
