@@ -257,5 +257,41 @@ TEST(OffscreenFrame, ShowsTheBattlefieldPanelBarsAndBeams) {
     EXPECT_EQ(pixelAt(s, 5, 356), Color{0xE1E1E1});
 }
 
+// What fell a moment ago is drawn over the field: a yellow flash where a unit fell, sparks round
+// it; rubble and smoke where a building stood, fading as its time runs out.
+TEST(OffscreenFrame, WhatFellLeavesAFlashOrAWreck) {
+    const PictureFiles& files = generated();
+    FakeHost host;
+    World w;
+    FormCreate(w, 640, 480, files.sizes(), host);
+    w.units.clear();
+    w.buildings.clear();
+    w.unitCount = w.buildingCount = 0;
+    const Size worker = files.sizes()[static_cast<std::size_t>(Pic::puff0)];
+    const Size hall = files.sizes()[static_cast<std::size_t>(Pic::foepulet)];
+    FrameOptions o;
+    o.wrecks = {{100, 100, worker, false, 1},
+                {200, 100, worker, false, 0.6},
+                {300, 100, worker, false, 0.2},
+                {400, 200, hall, true, 0.9}};
+    std::string error;
+    SurfacePtr frame = renderOffscreen(w, files, {600, 50}, error, o);
+    ASSERT_TRUE(frame) << error;
+    SDL_Surface* s = frame.get();
+    EXPECT_EQ(pixelAt(s, 100, 100), kWhite);  // the flash's core
+    EXPECT_EQ(pixelAt(s, 100, 105), kYellow);
+    int32_t rubble = 0, field = 0;
+    for (int32_t y = 200 - hall.h / 2; y < 200 + hall.h / 2; ++y)
+        for (int32_t x = 400 - hall.w / 2; x < 400 + hall.w / 2; ++x)
+            (pixelAt(s, x, y) == kBlue ? field : rubble) += 1;
+    EXPECT_GT(rubble, hall.w * hall.h / 4);
+    EXPECT_GT(field, hall.w * hall.h / 4) << "the wreck is no whole building";
+    // Gone: the field as it was.
+    o.wrecks = {{100, 100, worker, false, 0}};
+    frame = renderOffscreen(w, files, {600, 50}, error, o);
+    ASSERT_TRUE(frame) << error;
+    EXPECT_EQ(pixelAt(frame.get(), 100, 100), kBlue);
+}
+
 }  // namespace SKIRMISH_TEST_FILE
 }  // namespace skirmish::test

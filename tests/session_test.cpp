@@ -132,6 +132,42 @@ TEST(Session, TheDoublePressWindowIsFourHundredMilliseconds) {
 }
 
 // A building of the player's that is finished is said at the top for a while, by its name.
+// What falls leaves a flash (a unit) or a wreck (a building) in the frame where it stood, for a
+// number of ticks (the session keeps it, not the match). Here a private finishes off a worker
+// at no health, and a building at none is pulled down.
+TEST(Session, WhatFallsLeavesAFlashOrAWreckForAWhile) {
+    Match match({7, {1280, 720}, std::nullopt}, fixtureSizes());
+    World& w = match.arrange();
+    addUnit(w, UnitKind::kozkatona, 500, 500, 0);
+    addUnit(w, UnitKind::ellpuffancs, 510, 500, 1);
+    w.units.back().hp = 0;
+    const int32_t attacker = w.unitCount - 2, worker = w.unitCount - 1;
+    w.units[static_cast<std::size_t>(attacker)].order = Order::harcol;
+    w.units[static_cast<std::size_t>(attacker)].target = worker;
+    addBuilding(w, BuildingKind::elllakohaz, 900, 300, 0, 1);
+    w.units[0].order = Order::megybontani, w.units[0].target = w.buildingCount - 1;
+    w.units[0].x = 900, w.units[0].y = 380;
+    Session s(std::move(match), nullptr);
+    EXPECT_TRUE(s.frame(false).wrecks.empty());
+    for (int k = 0; k < 100 && s.frame(false).wrecks.size() < 2; ++k)
+        s.advance(10);
+    const std::vector<Wreck> fell = s.frame(false).wrecks;
+    ASSERT_EQ(fell.size(), 2u);
+    const auto flash =
+        std::find_if(fell.begin(), fell.end(), [](const Wreck& k) { return !k.building; });
+    ASSERT_NE(flash, fell.end());
+    EXPECT_EQ(flash->x, 510);
+    EXPECT_GT(flash->left, 0.5);
+    const uint64_t at = s.world().tick;
+    while (s.world().tick < at + kFlashTicks)
+        s.advance(10);
+    ASSERT_EQ(s.frame(false).wrecks.size(), 1u) << "the flash outlived its time";
+    EXPECT_TRUE(s.frame(false).wrecks[0].building);
+    while (s.world().tick < at + kWreckTicks)
+        s.advance(10);
+    EXPECT_TRUE(s.frame(false).wrecks.empty());
+}
+
 TEST(Session, AFinishedBuildingIsSaid) {
     Match match({7, {1280, 720}, std::nullopt}, fixtureSizes());
     World& w = match.arrange();

@@ -13,7 +13,7 @@ namespace skirmish {
 inline constexpr int kFontPixels = 15;
 
 SurfacePtr renderOffscreen(const World& w, const PictureFiles& pictures, Point pointer,
-                           std::string& error) {
+                           std::string& error, const FrameOptions& options) {
     SurfacePtr surface(
         SDL_CreateRGBSurfaceWithFormat(0, w.screenW, w.screenH, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!surface) return error = std::string("cannot make a surface: ") + SDL_GetError(), nullptr;
@@ -30,7 +30,7 @@ SurfacePtr renderOffscreen(const World& w, const PictureFiles& pictures, Point p
     {
         SdlCanvas canvas(r, pictures, font);
         if (canvas.ok()) {
-            FormPaint(w, canvas, pointer);
+            FormPaint(w, canvas, pointer, options);
             SDL_RenderPresent(r);
         } else {
             error = canvas.error();

@@ -30,6 +30,16 @@ std::array<int32_t, 4> playersFinished(const World& w) {
     return n;
 }
 
+// What is at no health now, and so falls at one of the next ticks: where, and how big.
+std::vector<Wreck> dying(const World& w) {
+    std::vector<Wreck> out;
+    for (const Tpuffancsok& u : w.units)
+        if (u.hp == 0) out.push_back({u.x, u.y, w.size(u.sprite), false, 1});
+    for (const Tepuletek& b : w.buildings)
+        if (b.hp == 0) out.push_back({b.x, b.y, w.size(b.sprite), true, 1});
+    return out;
+}
+
 }  // namespace
 
 Session::Session(Match match, Recorder* recorder, SessionOptions options)
@@ -142,7 +152,9 @@ int Session::advance(double elapsedMs) {
     const std::array<int32_t, 4> readyBefore = playersFinished(w);
     for (int k = 0; k < due; ++k) {
         const CueWatch before = listening_ ? cueWatch(w) : CueWatch{};
+        const std::vector<Wreck> falling = dying(w);
         match_.step();
+        noteFallen(falling);
         if (listening_)
             for (Cue c : cuesOf(before, w))
                 cues_.push_back(c);
@@ -155,6 +167,19 @@ int Session::advance(double elapsedMs) {
                           {{"name", std::string(text(kBuildingNames[k], w.language))}}));
     followHints();
     return due;
+}
+
+void Session::noteFallen(const std::vector<Wreck>& before) {
+    const World& w = match_.world();
+    std::erase_if(fallen_, [&](const Fallen& f) { return f.until <= w.tick; });
+    if (before.empty()) return;
+    const std::vector<Wreck> now = dying(w);
+    for (const Wreck& d : before) {
+        const bool stays = std::any_of(now.begin(), now.end(), [&](const Wreck& n) {
+            return n.x == d.x && n.y == d.y && n.building == d.building;
+        });
+        if (!stays) fallen_.push_back({d, w.tick + (d.building ? kWreckTicks : kFlashTicks)});
+    }
 }
 
 FrameOptions Session::frame(bool allBars) const {
@@ -172,6 +197,13 @@ FrameOptions Session::frame(bool allBars) const {
     }
     f.touch = touch_;
     f.hint = hintText(shownHint(), w.language, touch_);
+    for (const Fallen& k : fallen_) {
+        if (k.until <= w.tick) continue;
+        Wreck shown = k.wreck;
+        shown.left = static_cast<double>(k.until - w.tick) /
+                     static_cast<double>(shown.building ? kWreckTicks : kFlashTicks);
+        f.wrecks.push_back(shown);
+    }
     return f;
 }
 

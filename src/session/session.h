@@ -30,6 +30,8 @@ inline constexpr int kSlowest = 25, kFastest = 200, kSpeedStep = 25;
 inline constexpr double kDoublePressMs = 400;
 // How long a notice (Home without a town hall) stays.
 inline constexpr double kNoticeMs = 2000;
+// How long, in ticks, a unit's flash and a building's wreck stay where they fell.
+inline constexpr uint64_t kFlashTicks = 50, kWreckTicks = 300;
 
 struct SessionOptions {
     int speedPercent = 100;
@@ -111,6 +113,13 @@ class Session {
     double lastDigitAt_ = -1e9;
     std::string notice_;
     double noticeUntil_ = 0;
+    // What fell, until the tick its flash or wreck is gone.
+    struct Fallen {
+        Wreck wreck;
+        uint64_t until = 0;
+    };
+    std::vector<Fallen> fallen_;
+    void noteFallen(const std::vector<Wreck>& dying);
     std::vector<Cue> cues_;
     std::function<void(const Session&)> onEnd_;
 };

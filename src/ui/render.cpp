@@ -385,6 +385,40 @@ void drawProgress(Canvas& c, Size screen, uint8_t language, LongWork work, const
     c.text(std::max(0, (screen.w - p.w) / 2), y + barH + 12, percent, kWhite);
 }
 
+inline constexpr Color kOrange = 0x0080FF, kSoot = 0x303030;
+
+// A unit that fell: a yellow flash that shrinks, with sparks flying out from it. A building
+// that fell: rubble where it stood, its blocks sinking, and smoke rising above.
+void drawWreck(const World& w, Canvas& c, const Wreck& k) {
+    const int32_t x = k.x + w.view.camX, y = k.y + w.view.camY;
+    const double age = 1 - std::clamp(k.left, 0.0, 1.0);
+    if (!k.building) {
+        const auto core = static_cast<int32_t>(k.size.w * 0.6 * k.left);
+        if (core > 1) {
+            c.fillRect(x - core / 2, y - core / 2, core, core, kYellow);
+            c.fillRect(x - core / 4, y - core / 4, core / 2, core / 2, kWhite);
+        }
+        const auto out = static_cast<int32_t>(k.size.w * (0.4 + 0.8 * age));
+        for (int32_t dx = -1; dx <= 1; ++dx)
+            for (int32_t dy = -1; dy <= 1; ++dy)
+                if (dx != 0 || dy != 0)
+                    c.fillRect(x + dx * out - 2, y + dy * out - 2, 4, 4, kOrange);
+        return;
+    }
+    const int32_t left = x - half(k.size.w), bottom = y + half(k.size.h);
+    const auto high = static_cast<int32_t>(k.size.h / 2 * (0.4 + 0.6 * k.left));
+    c.fillRect(left, bottom - high, k.size.w, high, kSoot);
+    for (int32_t bx = 0; bx + 10 <= k.size.w; bx += 14)
+        c.fillRect(left + bx + 2, bottom - high + (bx / 14 % 3) * 5, 10, 6, kGrey);
+    for (int32_t puff = 0; puff < 3; ++puff) {
+        const int32_t side = 10 + 4 * puff;
+        const auto rise = static_cast<int32_t>((k.size.h / 2 + 12 * puff) * (0.3 + age));
+        if (k.left > 0.2)
+            c.fillRect(left + k.size.w * (puff + 1) / 4 - side / 2, bottom - high - rise, side,
+                       side, kGrey);
+    }
+}
+
 // The rally point of a selected building: a flag on a pole whose foot stands on the point.
 void drawRally(Canvas& c, int32_t x, int32_t y) {
     c.fillRect(x - 1, y - 18, 2, 18, kWhite);
@@ -404,6 +438,8 @@ void FormPaint(const World& w, Canvas& c, Point pointer, const FrameOptions& opt
     const Size map = w.mapSize();
     c.fillRect(w.view.camX, w.view.camY, map.w, map.h, kBlue);
     drawUnitsAndBuildings(w, c, options.allBars);
+    for (const Wreck& k : options.wrecks)
+        drawWreck(w, c, k);
     for (const Tepuletek& b : w.buildings)
         if (b.selected && b.rally) drawRally(c, b.rallyX + w.view.camX, b.rallyY + w.view.camY);
     if (w.view.dragX1 != -1)

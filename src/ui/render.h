@@ -13,6 +13,15 @@ namespace skirmish {
 // The whole frame: battlefield, units, buildings, selection rectangle, panel, icons with their
 // captions, the placement ghost, the beams since the last frame, then the push buttons and the
 // exit box on top, and the minimap in the panel. `pointer` is where the pointer is now.
+// Something that has just died, drawn over the field for a short while: a flash where a unit
+// fell, a wreck where a building stood (at map point x, y, its picture's size). `left` runs
+// from 1, just fallen, down to 0. The session remembers them; the world keeps nothing of it.
+struct Wreck {
+    int32_t x = 0, y = 0;
+    Size size{};
+    bool building = false;
+    double left = 1;
+};
 // What the window adds that is not in the world: the pause, and Alt held (every unit and
 // building in view shows its health bar).
 struct FrameOptions {
@@ -31,6 +40,8 @@ struct FrameOptions {
     bool touch = false;
     // The first-match hint, a line near the top of the view (empty: none).
     std::string hint;
+    // What fell a moment ago.
+    std::vector<Wreck> wrecks;
 };
 void FormPaint(const World& w, Canvas& c, Point pointer, const FrameOptions& options = {});
 // The help's lines in a black box within `room` (from the top left), centred in its first
