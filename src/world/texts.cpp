@@ -301,6 +301,8 @@ constexpr Row kTexts[] = {
     {Text::helpTitle, "helpTitle",
      "Súgó (F1 vagy Esc: vissza a játékhoz; amíg nyitva van, a játék áll)",
      "Help (F1 or Esc: back to the game; the game waits while it is open)"},
+    {Text::helpTitleCard, "helpTitleCard", "Súgó (F1 vagy Esc: vissza a kezdőlapra)",
+     "Help (F1 or Esc: back to the start card)"},
     {Text::helpGoal, "helpGoal",
      "Cél: pusztítsd el a számítógép minden egységét és épületét. Ha neked nem marad egy sem, "
      "vesztettél.",

@@ -44,7 +44,7 @@ enum class Text : uint8_t {
     iconBuild, iconDemolish, nameTownHall, nameHouse, nameBarracks, nameLaserTower, nameWorker,
     namePrivate,
     // the help ({name} and the like are filled in by the help)
-    helpTitle, helpGoal, helpNoResources, helpUnit, helpBuilding, helpWorkerDoes, helpPrivateDoes,
+    helpTitle, helpTitleCard, helpGoal, helpNoResources, helpUnit, helpBuilding, helpWorkerDoes, helpPrivateDoes,
     helpTownHallDoes, helpBarracksDoes, helpHouseDoes, helpTowerDoes, helpNewBuilding, helpMouse,
     helpKeys, helpKeysViews, helpKeysAids, helpSeconds,
     // a link's settings the page cannot use
