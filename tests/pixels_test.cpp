@@ -226,14 +226,20 @@ TEST(GeneratedArt, KindsAndSidesLookDifferent) {
     }
 }
 
-TEST(OffscreenFrame, ShowsTheBattlefieldPanelBarsAndBeams) {
-    const PictureFiles& files = generated();
+// A 640 x 480 world of the generated pictures' sizes, with no unit or building.
+World emptyFrameWorld(const PictureFiles& files) {
     FakeHost host;
     World w;
     FormCreate(w, 640, 480, files.sizes(), host);
     w.units.clear();
     w.buildings.clear();
     w.unitCount = w.buildingCount = 0;
+    return w;
+}
+
+TEST(OffscreenFrame, ShowsTheBattlefieldPanelBarsAndBeams) {
+    const PictureFiles& files = generated();
+    World w = emptyFrameWorld(files);
     addUnit(w, UnitKind::puffancs, 100, 100, 0);  // 32 x 32: sprite from (84, 84)
     w.units[0].selected = true;
     w.units[0].hp = 25;  // red, 25 % of 32 = 8 pixels
@@ -261,12 +267,7 @@ TEST(OffscreenFrame, ShowsTheBattlefieldPanelBarsAndBeams) {
 // it; rubble and smoke where a building stood, fading as its time runs out.
 TEST(OffscreenFrame, WhatFellLeavesAFlashOrAWreck) {
     const PictureFiles& files = generated();
-    FakeHost host;
-    World w;
-    FormCreate(w, 640, 480, files.sizes(), host);
-    w.units.clear();
-    w.buildings.clear();
-    w.unitCount = w.buildingCount = 0;
+    World w = emptyFrameWorld(files);
     const Size worker = files.sizes()[static_cast<std::size_t>(Pic::puff0)];
     const Size hall = files.sizes()[static_cast<std::size_t>(Pic::foepulet)];
     FrameOptions o;
