@@ -7,6 +7,7 @@
 #include "fixture.h"
 #include "players/reference_player.h"
 #include "session/session.h"
+#include "ui/keyboard.h"
 #include "ui/panel.h"
 #include "world/create.h"
 #include "world/texts.h"
