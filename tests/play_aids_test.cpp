@@ -389,6 +389,15 @@ TEST(Help, SaysTheGoalAndTheNumbersFromTheTablesInBothLanguages) {
           "the town hall's foundation too, starts at 1 hit point", "House: 150 hit points",
           "trains nothing, it only stands", "Space: to the latest alert"})
         EXPECT_NE(en.find(s), std::string::npos) << s;
+    // On a touch screen no key the fingers have not is named: the ? button closes the help.
+    for (uint8_t language = 0; language < kLanguages; ++language) {
+        w.language = language;
+        const std::string touch = joined(helpLines(w, true));
+        EXPECT_EQ(touch.find("F1"), std::string::npos) << touch;
+        EXPECT_EQ(touch.find("Alt"), std::string::npos) << touch;
+        EXPECT_NE(touch.find("(?: "), std::string::npos) << touch;
+        EXPECT_NE(joined(helpLines(w)).find("Alt: "), std::string::npos);
+    }
 }
 
 TEST(StatusLine, SaysThePauseAndTheSpeedOnlyWhenTheyAreNotTheUsual) {

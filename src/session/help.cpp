@@ -51,8 +51,9 @@ std::vector<std::string> helpLines(const World& w, bool touch) {
                        {"time", seconds(b.maxHp - 1, lang)}}) +
                "; " + does;
     };
+    // On a touch screen there is no F1, Esc key or Alt: the ? button closes the help.
     std::vector<std::string> lines{
-        say(Text::helpTitle),
+        say(touch ? Text::helpTitleTouch : Text::helpTitle),
         "",
         say(Text::helpGoal),
         say(Text::helpNoResources),
@@ -71,7 +72,8 @@ std::vector<std::string> helpLines(const World& w, bool touch) {
                         {{"range", std::to_string(tower.range)},
                          {"damage", std::to_string(kTowerDamage)},
                          {"time", seconds(kTowerWait, lang)}})),
-        say(Text::helpNewBuilding),
+        touch ? say(Text::helpNewBuilding)
+              : say(Text::helpNewBuilding) + " " + say(Text::helpKeysBars),
         "",
     };
     // The controls: the mouse and the keys, or on a touch screen the fingers and the buttons.

@@ -330,9 +330,9 @@ constexpr Row kTexts[] = {
      "fires up to {range} pixels, {damage} damage a hit, then waits {time}"},
     {Text::helpNewBuilding, "helpNewBuilding",
      "Minden új épület, a városháza alapja is, 1 életponttal kezd: egy munkás építi fel, addig a "
-     "sávja mutatja, hol tart. Alt: minden életpontsáv.",
+     "sávja mutatja, hol tart.",
      "Every new building, the town hall's foundation too, starts at 1 hit point: a worker builds "
-     "it up, and its bar shows how far it is. Alt: every health bar."},
+     "it up, and its bar shows how far it is."},
     {Text::helpMouse, "helpMouse",
      "Bal klikk: kijelölés, parancs, ikon; húzás: téglalapos kijelölés; jobb klikk: elvetés.",
      "Left click: select, order, icon; drag: select in a rectangle; right click: cancel."},
