@@ -100,6 +100,45 @@ TEST(Touch, DeselectingLeavesTheViewWhereItIs) {
     EXPECT_EQ((Point{w.view.camX, w.view.camY}), cam);
 }
 
+// A phone's screen, in portrait and in landscape: the match starts with the view on the workers,
+// both above the panel where the two fit, else the first; moved by recorded arrow steps, so
+// that the match replays to its hash.
+TEST(Touch, ASmallScreenStartsWithTheWorkersAboveThePanel) {
+    int moved = 0;
+    for (const Size screen : {Size{390, 690}, Size{844, 325}, Size{1366, 700}})
+        for (uint32_t seed = 1; seed <= 30; ++seed) {
+            SCOPED_TRACE(std::to_string(screen.w) + "x" + std::to_string(screen.h) + " seed " +
+                         std::to_string(seed));
+            const std::string path = testing::TempDir() + "touch_start.txt";
+            const MatchStart start{seed, screen, std::nullopt};
+            Recorder rec;
+            std::string error;
+            ASSERT_TRUE(rec.open(path, start, 0, error)) << error;
+            Session s(Match(start, fixtureSizes()), &rec);
+            showTheWorkers(s);
+            const World& w = s.world();
+            moved += w.view.camX != 0 || w.view.camY != 0;
+            const int32_t fieldH = w.screenH - kPanelHeight;
+            auto inView = [&](const Tpuffancsok& u) {
+                const Size size = w.size(u.sprite);
+                return u.x + w.view.camX >= 0 && u.x + w.view.camX + size.w <= w.screenW &&
+                       u.y + w.view.camY >= 0 && u.y + w.view.camY + size.h <= fieldH;
+            };
+            const Tpuffancsok &a = w.units[0], &b = w.units[1];
+            const Size size = w.size(a.sprite);
+            const bool pairFits = std::abs(a.x - b.x) + size.w + 16 <= w.screenW &&
+                                  std::abs(a.y - b.y) + size.h + 16 <= fieldH;
+            EXPECT_TRUE(inView(a));
+            EXPECT_TRUE(!pairFits || inView(b));
+            s.advance(500);
+            s.finish();
+            const Replayed back = replay(path);
+            EXPECT_TRUE(back.check.ended && back.check.matches);
+            EXPECT_EQ(stateHash(back.w), stateHash(w));
+        }
+    EXPECT_GT(moved, 10) << "the view never had to move";
+}
+
 TEST(Touch, DragsScrollTheViewInStepsAndThePanelIsTheMouse) {
     Touched t;
     const World& w = t.s.world();

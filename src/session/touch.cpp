@@ -2,6 +2,7 @@
 #include "session/touch.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "ui/camera.h"
@@ -75,6 +76,43 @@ void arrowStep(Session& s, int32_t key) {
 }
 
 }  // namespace
+
+void showTheWorkers(Session& s) {
+    const World& w = s.world();
+    constexpr int32_t kMargin = 8;
+    // On one axis, the player's units from `from` to `to` on the map, the first from `first0` to
+    // `first1`: where the view goes (camera `cam`, `room` pixels of the battlefield across).
+    // Nowhere when they are within it; the pair in its middle where both fit, else the first.
+    auto wanted = [](int32_t cam, int32_t from, int32_t to, int32_t first0, int32_t first1,
+                     int32_t room) {
+        if (from + cam >= kMargin && to + cam <= room - kMargin) return cam;
+        const int32_t middle =
+            to - from + 2 * kMargin <= room ? (from + to) / 2 : (first0 + first1) / 2;
+        return room / 2 - middle;
+    };
+    int32_t lo[2] = {INT32_MAX, INT32_MAX}, hi[2] = {INT32_MIN, INT32_MIN}, first[4] = {};
+    bool any = false;
+    for (const Tpuffancsok& u : w.units) {
+        if (u.side != 0) continue;
+        const Size size = w.size(u.sprite);
+        if (!any) first[0] = u.x, first[1] = u.x + size.w, first[2] = u.y, first[3] = u.y + size.h;
+        any = true;
+        lo[0] = std::min(lo[0], u.x), hi[0] = std::max(hi[0], u.x + size.w);
+        lo[1] = std::min(lo[1], u.y), hi[1] = std::max(hi[1], u.y + size.h);
+    }
+    if (!any) return;
+    const int32_t toX = wanted(w.view.camX, lo[0], hi[0], first[0], first[1], w.screenW);
+    const int32_t toY = wanted(w.view.camY, lo[1], hi[1], first[2], first[3], panelTop(s));
+    // Step by step, as far as the map lets the view go.
+    for (int32_t before = INT32_MAX; w.view.camX > toX && w.view.camX != before;) {
+        before = w.view.camX;
+        arrowStep(s, kKeyRight);
+    }
+    for (int32_t before = INT32_MAX; w.view.camY > toY && w.view.camY != before;) {
+        before = w.view.camY;
+        arrowStep(s, kKeyDown);
+    }
+}
 
 void TouchInput::scrollBy(Session& s, Point p) {
     carried_.x += p.x - last_.x;

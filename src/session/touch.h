@@ -18,6 +18,12 @@ namespace skirmish {
 inline constexpr int32_t kTouchSlop = 10;
 inline constexpr double kLongPressMs = 500;
 
+// A small screen's start (a phone's): the view stepped right and down, as the arrow keys do and
+// as they are recorded, until the player's units stand on the battlefield above the panel: the
+// two of them where they fit, else the first. The view starts at the map's corner whatever the
+// screen, so on a narrow or short one the workers may stand beyond it or under the panel.
+void showTheWorkers(Session& s);
+
 class TouchInput {
   public:
     // A finger `id` touching, moving, lifted or taken away by the system (nothing is clicked).

@@ -206,6 +206,7 @@ EMSCRIPTEN_KEEPALIVE int sk_new_match(uint32_t seed, int w, int h, int language,
     page.session.emplace(std::move(match), page.recorder.get(),
                          SessionOptions{speed, muted != 0, page.hints, page.touchScreen});
     page.touch = TouchInput();
+    showTheWorkers(*page.session);  // on a phone's screen they may start beyond the view
     page.session->onEnd([](const Session& s) {
         const Outcome o = s.outcome();
         const Text said = o == Outcome::won    ? Text::victory
