@@ -167,6 +167,13 @@ TEST(Frame, CaptionBoxTakesTheLastBarsColourAndThePenTurnsRedWithBeams) {
     EXPECT_EQ(d.penWidth, 2);
     ASSERT_EQ(d.only("line").size(), 1u);
     EXPECT_EQ(d.only("line")[0], (Call{"line", 1, 2, 3, 4, kRed, {}}));
+    // A beam stays where it was shot on the map: under a camera moved since, it moves too.
+    w.beams = {{400, 300, 460, 320}};
+    w.view.camX = -100, w.view.camY = -40;
+    RecordingCanvas moved;
+    FormPaint(w, moved, away());
+    ASSERT_EQ(moved.only("line").size(), 1u);
+    EXPECT_EQ(moved.only("line")[0], (Call{"line", 300, 260, 360, 280, kRed, {}}));
 }
 
 TEST(Frame, GhostFollowsThePointerEvenOverThePanel) {

@@ -74,11 +74,12 @@ TEST_F(TowerCase, HitsEvery100TicksAndNeverBelowFive) {
     EXPECT_EQ(hits, (std::vector<int>{102, 202, 302}));
     EXPECT_EQ(w.units[0].hp, 85);
     EXPECT_EQ(beams, 299);  // every tick from the first firing tick on
-    // The beam runs from the tower's top centre to the victim's centre, on screen.
+    // The beam runs from the tower's top centre to the victim's centre, on the map, wherever
+    // the camera is.
     w.view.camX = -100;
     tick();
     ASSERT_EQ(w.beams.size(), 1u);
-    EXPECT_EQ(w.beams[0], (Beam{900, 970, 1000, 1000}));
+    EXPECT_EQ(w.beams[0], (Beam{1000, 970, 1100, 1000}));
 
     w.units[0].hp = 4;
     for (int t = 0; t < 250; ++t)

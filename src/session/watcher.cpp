@@ -129,11 +129,6 @@ const World& Watcher::frame() {
     const World& m = match_.world();
     View mine = std::move(view_.view);
     view_ = m;
-    // Beams are drawn with the match's camera: move them under the watcher's.
-    for (Beam& b : view_.beams) {
-        b.x1 += mine.camX - m.view.camX, b.x2 += mine.camX - m.view.camX;
-        b.y1 += mine.camY - m.view.camY, b.y2 += mine.camY - m.view.camY;
-    }
     view_.view = std::move(mine);
     view_.view.alerts = m.view.alerts;  // what the recorded player was warned of
     view_.view.latestAlert = m.view.latestAlert;

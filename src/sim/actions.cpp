@@ -16,7 +16,7 @@ void resetTargeting(World& w, TargetList list, int32_t index) {
 }
 
 void addBeam(World& w, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    w.beams.push_back({x1 + w.view.camX, y1 + w.view.camY, x2 + w.view.camX, y2 + w.view.camY});
+    w.beams.push_back({x1, y1, x2, y2});
     w.beamPen = true;
 }
 

@@ -455,7 +455,7 @@ void FormPaint(const World& w, Canvas& c, Point pointer, const FrameOptions& opt
         c.draw(w.placement->sprite, pointer.x - half(s.w), pointer.y - half(s.h));
     }
     for (const Beam& b : w.beams)
-        c.line(b.x1, b.y1, b.x2, b.y2);
+        c.line(b.x1 + w.view.camX, b.y1 + w.view.camY, b.x2 + w.view.camX, b.y2 + w.view.camY);
     if (w.mode == Mode::tamad && pointerIn && pointer.y < w.screenH - panel.h)
         drawAttackCross(c, pointer);
     const std::string status = statusText(w.language, options.paused, options.speedPercent);

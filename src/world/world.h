@@ -51,7 +51,8 @@ class Rng {
     uint64_t draws_ = 0;
 };
 
-// A line drawn by the tick (tower shot, construction, demolition, hit) in window coordinates.
+// A line drawn by the tick (tower shot, construction, demolition, hit) in map coordinates: each
+// view draws it under its own camera.
 struct Beam {
     int32_t x1, y1, x2, y2;
     bool operator==(const Beam&) const = default;
