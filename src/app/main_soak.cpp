@@ -96,7 +96,10 @@ int main(int argc, char** argv) {
             // The whole run, to replay: skirmish-sim --script FILE --ticks N.
             const std::string path = "soak-seed-" + std::to_string(o.firstSeed + k) + ".txt";
             std::string error;
+            // Held as every output is: a file another game or runner writes or reads is refused.
             std::FILE* f = openOutput(path, error);
+            if (f && !holdOutput(f, path, error, "", Hold::whereLocksAre))
+                std::fclose(f), f = nullptr;
             if (f && emptyOutput(f, path, error) &&
                 std::fwrite(r.script.data(), 1, r.script.size(), f) == r.script.size() &&
                 closeOutput(f, path, error))
