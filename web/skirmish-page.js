@@ -463,6 +463,8 @@ function newMatch(difficulty = state.difficulty) {
                              [seed, w, h, state.mod._sk_language(), speed, muted,
                               difficulty, state.mod._sk_link_full_view()]);
   if (!ok) return fail(state.mod.UTF8ToString(state.mod._sk_error()));
+  // A link's speed is remembered as its language is.
+  if (params.has("speed")) keepSettings({ speed: state.mod._sk_speed() });
   // A match of its own in the storage, after the one it took over from was ended and kept.
   state.matchId = `${Date.now().toString(36)}-${Math.random().toString(36).slice(2, 10)}`;
   state.matchWhen = new Date().toISOString();
@@ -473,6 +475,17 @@ function newMatch(difficulty = state.difficulty) {
   Object.assign(state, { mode: "play", summary: "", last: performance.now() });
   $("overlay").style.display = "none";
   $("card").style.display = "none";
+  toGame();
+}
+
+// The controls under a box or the card are out of reach (of Tab, of a screen reader) while it
+// is shown; back in the game, its canvas has the keys.
+function shield(on) {
+  for (const id of ["bar", "game"]) $(id).inert = on;
+}
+function toGame() {
+  shield(false);
+  state.canvas.focus({ preventScroll: true });
 }
 
 // The start card: a level to play, a recording to watch, the help, the language. Its click is
@@ -480,7 +493,9 @@ function newMatch(difficulty = state.difficulty) {
 function showCard() {
   state.mode = "card";
   $("card").style.display = "flex";
+  shield(true);
   relabel(true);
+  document.querySelector("#card button").focus({ preventScroll: true });
 }
 
 // Watches a recording's text; `name` is the file the person chose, which every message names.
@@ -518,6 +533,7 @@ function watch(text, name) {
       .replace("{shown}", `${mod._sk_buffer_width()}x${mod._sk_buffer_height()}`));
   $("overlay").style.display = "none";
   $("card").style.display = "none";
+  toGame();
 }
 
 // The saved matches over a match that waits, paused, and goes on when the box closes.
@@ -529,7 +545,10 @@ async function openSaved() {
   if (!await showEnd(t("pageKeptMatches"))) return;
   if (state.before === "play") downloadLink($("download-end"), recordingText());  // so far
   state.mode = "saved";
-  $("close").style.display = state.before === "play" || state.before === "watch" ? "" : "none";
+  $("close").style.display = ["play", "watch", "card"].includes(state.before) ? "" : "none";
+  // Over a running match the box cannot end it: a new match begins from the match's own Esc.
+  $("again").style.display = state.before === "play" ? "none" : "";
+  focusBox();
 }
 
 function closeSaved() {
@@ -539,12 +558,27 @@ function closeSaved() {
   if (state.pausedForBox) state.mod._sk_pause_key();
   state.pausedForBox = false;
   state.last = performance.now();
+  if (state.mode === "card") document.querySelector("#card button").focus({ preventScroll: true });
+  else toGame();
+}
+
+// The box's first button has the focus, so that a screen reader names the box (by what it says).
+function focusBox() {
+  const first = [$("close"), $("again")].find((b) => b.style.display !== "none");
+  if (first) first.focus({ preventScroll: true });
+}
+
+// A kept match's time, in the person's own time zone.
+function localTime(when) {
+  const d = new Date(when), two = (n) => String(n).padStart(2, "0");
+  return `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())} ${two(d.getHours())}:${two(d.getMinutes())}:${two(d.getSeconds())}`;
 }
 
 async function showEnd(said) {
   state.mode = "over";
   const shown = ++state.boxes;
   $("close").style.display = "none";
+  $("again").style.display = "";
   $("said").textContent = said;
   const list = $("list");
   list.textContent = "";
@@ -554,14 +588,19 @@ async function showEnd(said) {
   if (state.mode !== "over" || shown !== state.boxes) return false;
   for (const r of all.reverse()) {
     const li = document.createElement("li");
-    li.textContent = r.when.replace("T", " ").slice(0, 19);
-    const w = document.createElement("a"); w.textContent = t("pageWatch"); w.onclick = () => watch(r.text, `skirmish-${r.id}.txt`);
+    li.textContent = localTime(r.when);
+    const w = document.createElement("a");
+    w.textContent = t("pageWatch");
+    w.href = "#";  // a link: Tab reaches it, Enter follows it
+    w.onclick = (e) => { e.preventDefault(); watch(r.text, `skirmish-${r.id}.txt`); };
     const d = document.createElement("a"); d.textContent = t("pageDownload"); d.download = `skirmish-${r.id}.txt`;
     downloadLink(d, r.text);
     li.append(w, d);
     list.append(li);
   }
   $("overlay").style.display = "flex";
+  shield(true);
+  focusBox();
   return true;
 }
 
@@ -644,8 +683,10 @@ function frame(now) {
     const status = mod._sk_watch_status();
     if (status >= 0 && !state.summary) {
       state.summary = mod.UTF8ToString(mod._sk_watch_summary());
-      // A malformed recording says what is wrong, and where, at once.
+      // A malformed recording says what is wrong, and where, at once; a replay played to its
+      // end says how it compares, in the note, while its last frame stays to look at.
       if (status === 2) return showEnd(t("pageCannotWatch") + state.watching + ": " + state.summary);
+      showNote(state.summary);
     }
     if (mod._sk_closed()) showEnd(state.summary || t("pageStoppedWatching"));
   }
@@ -665,21 +706,41 @@ const MOUSE = { down: (e, x, y) => state.mod._sk_mouse_down(e.button, x, y),
 function mouse(what) {
   return (e) => {
     if (state.mode !== "play" && state.mode !== "watch") return;
-    if (what === "down") startAudio();
+    if (what === "down") { startAudio(); state.canvas.focus({ preventScroll: true }); }
     const [x, y] = point(e);
     MOUSE[what](e, x, y);
     e.preventDefault();
   };
 }
 
+// Which keys are the focused control's (a bar's button, a link): Tab and Shift+Tab go on to the
+// next control, Enter and Space press it; every other key is the game's. On the canvas the game
+// keeps its keys, Tab too; Shift+Tab leaves it for the bar.
+function controlsKey(e) {
+  const on = e.target !== state.canvas && e.target !== document.body;
+  return e.key === "Tab" ? on || e.shiftKey : on && (e.key === "Enter" || e.key === " ");
+}
+
+const CARD_LEVELS = ["beginner", "easy", "normal", "hard"];
 function keydown(e) {
   if (state.mode === "saved" && e.key === "Escape") { closeSaved(); e.preventDefault(); return; }
+  if (state.mode === "card" && !controlsKey(e)) return cardKey(e);
   if (state.mode !== "play" && state.mode !== "watch") return;
+  if (controlsKey(e)) return;
   startAudio();
   state.alt = e.altKey;
   const taken = state.mod.ccall("sk_keydown", "number", ["string", "string", "number", "number"],
                                 [e.key, e.code, e.ctrlKey ? 1 : 0, e.repeat ? 1 : 0]);
   if (taken) e.preventDefault();
+}
+
+// The start card's keys, as it says: F1 the help (Esc closes it), 1 to 4 the levels.
+function cardKey(e) {
+  const help = $("card-help-text").style.display !== "none";
+  if (e.key === "F1" || (e.key === "Escape" && help)) $("card-help").click();
+  else if (/^[1-4]$/.test(e.key) && !e.ctrlKey && !e.altKey) { startAudio(); newMatch(CARD_LEVELS[Number(e.key) - 1]); }
+  else return;
+  e.preventDefault();
 }
 
 // Fingers, by the browser's identifiers: the module makes taps, long presses, drags and two-finger
@@ -711,8 +772,8 @@ function groupButtons() {
   const strip = $("groups");
   $("groups-button").onclick = () => {
     strip.classList.toggle("shown");
-    strip.style.top = `${$("bar").offsetHeight + 4}px`;
     $("groups-button").classList.toggle("on", strip.classList.contains("shown"));
+    fit();  // a row more in the bar: less room for the game
   };
   for (const b of strip.querySelectorAll("button")) {
     let timer = null, kept = false;
@@ -879,6 +940,8 @@ async function start() {
   c.addEventListener("contextmenu", (e) => e.preventDefault());
   window.addEventListener("keydown", keydown);
   window.addEventListener("resize", fit);
+  // A phone turned: fitted again once the browser has laid the page out at its new size.
+  if (screen.orientation) screen.orientation.addEventListener("change", () => requestAnimationFrame(fit));
   matchMedia("(pointer: coarse)").addEventListener("change", (e) => { if (e.matches) useTouch(true); });
   window.addEventListener("keyup", (e) => {
     state.alt = e.altKey;
@@ -909,7 +972,7 @@ async function start() {
     }
   });
   $("download").onclick = () => downloadLink($("download"), recordingText());
-  $("saved").onclick = () => openSaved();
+  $("saved").onclick = $("card-saved").onclick = () => openSaved();
   $("close").onclick = () => closeSaved();
   // The full screen from the bar, the end box and the start card (where a phone's thumb is first).
   groupButtons();

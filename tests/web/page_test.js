@@ -852,6 +852,95 @@ async function main() {
       }
     });
 
+    // By the keyboard alone, as a screen reader's user goes: the card's own keys and Tab stops, a
+    // match whose canvas keeps the game's keys (Tab too) while Shift+Tab reaches the bar, the kept
+    // matches' box and the end box as dialogs that take the focus, their links real links.
+    await check("the keyboard reaches every control: the card's keys, the bar in a match, the boxes as dialogs, the kept matches in local time", async () => {
+      const ctx = await browser.createBrowserContext();
+      try {
+        const kp = await opened(ctx, ["en-GB", "en"]);
+        await kp.emulateTimezone("Pacific/Kiritimati");  // UTC+14: a kept match's time is seen to be local
+        await kp.setViewport({ width: 1280, height: 720 });
+        await kp.goto(`${base}?speed=200`);
+        await kp.waitForFunction(() => window.skirmish && window.skirmish.mode() === "card", { timeout: 10000 });
+        const focused = () => kp.evaluate(() => {
+          const a = document.activeElement;
+          return { id: a.id, tag: a.tagName, text: a.textContent, inCard: Boolean(a.closest("#card")), inBar: Boolean(a.closest("#bar")),
+                   inBox: Boolean(a.closest("#overlay .box")), label: a.getAttribute("aria-label") };
+        });
+        // The card: the focus on its first level, and every Tab stop on the card, none under it.
+        const stops = [];
+        for (let k = 0; k < 8; ++k) { stops.push(await focused()); await kp.keyboard.press("Tab"); }
+        expect(stops.every((f) => f.inCard), `a Tab stop off the card: ${JSON.stringify(stops)}`);
+        expect(stops.some((f) => f.id === "card-saved"), `no way to the kept matches on the card: ${JSON.stringify(stops)}`);
+        // F1 shows its help and Esc hides it, as the card says.
+        const helpShown = () => kp.evaluate(() => document.getElementById("card-help-text").style.display !== "none");
+        await kp.keyboard.press("F1");
+        expect(await helpShown(), "F1 does not show the card's help");
+        await kp.keyboard.press("Escape");
+        expect(!(await helpShown()), "Esc does not hide the card's help");
+        // 2 plays easy, at the link's speed; the canvas has the keys.
+        await kp.keyboard.press("2");
+        await until(kp, "2 plays easy", (s) => field(s, "difficulty") === "easy" && field(s, "speed") === "200");
+        expect((await focused()).id === "game", `the focus in a match: ${JSON.stringify(await focused())}`);
+        await kp.keyboard.press("Tab");
+        expect((await focused()).id === "game", "Tab left the game");
+        await kp.keyboard.down("Shift");
+        await kp.keyboard.press("Tab");
+        await kp.keyboard.up("Shift");
+        const inBar = [await focused()];
+        for (let k = 0; k < 6 && inBar[inBar.length - 1].id !== "saved"; ++k) {
+          await kp.keyboard.down("Shift");
+          await kp.keyboard.press("Tab");
+          await kp.keyboard.up("Shift");
+          inBar.push(await focused());
+        }
+        expect(inBar.every((f) => f.inBar) && inBar.some((f) => f.id === "saved"), `the bar by Shift+Tab: ${JSON.stringify(inBar)}`);
+        // Enter on "saved matches": the box over the paused match, a dialog with the focus, which
+        // cannot end the match.
+        await kp.keyboard.press("Enter");
+        await kp.waitForFunction(() => document.getElementById("overlay").style.display === "flex", { timeout: 5000 });
+        let box = await kp.evaluate(() => ({ role: document.querySelector("#overlay .box").getAttribute("role"),
+                                             again: getComputedStyle(document.getElementById("again")).display }));
+        expect(box.role === "dialog" && box.again === "none", `the kept matches' box: ${JSON.stringify(box)}`);
+        expect((await focused()).id === "close", `the focus in the box: ${JSON.stringify(await focused())}`);
+        await kp.keyboard.press("Enter");
+        await kp.waitForFunction(() => document.getElementById("overlay").style.display === "none", { timeout: 5000 });
+        expect((await focused()).id === "game", "the focus after the box");
+        // Esc and Y end the match: the end box takes the focus, named by what it says, and the
+        // kept match is listed in local time with a link Tab reaches; the download one stop.
+        await kp.keyboard.press("Escape");
+        await kp.keyboard.press("y");
+        await kp.waitForFunction(() => document.getElementById("overlay").style.display === "flex" &&
+                                 document.querySelectorAll("#list li").length === 1, { timeout: 10000 });
+        box = await kp.evaluate(() => {
+          const b = document.querySelector("#overlay .box");
+          return { label: document.getElementById(b.getAttribute("aria-labelledby")).textContent, modal: b.getAttribute("aria-modal"),
+                   li: document.querySelector("#list li").firstChild.textContent,
+                   download: document.querySelectorAll("#download-end, #download-end *").length };
+        });
+        expect(box.label === "The match is over." && box.modal === "true" && (await focused()).id === "again",
+               `the end box: ${JSON.stringify(box)} ${JSON.stringify(await focused())}`);
+        const when = (await kp.evaluate(() => window.skirmish.recordings()))[0].when;
+        const local = new Date(Date.parse(when) + 14 * 3600000).toISOString().slice(0, 19).replace("T", " ");
+        expect(box.li === local, `the kept match at ${when} is listed as ${box.li}, not ${local}`);
+        expect(box.download === 1, "the download is not one control");
+        const after = [];
+        for (let k = 0; k < 8 && !after.some((f) => f.text === "watch"); ++k) { await kp.keyboard.press("Tab"); after.push(await focused()); }
+        expect(after.every((f) => f.inBox) && after.filter((f) => f.id === "download-end").length === 1 &&
+               after.some((f) => f.tag === "A" && f.text === "watch"), `the end box by Tab: ${JSON.stringify(after)}`);
+        await kp.keyboard.press("Enter");  // the kept match watched
+        await kp.waitForFunction(() => window.skirmish.mode() === "watch", { timeout: 10000 });
+        // The note's close button is named in words.
+        expect(await kp.evaluate(() => document.getElementById("note-close").ariaLabel) === "Close", "the note's ✕ is not named");
+        // A link's speed is kept as its language is: the next visit plays at it.
+        await kp.goto(`${base}?seed=3`);
+        await until(kp, "the link's speed kept", (s) => field(s, "speed") === "200");
+      } finally {
+        await ctx.close();
+      }
+    });
+
     await check("the start card: the language, the help, a level; a link names the match", async () => {
       const ctx = await browser.createBrowserContext();
       try {
@@ -1021,6 +1110,41 @@ async function main() {
       }
     });
 
+    // A phone turned mid-match: the page stays the glass's size (never zoomed out to hold the
+    // game at its old size), and the game is scaled to the new room, drawn at the glass's pixels
+    // where they are as many.
+    await check("a phone turned mid-match keeps the page at the glass's size and the game within it", async () => {
+      const ctx = await browser.createBrowserContext();
+      try {
+        const rp = await opened(ctx);
+        const phone = (width, height) => rp.setViewport({ width, height, hasTouch: true, isMobile: true, deviceScaleFactor: 3 });
+        await phone(844, 390);
+        await rp.goto(`${base}?seed=7&lang=en&difficulty=easy`);
+        await rp.waitForFunction(() => window.skirmish && window.skirmish.frames > 0, { timeout: 10000 });
+        const seen = () => rp.evaluate(() => {
+          const r = document.getElementById("game").getBoundingClientRect();
+          return { w: innerWidth, h: innerHeight, zoom: visualViewport.scale, right: r.right, bottom: r.bottom, width: r.width,
+                   drawn: window.skirmish.drawnScale(), screen: window.skirmish.screen() };
+        });
+        const first = await seen();
+        for (const [w, h] of [[390, 844], [844, 390]]) {
+          await phone(w, h);
+          await rp.waitForFunction((vw) => {
+            const r = document.getElementById("game").getBoundingClientRect();
+            return innerWidth === vw && r.right <= innerWidth + 0.5 && r.bottom <= innerHeight + 0.5;
+          }, { timeout: 5000 }, w).catch(() => null);
+          const now = await seen();
+          expect(now.w === w && now.h === h && now.zoom === 1, `turned to ${w} x ${h}, the page is ${JSON.stringify(now)}`);
+          expect(now.right <= w + 0.5 && now.bottom <= h + 0.5 && String(now.screen) === String(first.screen),
+                 `turned to ${w} x ${h}, the game: ${JSON.stringify(now)}`);
+        }
+        const back = await seen();
+        expect(back.width === first.width && back.drawn === 3, `turned back: ${JSON.stringify(back)}, at first ${JSON.stringify(first)}`);
+      } finally {
+        await ctx.close();
+      }
+    });
+
     // A whole match on a phone, by touch alone: in portrait and in landscape.
     // Both phones, each in both languages: the words for the fingers begin so.
     for (const [vw, vh, lang, words] of [[390, 844, "en", "Drag to scroll"], [844, 390, "en", "Drag to scroll"],
@@ -1038,16 +1162,17 @@ async function main() {
           await tp.waitForFunction(() => window.skirmish && window.skirmish.frames > 0, { timeout: 10000 });
           const ui = await tp.evaluate(() => {
             const bar = document.getElementById("bar"), c = document.getElementById("game").getBoundingClientRect();
-            const pad = [...document.querySelectorAll("#pad button")].map((b) => b.getBoundingClientRect());
+            const pad = [...document.querySelectorAll("#pad button, #saved")].map((b) => b.getBoundingClientRect()).filter((r) => r.width > 0);
             const keys = document.getElementById("keys"), kr = keys.getBoundingClientRect();
             return { touch: document.body.classList.contains("touch"), keys: keys.textContent,
                      keysWhole: keys.scrollWidth <= keys.clientWidth + 1 && kr.left >= 0 && kr.right <= window.innerWidth,
                      wrapped: bar.scrollHeight > bar.clientHeight + 1, padRight: Math.max(...pad.map((b) => b.right)),
-                     padHeight: Math.min(...pad.map((b) => b.height)), barBottom: bar.getBoundingClientRect().bottom, canvasTop: c.top,
+                     padHeight: Math.min(...pad.map((b) => b.height)), padWidth: Math.min(...pad.map((b) => b.width)), barBottom: bar.getBoundingClientRect().bottom, canvasTop: c.top,
                      canvasBottom: c.bottom, canvasRight: c.right };
           });
           expect(ui.touch && ui.keys.startsWith(words), `no touch words: ${JSON.stringify(ui)}`);
-          expect(!ui.wrapped && ui.padRight <= vw && ui.padHeight >= 30, `the bar does not fit: ${JSON.stringify(ui)}`);
+          expect(!ui.wrapped && ui.padRight <= vw, `the bar does not fit: ${JSON.stringify(ui)}`);
+          expect(ui.padHeight >= 44 && ui.padWidth >= 44, `the bar's buttons are not finger-sized (44 x 44): ${JSON.stringify(ui)}`);
           expect(ui.keysWhole, `the touch words are cut: ${JSON.stringify(ui)}`);
           expect(ui.canvasTop >= ui.barBottom - 0.5 && ui.canvasBottom <= vh + 0.5 && ui.canvasRight <= vw + 0.5,
                  `the canvas is cut or under the bar: ${JSON.stringify(ui)}`);
@@ -1142,6 +1267,16 @@ async function main() {
             return [r.left + r.width / 2, r.top + r.height / 2, r.right <= window.innerWidth];
           });
           expect(digit[2], "the group buttons run off the screen");
+          // The digits are a row of the bar: finger-sized, and over none of the game (its notices
+          // at the top).
+          const strip = await tp.evaluate(() => {
+            const d = [...document.querySelectorAll("#groups button")].map((b) => b.getBoundingClientRect());
+            return { bottom: Math.max(...d.map((r) => r.bottom)), right: Math.max(...d.map((r) => r.right)),
+                     least: Math.min(...d.map((r) => Math.min(r.width, r.height))),
+                     canvasTop: document.getElementById("game").getBoundingClientRect().top };
+          });
+          expect(strip.least >= 44 && strip.right <= vw && strip.bottom <= strip.canvasTop + 0.5,
+                 `the group digits: ${JSON.stringify(strip)}`);
           await tp.touchscreen.touchStart(digit[0], digit[1]);
           await tp.waitForFunction(() => document.querySelector('#groups button[data-digit="1"]').classList.contains("on"), { timeout: 5000 });
           await tp.touchscreen.touchEnd();
@@ -1247,6 +1382,9 @@ async function main() {
       const said = await page.evaluate(() => window.skirmish.summary());
       // In the language the page was in.
       expect(said.includes(hungarian ? "a visszajátszás egyezik a felvétellel" : "replay matches the recording"), `the page said: ${said}`);
+      // Said at once, over the replay's last frame, not only once it is closed.
+      const note = await page.evaluate(() => document.getElementById("note").style.display !== "none" && document.getElementById("note-text").textContent);
+      expect(note === said && await page.evaluate(() => window.skirmish.mode()) === "watch", `the note at the replay's end: ${note}`);
       process.stdout.write(`    ${said}\n`);
       expect(errors.length === 0, `page errors: ${errors}`);
     });
