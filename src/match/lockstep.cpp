@@ -12,10 +12,15 @@
 namespace skirmish {
 namespace {
 
+// A number as the sender writes it, and no other way (no leading zero, lower-case hexadecimal),
+// so that a message has one form on the wire.
 template <typename T>
 bool number(std::string_view s, T& out, int base = 10) {
     const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out, base);
-    return ec == std::errc{} && p == s.data() + s.size() && !s.empty();
+    if (ec != std::errc{} || p != s.data() + s.size() || s.empty()) return false;
+    if (base == 16)
+        return std::none_of(s.begin(), s.end(), [](char c) { return c >= 'A' && c <= 'F'; });
+    return s == std::to_string(out);
 }
 
 std::vector<std::string_view> words(std::string_view line) {
