@@ -1061,10 +1061,13 @@ def check_hints_in_the_window(s):
         said.wait(s, "the build menu: the barracks' icon", hint(2), 5.0)
         s.click(247, 625)  # the barracks' icon, the third
         said.wait(s, "the barracks' ghost: a free place", hint(3), 5.0)
-        for dx, dy in ((160, 120), (-160, 120), (160, -100), (0, 200)):
-            s.click(min(max(wx + dx, 70), W - 70), min(max(wy + dy, 60), PANEL_TOP - 50))
-            if any(l == "skirmish: hint 4 under way" for l in said.lines):
-                break
+        # A free place beside the workers: all battlefield there, nothing standing on it.
+        ghost = s.shot()
+        places = [(min(max(wx + dx, 70), W - 70), min(max(wy + dy, 130), PANEL_TOP - 50))
+                  for dx, dy in ((160, 120), (-160, 120), (160, -100), (0, 200), (300, 0))]
+        free = [(x, y) for x, y in places if ghost.count(BLUE, x - 60, y - 45, x + 60, y + 45) == 120 * 90]
+        check(free, f"no free place beside the worker at ({wx}, {wy})")
+        s.click(*free[0])
         going = said.lines.index(said.wait(s, "the foundation laid, the worker at it",
                                            lambda l: l == "skirmish: hint 4 under way", 5.0))
         s.shot().save_png(os.path.join(s.out, f"hint-going-{lang}.png"))
