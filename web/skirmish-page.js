@@ -1006,7 +1006,8 @@ async function start() {
   keepLeft();
   setInterval(keepLeft, ORPHAN_MS / 2);
   frame(performance.now());  // the first frame now, the next ones at the display's pace
-  // Installable, once the game is up.
+  // The icon and the manifest (installable), once the game is up.
+  document.querySelector("link[rel=icon]").href = "skirmish.png";
   const manifest = document.createElement("link");
   Object.assign(manifest, { rel: "manifest", href: "skirmish.webmanifest" });
   document.head.append(manifest);

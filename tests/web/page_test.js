@@ -141,6 +141,8 @@ async function main() {
     await page.setViewport({ width: 1280, height: 720 });
     const errors = [], encodings = {}, responses = [];
     page.on("pageerror", (e) => errors.push(e.message));
+    const asked = [];  // each request as the test heard of it, with when (no sooner than it was made)
+    page.on("request", (r) => { const u = new URL(r.url()); if (u.protocol === "http:") asked.push({ path: u.pathname, at: Date.now() }); });
     page.on("response", (r) => {
       encodings[new URL(r.url()).pathname] = r.headers()["content-encoding"] || "";
       responses.push({ path: new URL(r.url()).pathname, status: r.status(), headers: r.headers() });
@@ -164,6 +166,10 @@ async function main() {
       const bad = responses.filter((r) => r.status >= 400 || (r.status === 200 && (!r.headers.etag || r.headers["cache-control"] !== "no-cache")));
       expect(bad.length === 0, `answered badly: ${JSON.stringify(bad.map((r) => [r.path, r.status]))}`);
       expect(responses.some((r) => r.path === "/skirmish.png"), "no favicon asked for");
+      // Three requests before the first frame: the page, its script and the module.
+      const firstAt = await page.evaluate(() => performance.timeOrigin + window.skirmish.firstFrameAt);
+      const before = asked.filter((r) => r.at < firstAt).map((r) => r.path);
+      expect(String(before) === "/,/skirmish.js,/skirmish.wasm", `asked for before the first frame: ${before}`);
       expect(!responses.some((r) => /\.(bmp|wav|bin)$/.test(r.path)), "pictures or sounds fetched");
       const modules = responses.filter((r) => r.path === "/skirmish.wasm").length;
       expect(modules === 1, `the module fetched ${modules} times`);
