@@ -1363,6 +1363,10 @@ async function main() {
           });
           expect(endBox.left >= 0 && endBox.top >= 0 && endBox.right <= vw && endBox.bottom <= vh,
                  `the end box leaves the screen: ${JSON.stringify(endBox)}`);
+          const small = await tp.evaluate(() => [...document.querySelectorAll("#overlay .box :is(a, button, label)")]
+            .map((e) => [e.textContent, e.getBoundingClientRect()]).filter(([, r]) => r.width > 0 && (r.width < 44 || r.height < 44))
+            .map(([t, r]) => `${t} ${r.width}x${r.height}`));
+          expect(small.length === 0, `the end box's controls under 44 x 44: ${small}`);
           await tp.screenshot({ path: path.join(shots, `end-${vw}x${vh}-${lang}.png`) });
 
           const recorded = await tp.evaluate(() => window.skirmish.recording());
