@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "match/hash.h"
 #include "match/match.h"
@@ -608,7 +609,13 @@ EMSCRIPTEN_KEEPALIVE const char* sk_help(int language) {
                    static_cast<uint8_t>(language >= 0 && language < kLanguages ? language : 0)},
                   sizes());
     text.clear();
-    for (const std::string& l : helpLines(m.world(), page.touchScreen))
+    std::vector<std::string> lines = helpLines(m.world(), page.touchScreen);
+    // Its title is the card's (F1 and Esc close it there); by touch its link is all it needs.
+    if (page.touchScreen)
+        lines.erase(lines.begin(), lines.begin() + 2);
+    else
+        lines.front() = skirmish::text(Text::helpTitleCard, m.world().language);
+    for (const std::string& l : lines)
         text += l + "\n";
     return text.c_str();
 }

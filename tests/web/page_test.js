@@ -883,6 +883,8 @@ async function main() {
         const helpShown = () => kp.evaluate(() => document.getElementById("card-help-text").style.display !== "none");
         await kp.keyboard.press("F1");
         expect(await helpShown(), "F1 does not show the card's help");
+        const cardHelp = await kp.evaluate(() => document.getElementById("card-help-text").textContent);
+        expect(cardHelp.startsWith("Help (F1 or Esc: back to the start card)\n"), `the card's help: ${cardHelp.slice(0, 80)}`);
         await kp.keyboard.press("Escape");
         expect(!(await helpShown()), "Esc does not hide the card's help");
         // 2 plays easy, at the link's speed; the canvas has the keys.
