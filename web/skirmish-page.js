@@ -972,6 +972,11 @@ async function start() {
     }
   });
   $("download").onclick = () => downloadLink($("download"), recordingText());
+  // A bar's control clicked or tapped (not pressed from the keyboard) hands the keys back to the
+  // game, unless it opened a box.
+  $("bar").addEventListener("click", (e) => {
+    if (e.detail > 0 && (state.mode === "play" || state.mode === "watch")) state.canvas.focus({ preventScroll: true });
+  });
   $("saved").onclick = $("card-saved").onclick = () => openSaved();
   $("close").onclick = () => closeSaved();
   // The full screen from the bar, the end box and the start card (where a phone's thumb is first).

@@ -904,6 +904,14 @@ async function main() {
           inBar.push(await focused());
         }
         expect(inBar.every((f) => f.inBar) && inBar.some((f) => f.id === "saved"), `the bar by Shift+Tab: ${JSON.stringify(inBar)}`);
+        // A control clicked with the mouse hands the keys back to the game.
+        await kp.click("#download");
+        expect((await focused()).id === "game", `the focus after a click on the bar: ${JSON.stringify(await focused())}`);
+        for (let k = 0; k < 6 && (await focused()).id !== "saved"; ++k) {
+          await kp.keyboard.down("Shift");
+          await kp.keyboard.press("Tab");
+          await kp.keyboard.up("Shift");
+        }
         // Enter on "saved matches": the box over the paused match, a dialog with the focus, which
         // cannot end the match.
         await kp.keyboard.press("Enter");
