@@ -271,11 +271,6 @@ TEST(Cues, EachMomentIsHeardAtTheTickItHappens) {
     }
 }
 
-std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 bool silent(const std::string& pcm) {
     for (char c : pcm)
         if (c != 0) return false;
@@ -293,7 +288,7 @@ TEST(Sound, ALaserShotIsHeardWhenTheTowerFires) {
         Sound sound;
         ASSERT_TRUE(sound.open(SKIRMISH_ASSETS));
         SDL_Delay(150);
-        const std::string before = fileText(out);
+        const std::string before = readFile(out);
         ASSERT_GT(before.size(), 0u);
         EXPECT_TRUE(silent(before)) << "sound before any cue";
 
@@ -311,16 +306,16 @@ TEST(Sound, ALaserShotIsHeardWhenTheTowerFires) {
         ASSERT_TRUE(fired);
         sound.drain();
         SDL_Delay(100);
-        const std::string after = fileText(out);
+        const std::string after = readFile(out);
         ASSERT_GT(after.size(), before.size());
         EXPECT_FALSE(silent(after.substr(before.size()))) << "the laser made no sound";
 
         // Muted, nothing more is heard.
         sound.setMuted(true);
-        const std::size_t mark = fileText(out).size();
+        const std::size_t mark = readFile(out).size();
         sound.play(Cue::laser);
         SDL_Delay(150);
-        EXPECT_TRUE(silent(fileText(out).substr(mark)));
+        EXPECT_TRUE(silent(readFile(out).substr(mark)));
     }
     // No audio device at all: silent, and no error.
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
@@ -506,6 +501,25 @@ TEST(KeptMatches, ListedWithHowTheyEndedAndWhen) {
     EXPECT_EQ(a.ticks, wonAt);
     EXPECT_EQ(b.outcome, Outcome::undecided);
     EXPECT_EQ(b.ticks, leftAt);
+    // Its last lines say how it ended, so the card replays nothing; a recording made before
+    // they said it is replayed, as far as a few minutes of play go, and one longer than that is
+    // listed by its name alone.
+    std::string text = readFile(won.string());
+    const std::string said = "# won at tick " + std::to_string(wonAt) + "\n";
+    ASSERT_NE(text.find(said), std::string::npos) << text;
+    text.erase(text.find(said), said.size());
+    const fs::path older = folder / "2027-01-15_10-00-00_normal.txt",
+                   longer = folder / "2027-01-15_11-00-00_normal.txt";
+    std::ofstream(older) << text;
+    const KeptMatch c = keptMatch(older, fixtureSizes());
+    EXPECT_EQ(c.outcome, Outcome::won);
+    EXPECT_EQ(c.ticks, wonAt);
+    // A match that nobody decides: a town hall and, far away, the computer's tower alone.
+    std::ofstream(longer) << "seed 1\nscreen 1280x720\nrules 3\n0 clear\n"
+                             "0 building foepulet 300 300 200 0\n"
+                             "0 building lezertorony 3000 2000 100 1\n"
+                          << kKeptReplayTicks + 100 << " key 39\n";
+    EXPECT_EQ(keptMatch(longer, fixtureSizes()).outcome, std::nullopt);
     EXPECT_EQ(keptMatchCaption({"x", Outcome::won, 20900}, 1), "x  ·  won in 3:29");
     EXPECT_EQ(keptMatchCaption({"x", Outcome::lost, 4400}, 0), "x  ·  vereség, 0:44");
     EXPECT_EQ(keptMatchCaption({"x", Outcome::undecided, 6000}, 1), "x  ·  left at 1:00");

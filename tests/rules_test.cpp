@@ -612,7 +612,7 @@ TEST(Difficulty, TheFullViewReachesTheLastRow) {
     }
 }
 
-std::string fileText(const std::string& path) {
+std::string readFile(const std::string& path) {
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
@@ -642,7 +642,7 @@ TEST(Difficulty, RecordingsNameTheirRulesAndReplayByThem) {
             m.step();
         }
         rec.finish(m);
-        const std::string text = fileText(path);
+        const std::string text = readFile(path);
         EXPECT_EQ(text.find("\ndifficulty " + std::string(difficultyName(rules.difficulty)) +
                             "\n") != std::string::npos,
                   rules.difficulty != Difficulty::normal);

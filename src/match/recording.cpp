@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
 
@@ -121,7 +122,52 @@ std::string endLine(const Match& m) {
            std::to_string(m.host().draws());
 }
 
+namespace {
+constexpr std::string_view kOutcomeWords[] = {"undecided", "won", "lost"};
+
+// The file's last bytes, where its end is told.
+std::string tailOf(const std::string& path) {
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) return {};
+    constexpr long kTail = 4096;
+    std::string tail(kTail, '\0');
+    if (std::fseek(in, -kTail, SEEK_END) != 0) std::rewind(in);
+    tail.resize(std::fread(tail.data(), 1, tail.size(), in));
+    std::fclose(in);
+    return tail;
+}
+}  // namespace
+
+std::optional<RecordedOutcome> outcomeNamed(const std::string& path) {
+    const std::string tail = tailOf(path);
+    std::optional<RecordedOutcome> found;
+    for (std::size_t at = 0; at < tail.size();) {
+        std::size_t end = tail.find('\n', at);
+        if (end == std::string::npos) break;  // a cut last line says nothing
+        std::string_view line(tail.data() + at, end - at);
+        at = end + 1;
+        if (!line.starts_with("# ")) continue;
+        line.remove_prefix(2);
+        for (std::size_t k = 0; k < std::size(kOutcomeWords); ++k) {
+            const std::string prefix = std::string(kOutcomeWords[k]) + " at tick ";
+            if (!line.starts_with(prefix)) continue;
+            const std::string_view digits = line.substr(prefix.size());
+            uint64_t tick = 0;
+            const auto [p, ec] =
+                std::from_chars(digits.data(), digits.data() + digits.size(), tick);
+            if (ec == std::errc{} && p == digits.data() + digits.size() && !digits.empty())
+                found = RecordedOutcome{static_cast<Outcome>(k), tick};
+        }
+    }
+    return found;
+}
+
 void Recorder::finish(const Match& m) {
+    const World& w = m.world();
+    const RecordedOutcome how = w.decided ? RecordedOutcome{w.decided->outcome, w.decided->tick}
+                                          : RecordedOutcome{{}, w.tick};
+    write("# " + std::string(kOutcomeWords[static_cast<std::size_t>(how.outcome)]) + " at tick " +
+          std::to_string(how.tick));
     write(endLine(m));
     std::string error;
     if (file_ && !closeOutput(file_, path_, error, "the recording ") && !failed()) error_ = error;
@@ -208,14 +254,8 @@ double Resumption::progress() const {
 }
 
 uint64_t lastTickNamed(const std::string& path) {
-    std::FILE* in = std::fopen(path.c_str(), "rb");
-    if (!in) return 0;
     // The last lines are enough: ticks never go back down a recording.
-    constexpr long kTail = 4096;
-    std::string tail(kTail, '\0');
-    if (std::fseek(in, -kTail, SEEK_END) != 0) std::rewind(in);
-    tail.resize(std::fread(tail.data(), 1, tail.size(), in));
-    std::fclose(in);
+    const std::string tail = tailOf(path);
     uint64_t last = 0;
     for (std::size_t at = 0; at < tail.size();) {
         std::size_t end = tail.find('\n', at);

@@ -54,7 +54,10 @@ class Recorder {
     void input(uint64_t tick, const Input& in);
     // A command run at `tick` (a script line without its tick), as the lockstep turns run it.
     void command(uint64_t tick, const std::string& words);
-    // The last line: the tick the game closed at, the state hash and the generator's draws.
+    // The last lines: a comment that says how the match ended ("# won at tick 20950", or
+    // "undecided" for a match left before it was decided), which the start card reads without
+    // replaying the file, then the end line: the tick the game closed at, the state hash and the
+    // generator's draws.
     void finish(const Match& m);
 
   private:
@@ -66,6 +69,14 @@ class Recorder {
 
 // The end line of a match as it stands: "end TICK HASH DRAWS".
 std::string endLine(const Match& m);
+// How a recording says the match ended: the outcome and the tick it was decided at (the last
+// tick, undecided). Read from the last such comment in the file's last lines; none in a file
+// written before the comment was.
+struct RecordedOutcome {
+    Outcome outcome = Outcome::undecided;
+    uint64_t tick = 0;
+};
+std::optional<RecordedOutcome> outcomeNamed(const std::string& path);
 
 // How a replay of a recording compares with it.
 struct ReplayCheck {

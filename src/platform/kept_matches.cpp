@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "match/match.h"
+#include "match/recording.h"
 
 namespace skirmish {
 namespace {
@@ -101,13 +102,19 @@ KeptMatch keptMatch(const std::filesystem::path& file, const LoadedSizes& sizes)
         return it->second.kept;
     Script script;
     std::string error;
-    if (openScript(file.string(), true, script, error)) {
+    if (const auto said = outcomeNamed(file.string())) {
+        // Its last lines say it: nothing to replay.
+        kept.outcome = said->outcome;
+        kept.ticks = said->tick;
+    } else if (openScript(file.string(), true, script, error)) {
+        // A recording made before they said it is replayed, as far as a moment's work goes (a
+        // few minutes of play): the card opens at once however many long matches it lists.
         const MatchStart start = recordedStart(script.header());
         Match m(start, sizes, std::move(script));
-        while (!m.world().decided && m.stepScripted()) {
+        while (!m.world().decided && m.world().tick < kKeptReplayTicks && m.stepScripted()) {
         }
-        if (!m.failed()) {
-            const World& w = m.world();
+        const World& w = m.world();
+        if (!m.failed() && (w.decided || m.over())) {
             kept.outcome = w.decided ? w.decided->outcome : Outcome::undecided;
             kept.ticks = w.decided ? w.decided->tick : w.tick;
         }

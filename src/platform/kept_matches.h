@@ -26,10 +26,12 @@ std::filesystem::path newKeptMatch(const std::filesystem::path& folder, Difficul
                                    std::time_t now, std::string& error);
 // How the card names a kept match: "2026-12-19 00:45:12 · easy".
 std::string keptMatchName(const std::filesystem::path& file);
-// The kept match as the card lists it: its name, and how it ended and when, read by replaying
-// its recording to the moment the match was decided (or to its end line, left undecided); no
-// outcome when it cannot be replayed. What was read is remembered for as long as the file
-// keeps its size and time.
+// The kept match as the card lists it: its name, and how it ended and when, as its last lines
+// say, or for a recording made before they said it, by replaying it to the moment the match was
+// decided (or to its end line, left undecided), no further than kKeptReplayTicks; no outcome
+// when it cannot be told so. What was read is remembered for as long as the file keeps its size
+// and time.
+inline constexpr uint64_t kKeptReplayTicks = 5 * 60 * kTicksPerSecond;
 KeptMatch keptMatch(const std::filesystem::path& file, const LoadedSizes& sizes);
 
 }  // namespace skirmish
