@@ -36,6 +36,9 @@ function relabel(force = false) {
   document.documentElement.lang = state.mod.UTF8ToString(state.mod._sk_language_code());
   keepSettings({ language: document.documentElement.lang });
   $("keys").dataset.text = state.touch ? "pageKeysTouch" : "pageKeys";
+  // A touch screen has no F1 to name.
+  $("card-help").dataset.text = state.touch ? "pageHelpTouch" : "pageHelp";
+  for (const el of document.querySelectorAll('[data-key="F1"]')) el.dataset.title = state.touch ? "pageHelpTouch" : "pageHelp";
   for (const el of document.querySelectorAll("[data-text]")) el.textContent = t(el.dataset.text);
   for (const el of document.querySelectorAll("[data-title]")) el.title = el.ariaLabel = t(el.dataset.title);
 }

@@ -219,6 +219,7 @@ constexpr Row kTexts[] = {
     {Text::pageSlower, "pageSlower", "Lassabban (−)", "Slower (−)"},
     {Text::pageFaster, "pageFaster", "Gyorsabban (+)", "Faster (+)"},
     {Text::pageHelp, "pageHelp", "Súgó (F1)", "Help (F1)"},
+    {Text::pageHelpTouch, "pageHelpTouch", "Súgó", "Help"},
     {Text::pageHome, "pageHome", "A városházához (Home)", "To the town hall (Home)"},
     {Text::pageAlert, "pageAlert", "A legutóbbi riasztáshoz (szóköz)",
      "To the latest alert (Space)"},

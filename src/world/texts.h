@@ -35,7 +35,7 @@ enum class Text : uint8_t {
     pageKeys, pageKeysTouch, pageThisRecording, pageWatchRecording, pageSavedMatches,
     pageMatchOver, pagePlayAgain, pageDownloadRecording, pageLastMatches,
     pageWatch, pageDownload, pageCannotWatch, pageStoppedWatching, pageKeptMatches,
-    pageClose, pageFullScreen, pagePause, pageSlower, pageFaster, pageHelp, pageHome, pageAlert,
+    pageClose, pageFullScreen, pagePause, pageSlower, pageFaster, pageHelp, pageHelpTouch, pageHome, pageAlert,
     pageQuit, pageDeselect, pageBoxSelect, pageMap, pageArmy, pageAttack, pageGroups, cardChoose, cardBeginner, cardEasy, cardNormal, cardHard, cardLanguage, cardWatch, cardKept, cardKeptWon, cardKeptLost, cardKeptLeft, cardNoneKept, cardDrop, cardBack,
     pageHints,
     pageStorageFull, pageStorageFullNone, pageStorageDrop, pageStorageKeptAgain,

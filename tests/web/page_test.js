@@ -1184,9 +1184,12 @@ async function main() {
                      keysWhole: keys.scrollWidth <= keys.clientWidth + 1 && kr.left >= 0 && kr.right <= window.innerWidth,
                      wrapped: bar.scrollHeight > bar.clientHeight + 1, padRight: Math.max(...pad.map((b) => b.right)),
                      padHeight: Math.min(...pad.map((b) => b.height)), padWidth: Math.min(...pad.map((b) => b.width)), barBottom: bar.getBoundingClientRect().bottom, canvasTop: c.top,
-                     canvasBottom: c.bottom, canvasRight: c.right };
+                     canvasBottom: c.bottom, canvasRight: c.right,
+                     helpNames: [document.getElementById("card-help").textContent, document.querySelector('#pad [data-key="F1"]').ariaLabel] };
           });
           expect(ui.touch && ui.keys.startsWith(words), `no touch words: ${JSON.stringify(ui)}`);
+          // A touch screen has no F1: the help's link and button do not name it.
+          expect(ui.helpNames.every((n) => n && !n.includes("F1")), `the help names F1 on a touch screen: ${JSON.stringify(ui.helpNames)}`);
           expect(!ui.wrapped && ui.padRight <= vw, `the bar does not fit: ${JSON.stringify(ui)}`);
           expect(ui.padHeight >= 44 && ui.padWidth >= 44, `the bar's buttons are not finger-sized (44 x 44): ${JSON.stringify(ui)}`);
           expect(ui.keysWhole, `the touch words are cut: ${JSON.stringify(ui)}`);
