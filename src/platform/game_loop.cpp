@@ -248,7 +248,9 @@ CardLeaves cardLoop(StartCard& card, Screen& screen, Size size,
             case SDL_MOUSEBUTTONUP:
                 if (e.button.button != SDL_BUTTON_LEFT) continue;
                 pointer = {e.button.x, e.button.y};
-                if (const CardItem* it = cardItemAt(cardItems(card, size, *screen.canvas), pointer))
+                // The items live until the click is read: the one clicked is copied from them.
+                if (const std::vector<CardItem> items = cardItems(card, size, *screen.canvas);
+                    const CardItem* it = cardItemAt(items, pointer))
                     chosen = *it;
                 else if (card.helpOpen)
                     chosen = {CardChoice::turn, Difficulty::normal, 1, {}, {}};  // a click turns it

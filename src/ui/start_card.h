@@ -63,6 +63,8 @@ struct StartCard {
 std::vector<CardItem> cardItems(const StartCard& card, Size screen, Canvas& c);
 // The button under `p`, if any.
 const CardItem* cardItemAt(const std::vector<CardItem>& items, Point p);
+// The answer points into `items`: a list that is gone by the time it is read cannot be asked.
+const CardItem* cardItemAt(std::vector<CardItem>&& items, Point p) = delete;
 // A key: 1 to 4 the levels, Enter normal, L the language, F1 the help, Esc back or quit; while the
 // help is open the arrows and Space turn its pages.
 CardItem cardKey(const StartCard& card, int32_t gameKey, int32_t digit, bool help);
