@@ -123,12 +123,13 @@ TEST(Hints, ReadWhatTheMatchHasComeTo) {
         {"the army",
          [&](Home& h) { built(h), h.privates(kHintArmy); },
          {HintStep::attack, false, false, kHintArmy}},
+        // The army sent: more privates while it fights (the barracks' menu is not open).
         {"the army at the computer's barracks",
          [&](Home& h) {
              built(h), h.privates(kHintArmy);
              h.w.units.back().order = Order::megybontani, h.w.units.back().target = 2;
          },
-         {HintStep::done}},
+         {HintStep::openBarracks, false, false, kHintArmy}},
         {"the town hall stands too",
          [](Home& h) { h.finish(h.barracks()), h.finish(h.hall()); },
          {HintStep::openBarracks}},
@@ -190,6 +191,11 @@ TEST(Hints, TheRaidsHintLastsUntilItIsAnsweredOrOver) {
     EXPECT_EQ(hintFor(h.w, watch).step, HintStep::raidArmy);
     raiderAt(950);  // a little back: still the raid
     EXPECT_EQ(hintFor(h.w, watch).step, HintStep::raidArmy);
+    // Its victim fallen, the raider stands near for the next: still the raid.
+    const Order set = h.w.units.back().order;
+    h.w.units.back().order = Order::semmit;
+    EXPECT_EQ(hintFor(h.w, watch).step, HintStep::raidArmy);
+    h.w.units.back().order = set;
     raiderAt(1300);  // gone: the next step
     EXPECT_EQ(hintFor(h.w, watch).step, HintStep::openBarracks);
     raiderAt(700);  // back: told again
@@ -200,7 +206,6 @@ TEST(Hints, TheRaidsHintLastsUntilItIsAnsweredOrOver) {
     EXPECT_EQ(hintFor(h.w, watch).step, HintStep::openBarracks);
     privateOne.order = Order::semmit;
     EXPECT_EQ(hintFor(h.w, watch).step, HintStep::openBarracks);
-    EXPECT_FALSE(watch.attacked) << "an answered raid is no attack";
     raiderAt(1300);
     hintFor(h.w, watch);
     raiderAt(700);

@@ -48,11 +48,13 @@ int64_t toHome(const World& w, int32_t x, int32_t y) {
     return best;
 }
 
-// Whether the raid near home goes on (or begins), read from the computer's units.
+// Whether the raid near home goes on (or begins), read from the computer's units: it begins
+// when one set on something of the player's comes near, and goes on while any stays near (one
+// whose victim has just fallen is still there for the next).
 bool raidGoesOn(const World& w, bool before) {
     const int64_t reach = before ? kRaidOver : kRaidNear;
     for (const Tpuffancsok& u : w.units)
-        if (u.alive && u.side != 0 && sideOfTarget(w, u) == uint8_t{0} &&
+        if (u.alive && u.side != 0 && (before || sideOfTarget(w, u) == uint8_t{0}) &&
             toHome(w, u.x, u.y) < reach * reach)
             return true;
     return false;
@@ -61,7 +63,7 @@ bool raidGoesOn(const World& w, bool before) {
 // What of the player's there is, and what is selected and on the panel.
 struct Seen {
     int32_t workers = 0, workersSelected = 0, army = 0;
-    bool armySent = false, armyAtBuildings = false;
+    bool armySent = false;
     const Tepuletek *hall = nullptr, *barracks = nullptr;
     int32_t hallIndex = -1, barracksIndex = -1;
     bool hallBuilt = false, barracksBuilt = false;  // someone builds the foundation
@@ -89,7 +91,6 @@ struct Seen {
                 ++army;
                 const std::optional<uint8_t> side = sideOfTarget(w, u);
                 armySent |= u.attacking || (side && *side != 0);
-                armyAtBuildings |= side && *side != 0 && u.order == Order::megybontani;
             }
         }
     }
@@ -136,8 +137,9 @@ Hint stepFor(const World& w, const Seen& s) {
     // 3. The town hall's foundation built up too, while there are workers for it.
     if (s.hall && !s.hall->complete && !s.hallBuilt && s.workers > 0)
         return workers(HintStep::buildTownHall, s.hall);
-    // 4. Privates, until the army is big enough; then the attack.
-    if (s.army >= kHintArmy) return {HintStep::attack, false, false, s.army};
+    // 4. Privates, until the army is big enough; then the attack, and more privates while it
+    // fights.
+    if (s.army >= kHintArmy && !s.armySent) return {HintStep::attack, false, false, s.army};
     if (w.placement) return {HintStep::letGo};
     if (s.barracks->privateQueue > 0) return {HintStep::trainPrivates, true, false, s.army};
     if (iconShown(w, Command::kozkatona, s.barracksIndex))
@@ -150,8 +152,6 @@ Hint stepFor(const World& w, const Seen& s) {
 Hint hintFor(const World& w, HintWatch& watch) {
     if (w.decided || outcomeOf(w) != Outcome::undecided) return {HintStep::done};
     const Seen s(w);
-    watch.attacked |= s.armyAtBuildings;
-    if (watch.attacked) return {HintStep::done};
     // A raid near home: its hint until it is answered or over.
     const bool raid = raidGoesOn(w, watch.raid);
     if (!raid) watch.answered = false;

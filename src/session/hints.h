@@ -1,6 +1,7 @@
 // The first-match hints: one line at a time near the top of the view, the next step of the plan
 // that wins (a barracks first, where the workers stand; then the town hall's foundation built
-// up; privates queued; the attack once the army is eight strong), each read from what exists
+// up; privates queued; the attack once the army is eight strong, on the computer's privates
+// first, and more privates while it fights), each read from what exists
 // and what is selected now: the icon to click when its menu is open, the building to click
 // (twice when it is selected already, since a click on a selected building lets it go), a right
 // click when the selection or a ghost is in the way, a worker trained when none is left. While
@@ -55,7 +56,6 @@ struct Hint {
 // What the player's side has come to, for the hints: read from the world each time, and what the
 // session tells them (`slowed`).
 struct HintWatch {
-    bool attacked = false;  // privates have gone for the computer's buildings once: all done
     bool slowed = false;    // the game is paused or slower than full speed now (the session's)
     bool raid = false;      // the computer's units are set on something near home
     bool answered = false;  // this raid was answered: the army sent, the game slowed or paused

@@ -59,9 +59,10 @@ constexpr Row kTexts[] = {
      "{Click} a közlegény ikonjára, ahány közlegényt sorba állítanál ({wanted}-cal támadj)",
      "{Click} the private's icon once for each private to queue (attack with {wanted})"},
     {Text::hintAttack, "hintAttack",
-     "{army} közlegény: támadj! Az A mindet kijelöli, aztán kattints a gép tornyára vagy "
-     "laktanyájára",
-     "{army} privates: attack! A selects them all, then click the computer's tower or barracks"},
+     "{army} közlegény: támadj! Az A mindet kijelöli, aztán kattints a gép legközelebbi "
+     "közlegényére; ha már nincs, a tornyára és a laktanyájára",
+     "{army} privates: attack! A selects them all, then click the computer's nearest private; "
+     "when none is left, its tower and its barracks"},
     {Text::hintHide, "hintHide", "(H: tippek ki/be · L: in English)",
      "(H: hints off/on · L: magyarul)"},
     {Text::hintSelectWorkersTouch, "hintSelectWorkersTouch",
@@ -71,10 +72,10 @@ constexpr Row kTexts[] = {
      "Most a városháza: koppints az alapjára (a ⌂ megmutatja), a kijelölt munkások felépítik",
      "Now the town hall: tap its foundation (⌂ shows it), and the selected workers build it"},
     {Text::hintAttackTouch, "hintAttackTouch",
-     "{army} közlegény: támadj! Az A gomb mindet kijelöli, aztán koppints a gép tornyára vagy "
-     "laktanyájára",
-     "{army} privates: attack! The A button selects them all, then tap the computer's tower or "
-     "barracks"},
+     "{army} közlegény: támadj! Az A gomb mindet kijelöli, aztán koppints a gép legközelebbi "
+     "közlegényére; ha már nincs, a tornyára és a laktanyájára",
+     "{army} privates: attack! The A button selects them all, then tap the computer's nearest "
+     "private; when none is left, its tower and its barracks"},
     {Text::hintBarracksGoing, "hintBarracksGoing",
      "A munkásaid építik a laktanyát: a sávja mutatja, hol tartanak",
      "Your workers are building the barracks: its bar shows how far they are"},
