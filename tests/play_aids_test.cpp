@@ -524,6 +524,11 @@ TEST(KeptMatches, ListedWithHowTheyEndedAndWhen) {
     EXPECT_EQ(keptMatchCaption({"x", Outcome::lost, 4400}, 0), "x  ·  vereség, 0:44");
     EXPECT_EQ(keptMatchCaption({"x", Outcome::undecided, 6000}, 1), "x  ·  left at 1:00");
     EXPECT_EQ(keptMatchCaption({"x"}, 1), "x");
+    // The level in the card's language.
+    EXPECT_EQ(keptMatchCaption({a.name, Outcome::won, 20900}, 0),
+              "2027-01-15 08:00:00  ·  Normál  ·  győzelem, 3:29");
+    EXPECT_EQ(keptMatchCaption({"2027-01-15 08:00:00  ·  beginner"}, 1),
+              "2027-01-15 08:00:00  ·  Beginner");
 }
 
 // The start card: four level buttons in a row and the other four below, none overlapping; the

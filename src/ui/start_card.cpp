@@ -49,12 +49,23 @@ int32_t top(Size screen) {
 }  // namespace
 
 std::string keptMatchCaption(const KeptMatch& kept, uint8_t language) {
-    if (!kept.outcome) return kept.name;
+    // The level its file is named by, in the card's language.
+    static constexpr Text kLevels[] = {Text::cardBeginner, Text::cardEasy, Text::cardNormal,
+                                       Text::cardHard};
+    const std::string dot = "  ·  ";
+    std::string name = kept.name;
+    for (std::size_t k = 0; k < std::size(kDifficulties); ++k) {
+        const std::string word = dot + std::string(difficultyName(kDifficulties[k]));
+        if (name.size() > word.size() && name.ends_with(word))
+            name.replace(name.size() - word.size() + dot.size(), std::string::npos,
+                         text(kLevels[k], language));
+    }
+    if (!kept.outcome) return name;
     static constexpr Text kHow[] = {Text::cardKeptLeft, Text::cardKeptWon, Text::cardKeptLost};
     const uint64_t s = kept.ticks / kTicksPerSecond;
     const std::string time =
         std::to_string(s / 60) + ":" + (s % 60 < 10 ? "0" : "") + std::to_string(s % 60);
-    return kept.name + "  ·  " +
+    return name + "  ·  " +
            filled(kHow[static_cast<std::size_t>(*kept.outcome)], language, {{"time", time}});
 }
 
