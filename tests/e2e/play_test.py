@@ -259,10 +259,12 @@ def check_startup(s):
     check(1 <= len(workers) <= 2 and all(c[2] >= 8 or c[1] < 100 for c in workers)
           and max(c[2] for c in workers) >= 8, f"worker sprites: {workers}")
     # The main building stands at (800, 800): below the visible field on a 720-pixel screen.
+    # Eighty presses take a while on a busy machine (the deadline only bounds a failure), and a
+    # press held across ticks scrolls on: the foundation may stand anywhere down its column.
     s.key("Down", repeat=80, delay=4)
     foundation = s.wait_for("the main building's foundation after scrolling down",
-                            lambda sh: sh.count(GOLD, 700, 300, 900, PANEL_TOP) > 300, 3.0)
-    check(foundation.count(GOLD, 700, 300, 900, PANEL_TOP) > 300, "no foundation")
+                            lambda sh: sh.count(GOLD, 700, 0, 900, PANEL_TOP) > 600, 30.0)
+    check(foundation.count(GOLD, 700, 0, 900, PANEL_TOP) > 600, "no foundation")
     print(f"    start-up took {took:.2f} s")
 
 
