@@ -295,7 +295,7 @@ int playLinked(const Options& o, const MatchStart& start, const LoadedSizes& siz
     uint64_t looked = UINT64_MAX, endTurn = lastTurn;
     bool stopped = false;
     // A millisecond of the link's clock a step; a turn takes 100 ms, as at the game's speed.
-    for (uint64_t ms = 0; !stopped; ms = ms + 1) {
+    for (uint64_t ms = 0; !stopped; ++ms) {
         const uint64_t due = std::min(endTurn, ms / 100 + 1);
         if (w.tick != looked) {
             looked = w.tick;

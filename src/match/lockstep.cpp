@@ -301,12 +301,8 @@ bool TurnClient::update(uint64_t untilTurn) {
 bool MatchTurns::apply(PlayerId, const std::string& command, std::string& error) {
     ScriptEvent e;
     e.tick = match_.world().tick;
-    std::size_t at = 0;
-    while (at < command.size()) {
-        const std::size_t end = std::min(command.find(' ', at), command.size());
-        if (end > at) e.words.emplace_back(command, at, end - at);
-        at = end + 1;
-    }
+    for (const std::string_view w : words(command))
+        if (!w.empty()) e.words.emplace_back(w);
     return match_.apply(e, error);
 }
 

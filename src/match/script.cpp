@@ -199,7 +199,8 @@ bool ScriptReader::nextEvent(ScriptEvent& e, std::string& error) {
         if (words.empty()) continue;
         const std::optional<EndLine> end = end_;
         bool isEvent = false;
-        if (!parseLine(words, e, isEvent, cut ? cutError_ : error)) {
+        std::string cutError;  // a cut line's fault is that it was cut: left out, not said
+        if (!parseLine(words, e, isEvent, cut ? cutError : error)) {
             if (!cut) return false;
             wholeBytes_ = lineStart_;
             return cutLine_ = true, false;

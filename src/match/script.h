@@ -149,7 +149,6 @@ class ScriptReader {
     uint64_t offset_ = 0;  // bytes read so far
     uint64_t wholeBytes_ = 0;
     uint64_t lineStart_ = 0;      // where the line being read began
-    std::string cutError_;        // what is wrong with a cut last line, which is left out
     std::optional<EndLine> end_;  // the end line just read, until what follows it is known
     int line_ = 0;
     uint8_t language_;
