@@ -201,7 +201,12 @@ TEST(Fields, EveryFieldMovesTheHashAndTheJson) {
                                             "plainScans",
                                             "rules",
                                             "stats",
-                                            "decided"};
+                                            "decided",
+                                            "player",
+                                            "side",
+                                            "given",
+                                            "refusal",
+                                            "refusalTicks"};
     const World base = fullWorld();
     const uint64_t hash = stateHash(base);
     const auto json = toJson(base, false).dump();

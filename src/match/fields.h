@@ -62,15 +62,30 @@ constexpr FieldSpec reference(Refers r, uint8_t use = kEverywhere) {
 // the longest training of its level (the computer's barracks is slower on easy), and the records'
 // goals (an attack-move's end) and rally points are part of the state with the changes that
 // brought them.
+// From version 4 the records' ids are in the state too, and the person's view is not (each
+// person has their own): its fields are set and shown as before, and never hashed.
 struct FieldLimits {
     int64_t longestTraining = 0;
     bool goals = true;
     bool rally = true;
+    bool ids = true;
+    bool sharedView = true;
 };
 inline FieldLimits limitsOf(const Rules& rules) {
     return {std::max<int64_t>(
                 {kWorkerTraining, kPrivateTraining, opponentLevers(rules).privateTraining}),
-            rules.has(Change::attackMove), rules.has(Change::rallyPoint)};
+            rules.has(Change::attackMove), rules.has(Change::rallyPoint),
+            rules.has(Change::commands), !rules.has(Change::commands)};
+}
+// A field of the person's view: in the state while the view is shared (before version 4).
+// Unshared, it is neither hashed nor shown in the JSON view (whose fields two people's machines
+// compare), and a script may still set it.
+inline FieldSpec viewField(bool shared, FieldSpec spec = {}) {
+    if (!shared) spec.use = static_cast<uint8_t>(spec.use & kSettable);
+    return spec;
+}
+inline FieldSpec viewReference(bool shared, Refers r, uint8_t use = kEverywhere) {
+    return viewField(shared, reference(r, use));
 }
 // The widest of every level's: what a script may set, whatever the match's rules.
 inline FieldLimits widestLimits() {
@@ -112,11 +127,12 @@ void describeUnit(U& u, V& v, const FieldLimits& limits = widestLimits()) {
     v("maxHp", u.maxHp, {});
     v("side", u.side, {});
     v("damage", u.damage, {});
-    v("selected", u.selected, {});
+    v("selected", u.selected, viewField(limits.sharedView));
     v("alive", u.alive, {});
     describeSince(limits.goals, v, "goalX", u.goalX, {});
     describeSince(limits.goals, v, "goalY", u.goalY, {});
     describeSince(limits.goals, v, "attacking", u.attacking, {});
+    describeSince(limits.ids, v, "id", u.id, {kReadOnly});
 }
 
 template <typename B, typename V>
@@ -132,7 +148,7 @@ void describeBuilding(B& b, V& v, const FieldLimits& limits = widestLimits()) {
     v("privateQueue", b.privateQueue, {kEverywhere, 0, 254});
     v("progress", b.progress, {kEverywhere, 0, limits.longestTraining});
     v("cooldown", b.cooldown, {kEverywhere, 0, 100});
-    v("selected", b.selected, {});
+    v("selected", b.selected, viewField(limits.sharedView));
     v("complete", b.complete, {});
     v("firing", b.firing, {});
     v("alive", b.alive, {});
@@ -141,6 +157,7 @@ void describeBuilding(B& b, V& v, const FieldLimits& limits = widestLimits()) {
     describeSince(limits.rally, v, "rallyX", b.rallyX, {});
     describeSince(limits.rally, v, "rallyY", b.rallyY, {});
     describeSince(limits.rally, v, "rally", b.rally, {});
+    describeSince(limits.ids, v, "id", b.id, {kReadOnly});
 }
 
 template <typename B, typename V>
@@ -178,38 +195,51 @@ void describePrompt(P&, V&) {}
 
 template <typename W, typename V>
 void describeWorld(W& w, V& v) {
+    const bool shared = !w.rules.has(Change::commands);
     v("screenW", w.screenW, {kReadOnly});
     v("screenH", w.screenH, {kReadOnly});
     v.pictures(w.pictures);
     v("unitCount", w.unitCount, {kReadOnly});
     v("buildingCount", w.buildingCount, {kReadOnly});
-    v("buttonCount", w.buttonCount, {kReadOnly, 0, 4});
+    v("buttonCount", w.buttonCount, viewField(shared, {kReadOnly, 0, 4}));
     v.list("units", w.units, w.units.size(),
            [limits = limitsOf(w.rules)](auto& r, auto& vv) { describeUnit(r, vv, limits); });
     v.list("buildings", w.buildings, w.buildings.size(),
            [limits = limitsOf(w.rules)](auto& r, auto& vv) { describeBuilding(r, vv, limits); });
-    v.list("buttons", w.buttons, std::min<std::size_t>(w.buttonCount, w.buttons.size()),
-           [](auto& r, auto& vv) { describeButton(r, vv); });
-    v.optional(
-        "placement", w.placement, [](auto& r, auto& vv) { describePlacement(r, vv); }, false);
-    v("camX", w.view.camX, {});
-    v("camY", w.view.camY, {});
-    v("dragX1", w.view.dragX1, {});
-    v("dragY1", w.view.dragY1, {});
-    v("dragX2", w.view.dragX2, {});
-    v("dragY2", w.view.dragY2, {});
+    if (shared) {
+        v.list("buttons", w.buttons, std::min<std::size_t>(w.buttonCount, w.buttons.size()),
+               [](auto& r, auto& vv) { describeButton(r, vv); });
+        v.optional(
+            "placement", w.placement, [](auto& r, auto& vv) { describePlacement(r, vv); }, false);
+    } else {
+        v.ignored("buttons");
+        v.ignored("placement");
+    }
+    v("camX", w.view.camX, viewField(shared));
+    v("camY", w.view.camY, viewField(shared));
+    v("dragX1", w.view.dragX1, viewField(shared));
+    v("dragY1", w.view.dragY1, viewField(shared));
+    v("dragX2", w.view.dragX2, viewField(shared));
+    v("dragY2", w.view.dragY2, viewField(shared));
     describeSince(w.rules.has(Change::heldScroll), v, "scrolling", w.view.scrolling,
-                  {kEverywhere, 0, 15});
-    describeSince(w.rules.has(Change::mapOver), v, "mapOver", w.view.mapOver, {});
-    v("builderIndex", w.builderIndex, reference(Refers::units));
-    v("language", w.language, {kEverywhere, 0, kLanguages - 1});
+                  viewField(shared, {kEverywhere, 0, 15}));
+    describeSince(w.rules.has(Change::mapOver), v, "mapOver", w.view.mapOver, viewField(shared));
+    v("builderIndex", w.builderIndex, viewReference(shared, Refers::units));
+    v("language", w.language, viewField(shared, {kEverywhere, 0, kLanguages - 1}));
     v("aiActive", w.aiActive, {});
-    v("mode", w.mode, {});
-    v.optional(
-        "endButtons", w.endButton, [](auto& r, auto& vv) { describeEndButton(r, vv); }, true);
-    v.optional(
-        "exitPrompt", w.view.exitPrompt, [](auto& r, auto& vv) { describePrompt(r, vv); }, false);
+    v("mode", w.mode, viewField(shared));
+    if (shared) {
+        v.optional(
+            "endButtons", w.endButton, [](auto& r, auto& vv) { describeEndButton(r, vv); }, true);
+        v.optional(
+            "exitPrompt", w.view.exitPrompt, [](auto& r, auto& vv) { describePrompt(r, vv); },
+            false);
+    } else {
+        v.ignored("endButtons");
+        v.ignored("exitPrompt");
+    }
     v("tick", w.tick, {kReadOnly});
+    describeSince(!shared, v, "nextId", w.nextId, {kReadOnly});
     // Read by no one of the four: the frame's beams and pen, the watcher's transient holds, the
     // player's alerts, and the grid (rebuilt every tick from the lists).
     v.ignored("exitButton");
@@ -225,6 +255,12 @@ void describeWorld(W& w, V& v) {
     v.ignored("rules");    // fixed at start-up and named by the recording's header
     v.ignored("stats");    // the summary's counts
     v.ignored("decided");  // ... as they stood when the match was decided
+    // From rules version 4, the person's view: who it is, and what it has given and been told.
+    v.ignored("player");
+    v.ignored("side");
+    v.ignored("given");
+    v.ignored("refusal");
+    v.ignored("refusalTicks");
 }
 
 enum class FieldOwner { unit, building, world };

@@ -21,6 +21,7 @@ class Hasher {
     }
     void add(int64_t v) { add(static_cast<uint64_t>(v)); }
     void add(int32_t v) { add(static_cast<uint64_t>(static_cast<int64_t>(v))); }
+    void add(uint32_t v) { add(uint64_t{v}); }
     void add(uint8_t v) { add(uint64_t{v}); }
     void add(bool v) { add(uint64_t{v ? 1u : 0u}); }
     void add(double v) {

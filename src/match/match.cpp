@@ -2,6 +2,7 @@
 #include "match/match.h"
 
 #include "match/hash.h"
+#include "sim/commands.h"
 #include "sim/tick.h"
 #include "ui/camera.h"
 #include "ui/panel.h"
@@ -53,9 +54,10 @@ MatchStart recordedStart(const ScriptHeader& h) {
 
 Match::Match(const MatchStart& start, const LoadedSizes& sizes, Script script)
     : start_(start), host_(start.seed), script_(std::move(script)) {
-    FormCreate(world_, start.screen.w, start.screen.h, sizes, host_);
+    FormCreate(world_, start.screen.w, start.screen.h, sizes, host_, start.rules);
     if (start.language) world_.language = *start.language;
     world_.rules = start.rules;
+    seat(0);
     // From rules version 3 the pointer counts (at the window's edge it scrolls): until the first
     // mouse input it is nowhere.
     if (world_.rules.has(Change::edgeScroll)) host_.movePointer(kNoPointer);
@@ -69,10 +71,44 @@ void Match::input(const Input& in) {
     if (in.kind == Input::move || in.kind == Input::press || in.kind == Input::release)
         host_.movePointer({in.x, in.y});
     deliver(world_, host_, in);
+    keepGiven();
+}
+
+void Match::seat(uint8_t player) {
+    View& v = world_.view;
+    v.player = player;
+    v.side = world_.rules.playerSides[player < kMaxPlayers ? player : 0];
+    if (!world_.rules.has(Change::sides) || v.side == 0) return;
+    // A side of people past side 0 starts in the far corner: the view starts on its foundation.
+    for (const Tepuletek& b : world_.buildings)
+        if (b.side == v.side) return centreView(world_, b.x, b.y);
+}
+
+void Match::keepGiven() {
+    if (!ownCommands_) return;
+    for (PlayerCommand& c : world_.view.given)
+        queued_.push_back(std::move(c));
+    world_.view.given.clear();
+}
+
+std::vector<PlayerCommand> Match::takeGiven() {
+    std::vector<PlayerCommand> out = std::move(world_.view.given);
+    world_.view.given.clear();
+    return out;
+}
+
+void Match::runGiven() {
+    ran_.clear();
+    for (PlayerCommand& c : queued_) {
+        runCommand(world_, c);
+        ran_.push_back(std::move(c));
+    }
+    queued_.clear();
 }
 
 void Match::step() {
     if (!world_.rules.has(Change::menuWhenFinished)) return advance(world_, host_);
+    keepGiven();
     // From rules version 3 the view scrolls while an arrow key is held or the pointer rests at
     // the window's edge, before the tick.
     if (world_.rules.has(Change::heldScroll)) scrollHeld(world_, host_.pointer());
@@ -84,7 +120,9 @@ void Match::step() {
     };
     std::vector<Rising> rising;
     for (const Tepuletek& b : world_.buildings)
-        if (b.side == 0 && b.selected && !b.complete) rising.push_back({b.x, b.y, b.kind});
+        if (b.side == world_.view.side && b.selected && !b.complete)
+            rising.push_back({b.x, b.y, b.kind});
+    runGiven();
     advance(world_, host_);
     for (const Rising& r : rising)
         for (int32_t j = 0; j < world_.buildingCount; ++j) {
@@ -92,8 +130,10 @@ void Match::step() {
             if (b.x != r.x || b.y != r.y || b.kind != r.kind || !b.complete || !b.selected ||
                 world_.buttonCount != 0)
                 continue;
-            if (b.kind == BuildingKind::foepulet) showButtons(world_, kMainBuildingMenu, j);
-            if (b.kind == BuildingKind::laktanya) showButtons(world_, kBarracksMenu, j);
+            if (isKind(world_, b.kind, BuildingKind::foepulet))
+                showButtons(world_, kMainBuildingMenu, j);
+            if (isKind(world_, b.kind, BuildingKind::laktanya))
+                showButtons(world_, kBarracksMenu, j);
         }
 }
 

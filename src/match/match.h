@@ -83,8 +83,15 @@ class Match {
     bool closed() const { return host_.closed(); }
 
     // Live input, as the window hands it over: a mouse input puts the pointer where it happened
-    // first.
+    // first. From rules version 4 what it gives is commands: a match played alone runs them at
+    // its next tick (ranLastStep() names them then, for a recording); one whose commands go
+    // through lockstep turns leaves them to takeGiven().
     void input(const Input& in);
+    // The view is player `player`'s (from version 4: their side's, its camera in its corner).
+    void seat(uint8_t player);
+    void commandsThroughTurns() { ownCommands_ = false; }
+    std::vector<PlayerCommand> takeGiven();
+    const std::vector<PlayerCommand>& ranLastStep() const { return ran_; }
     // One script line.
     bool apply(const ScriptEvent& e, std::string& error) {
         return applyEvent(world_, host_, e, error,
@@ -151,6 +158,8 @@ class Match {
 
   private:
     bool deliverDue();
+    void keepGiven();
+    void runGiven();
     // Delivers the events due; true when the next tick is to run.
     bool goesOn(uint64_t limit);
 
@@ -163,6 +172,8 @@ class Match {
     bool failed_ = false;
     std::string error_;
     std::optional<Check> lastCheck_;
+    bool ownCommands_ = true;
+    std::vector<PlayerCommand> queued_, ran_;
 };
 
 }  // namespace skirmish

@@ -46,7 +46,10 @@ void chase(Tpuffancsok& u, const Tpuffancsok& e, int32_t target) {
 // nearest enemy unit within its sight, as a person would have sent it.
 void guardStep(World& w, int32_t i) {
     Tpuffancsok& u = w.units[static_cast<std::size_t>(i)];
-    if (u.side != 0 || u.kind != UnitKind::kozkatona) return;
+    if (computerPlays(w.rules, u.side)) return;
+    if (w.rules.has(Change::sides) ? plainKind(u.kind) != UnitKind::kozkatona
+                                   : u.kind != UnitKind::kozkatona)
+        return;
     if (const int32_t j = nearestEnemyWithin(w, i, kGuardSight); j >= 0)
         chase(u, w.units[static_cast<std::size_t>(j)], j);
 }
@@ -78,7 +81,8 @@ void idleStep(World& w, Host& host, int32_t i) {
     } else if (guards(w.rules)) {
         guardStep(w, i);
     }
-    if (w.units[static_cast<std::size_t>(i)].side != 0) initiativeRule(w, host, i);
+    if (computerPlays(w.rules, w.units[static_cast<std::size_t>(i)].side))
+        initiativeRule(w, host, i);
 }
 
 bool constructStep(World& w, int32_t i) {

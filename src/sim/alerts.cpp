@@ -6,7 +6,7 @@
 namespace skirmish {
 
 void noteHit(World& w, int32_t x, int32_t y, uint8_t side) {
-    if (side != 0) return;
+    if (side != w.view.side) return;  // the person's own side's hits only
     const int64_t left = -int64_t{w.view.camX}, top = -int64_t{w.view.camY};
     const bool inView =
         x >= left && x < left + w.screenW && y >= top && y < top + w.screenH - kPanelHeight;

@@ -64,12 +64,17 @@ void productionOrderRule(World& w, Host& host, int32_t buildingIndex) {
         b.production = Production::ellpuffancs;
     else if (b.kind == BuildingKind::elllaktanya)
         b.production = Production::ellkozkatona;
+    // From rules version 4 the computer may play side 0, in its plain kinds.
+    else if (w.rules.has(Change::sides) && b.kind == BuildingKind::foepulet)
+        b.production = Production::puffancs;
+    else if (w.rules.has(Change::sides) && b.kind == BuildingKind::laktanya)
+        b.production = Production::kozkatona;
 }
 
 void initiativeRule(World& w, Host& host, int32_t unitIndex) {
     if (!acts(w, host, true)) return;
     Tpuffancsok& u = w.units[static_cast<std::size_t>(unitIndex)];
-    if (u.kind == UnitKind::ellpuffancs) return;
+    if (w.rules.has(Change::sides) ? isWorker(u.kind) : u.kind == UnitKind::ellpuffancs) return;
     // Only an enemy is drawn for: where every unit is of its side (the idle army of a match the
     // computer has won) the walk through the list would draw nothing and find nothing.
     const bool noEnemyUnit = w.index.live() && w.index.onlySide(u.side);

@@ -6,15 +6,25 @@ namespace skirmish {
 inline constexpr int32_t kEndButtonWidth = 150;
 inline constexpr int32_t kEndButtonHeight = 40;
 
-Outcome outcomeOf(const World& w) {
-    bool player = false, computer = false;
+Outcome outcomeFor(const World& w, uint8_t side) {
+    bool mine = false, others = false;
     for (const Tpuffancsok& u : w.units)
-        (u.side == 0 ? player : computer) = true;
+        (u.side == side ? mine : others) = true;
     for (const Tepuletek& b : w.buildings)
-        (b.side == 0 ? player : computer) = true;
-    if (!player) return Outcome::lost;
-    if (!computer) return Outcome::won;
+        (b.side == side ? mine : others) = true;
+    if (!mine) return Outcome::lost;
+    if (!others) return Outcome::won;
     return Outcome::undecided;
+}
+
+Outcome outcomeOf(const World& w) {
+    return outcomeFor(w, w.view.side);
+}
+
+std::optional<uint8_t> winner(const World& w) {
+    for (uint8_t side = 0; side < kSides; ++side)
+        if (outcomeFor(w, side) == Outcome::won) return side;
+    return std::nullopt;
 }
 
 void checkOutcome(World& w) {

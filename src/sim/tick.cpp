@@ -75,6 +75,16 @@ void train(World& w, int32_t bi, uint8_t threshold, UnitKind kind, uint8_t Tepul
     if (b.*queue == 0) b.production = Production::semmit;
 }
 
+// Whether the computer trains what the building trains: the `ell` kinds always did, whoever
+// stood the building up; from rules version 4 the computer trains for the sides it plays, and a
+// person's side trains as side 0 does, with its queues.
+bool byComputer(const World& w, int32_t bi) {
+    const Tepuletek& b = w.buildings[static_cast<std::size_t>(bi)];
+    if (!w.rules.has(Change::sides)) return b.production == Production::ellpuffancs ||
+                                            b.production == Production::ellkozkatona;
+    return computerPlays(w.rules, b.side);
+}
+
 }  // namespace
 
 void towerStep(World& w, int32_t bi) {
@@ -104,20 +114,26 @@ void towerStep(World& w, int32_t bi) {
 void productionStep(World& w, Host& host, int32_t bi) {
     switch (w.buildings[static_cast<std::size_t>(bi)].production) {
         case Production::semmit:
-            if (w.buildings[static_cast<std::size_t>(bi)].side != 0)
+            if (computerPlays(w.rules, w.buildings[static_cast<std::size_t>(bi)].side))
                 productionOrderRule(w, host, bi);
             break;
         case Production::puffancs:
             train(w, bi, kWorkerTraining, UnitKind::puffancs, &Tepuletek::workerQueue);
             break;
         case Production::kozkatona:
-            train(w, bi, kPrivateTraining, UnitKind::kozkatona, &Tepuletek::privateQueue);
+            train(w, bi, byComputer(w, bi) ? opponentLevers(w.rules).privateTraining : kPrivateTraining,
+                  UnitKind::kozkatona, &Tepuletek::privateQueue);
             break;
         case Production::ellpuffancs:
-            train(w, bi, kWorkerTraining, UnitKind::ellpuffancs, nullptr);
+            train(w, bi, kWorkerTraining, UnitKind::ellpuffancs,
+                  byComputer(w, bi) ? nullptr : &Tepuletek::workerQueue);
             break;
         case Production::ellkozkatona:
-            train(w, bi, opponentLevers(w.rules).privateTraining, UnitKind::ellkozkatona, nullptr);
+            if (byComputer(w, bi))
+                train(w, bi, opponentLevers(w.rules).privateTraining, UnitKind::ellkozkatona,
+                      nullptr);
+            else
+                train(w, bi, kPrivateTraining, UnitKind::ellkozkatona, &Tepuletek::privateQueue);
             break;
     }
 }
@@ -136,6 +152,7 @@ void palyafrissites(World& w, Host& host) {
 void advance(World& w, Host& host) {
     palyafrissites(w, host);
     ageAlerts(w);
+    if (w.view.refusalTicks > 0 && --w.view.refusalTicks == 0) w.view.refusal.reset();
     ++w.tick;
     if (w.tick % kAiPeriodTicks == 0) ellvezerles(w);
 }

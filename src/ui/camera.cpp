@@ -88,7 +88,7 @@ void centreView(World& w, int32_t mapX, int32_t mapY) {
 
 void homeKey(World& w) {
     for (const Tepuletek& b : w.buildings)
-        if (b.kind == BuildingKind::foepulet && b.side == 0) {
+        if (isKind(w, b.kind, BuildingKind::foepulet) && b.side == w.view.side) {
             centreView(w, b.x, b.y);
             return;
         }
@@ -100,7 +100,7 @@ void alertKey(World& w) {
 
 bool hasMainBuilding(const World& w) {
     for (const Tepuletek& b : w.buildings)
-        if (b.kind == BuildingKind::foepulet && b.side == 0) return true;
+        if (isKind(w, b.kind, BuildingKind::foepulet) && b.side == w.view.side) return true;
     return false;
 }
 

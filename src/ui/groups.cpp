@@ -19,7 +19,7 @@ void keepGroup(World& w, int32_t n) {
     g.clear();
     for (int32_t i = 0; i < w.unitCount; ++i) {
         const Tpuffancsok& u = w.units[static_cast<std::size_t>(i)];
-        if (u.selected && u.side == 0) g.push_back(i);
+        if (u.selected && u.side == w.view.side) g.push_back(i);
     }
 }
 
@@ -43,7 +43,7 @@ void selectUnits(World& w, const std::vector<int32_t>& units, bool centre) {
     for (int32_t i : units) {
         Tpuffancsok& u = w.units[static_cast<std::size_t>(i)];
         u.selected = true;
-        if (u.kind == UnitKind::puffancs) {
+        if (isKind(w, u.kind, UnitKind::puffancs) && u.side == w.view.side) {
             showButtons(w, kWorkerMenu, -1);
             w.builderIndex = i;
         }
@@ -64,7 +64,7 @@ void selectArmy(World& w) {
     std::vector<int32_t> army;
     for (int32_t i = 0; i < w.unitCount; ++i) {
         const Tpuffancsok& u = w.units[static_cast<std::size_t>(i)];
-        if (u.side == 0 && u.kind == UnitKind::kozkatona) army.push_back(i);
+        if (u.side == w.view.side && isKind(w, u.kind, UnitKind::kozkatona)) army.push_back(i);
     }
     selectUnits(w, army, false);
 }

@@ -31,9 +31,53 @@ BuildingKind placedKind(Command c) {
     }
 }
 
+// From rules version 4 a click gives commands for the match to run at its next tick instead of
+// changing the world at once; the view is changed at once either way.
+bool givesCommands(const World& w) {
+    return w.rules.has(Change::commands);
+}
+
+// The ids of the selected units of the person's side.
+std::vector<uint32_t> selectedIds(const World& w) {
+    std::vector<uint32_t> ids;
+    for (const Tpuffancsok& u : w.units)
+        if (u.selected && u.side == w.view.side) ids.push_back(u.id);
+    return ids;
+}
+
+// Gives `c` as the view's person, a long list of ids as several commands.
+void give(World& w, PlayerCommand c) {
+    c.player = w.view.player;
+    if (c.ids.size() <= kMaxCommandIds) {
+        w.view.given.push_back(std::move(c));
+        return;
+    }
+    const std::vector<uint32_t> all = std::move(c.ids);
+    for (std::size_t from = 0; from < all.size(); from += kMaxCommandIds) {
+        c.ids.assign(all.begin() + static_cast<std::ptrdiff_t>(from),
+                     all.begin() + static_cast<std::ptrdiff_t>(
+                                       std::min(all.size(), from + kMaxCommandIds)));
+        w.view.given.push_back(c);
+    }
+}
+
 void orderSelected(World& w, Order order, int32_t destX, int32_t destY, int32_t target) {
+    if (givesCommands(w)) {
+        PlayerCommand c;
+        c.ids = selectedIds(w);
+        if (c.ids.empty()) return;
+        if (order == Order::uldoz) {
+            c.kind = CommandKind::chase;
+            c.target = w.units[static_cast<std::size_t>(target)].id;
+        } else {
+            c.kind = order == Order::megybontani ? CommandKind::demolish : CommandKind::build;
+            c.target = w.buildings[static_cast<std::size_t>(target)].id;
+        }
+        give(w, std::move(c));
+        return;
+    }
     for (Tpuffancsok& u : w.units) {
-        if (!u.selected || u.side != 0) continue;
+        if (!u.selected || u.side != w.view.side) continue;
         u.destX = destX;
         u.destY = destY;
         u.target = target;
@@ -49,7 +93,15 @@ void tryPlace(World& w, const Host& host) {
     const int32_t mx = c.x - w.view.camX, my = c.y - w.view.camY;
     const Size s = w.size(w.placement->sprite);
     if (!hitsUnit(w, mx, my, s.w, s.h) && clearOfBuildings(w, mx, my, s.w, s.h)) {
-        addBuilding(w, w.placement->kind, mx, my, 1, 0);
+        if (givesCommands(w)) {
+            PlayerCommand c;
+            c.kind = CommandKind::place;
+            c.building = plainKind(w.placement->kind);
+            c.x = mx, c.y = my;
+            give(w, std::move(c));
+        } else {
+            addBuilding(w, w.placement->kind, mx, my, 1, 0);
+        }
         w.placement.reset();
     }
 }
@@ -67,12 +119,13 @@ bool clickUnits(World& w, int32_t x, int32_t y) {
             clearButtons(w);
         } else {
             u.selected = true;
-            if (u.kind == UnitKind::puffancs) {
+            if (isKind(w, u.kind, UnitKind::puffancs) &&
+                (!givesCommands(w) || u.side == w.view.side)) {
                 showButtons(w, kWorkerMenu, -1);
                 w.builderIndex = i;
             }
         }
-        if (u.side != 0) orderSelected(w, Order::uldoz, u.x, u.y, i);
+        if (u.side != w.view.side) orderSelected(w, Order::uldoz, u.x, u.y, i);
     }
     return hit;
 }
@@ -90,20 +143,28 @@ bool clickBuildings(World& w, int32_t x, int32_t y) {
             continue;
         }
         b.selected = true;
-        if (w.mode == Mode::lebont || b.side != 0) {
+        if (w.mode == Mode::lebont || b.side != w.view.side) {
             orderSelected(w, Order::megybontani, b.x, b.y, j);
             w.mode = Mode::nincs;
         } else if (b.hp < b.maxHp) {
             // Only the player's own units take orders.
             orderSelected(w, Order::megyepiteni, b.x, b.y, j);
             w.mode = Mode::nincs;
-        } else if (b.kind == BuildingKind::foepulet) {
+        } else if (isKind(w, b.kind, BuildingKind::foepulet)) {
             showButtons(w, kMainBuildingMenu, j);
-        } else if (b.kind == BuildingKind::laktanya) {
+        } else if (isKind(w, b.kind, BuildingKind::laktanya)) {
             showButtons(w, kBarracksMenu, j);
         }
     }
     return hit;
+}
+
+void giveTraining(World& w, CommandKind kind, const Tepuletek& b, UnitKind unit) {
+    PlayerCommand c;
+    c.kind = kind;
+    c.target = b.id;
+    c.unit = unit;
+    give(w, std::move(c));
 }
 
 // Runs the icons under the point; the scan reads the panel as it is at each index.
@@ -120,27 +181,32 @@ void clickIcons(World& w, const Host& host, int32_t x, int32_t y) {
                 w.mode = Mode::lebont;
                 break;
             case Command::puffancs:
-                if (Tepuletek* o = ownerOf(w, b)) {
+                if (Tepuletek* o = ownerOf(w, b); o && givesCommands(w)) {
+                    giveTraining(w, CommandKind::train, *o, UnitKind::puffancs);
+                } else if (o) {
                     if (o->workerQueue < 254) ++o->workerQueue;
                     o->production = Production::puffancs;
                 }
                 break;
             case Command::kozkatona:
-                if (Tepuletek* o = ownerOf(w, b)) {
+                if (Tepuletek* o = ownerOf(w, b); o && givesCommands(w)) {
+                    giveTraining(w, CommandKind::train, *o, UnitKind::kozkatona);
+                } else if (o) {
                     if (o->privateQueue < 254) ++o->privateQueue;
                     o->production = Production::kozkatona;
                 }
                 break;
             default:
-                beginPlacement(w, host, placedKind(b.command));
+                beginPlacement(w, host, kindOnSide(placedKind(b.command), w.view.side));
                 break;
         }
     }
 }
 
 // A building that sends what it trains to a rally point: the player's town hall and barracks.
-bool trainsUnits(const Tepuletek& b) {
-    return b.side == 0 && (b.kind == BuildingKind::foepulet || b.kind == BuildingKind::laktanya);
+bool trainsUnits(const World& w, const Tepuletek& b) {
+    return b.side == w.view.side && (isKind(w, b.kind, BuildingKind::foepulet) ||
+                                     isKind(w, b.kind, BuildingKind::laktanya));
 }
 
 // A click on the battlefield at map point (mx, my) that reached no unit, building or icon: the
@@ -149,9 +215,24 @@ bool trainsUnits(const Tepuletek& b) {
 // building that trains.
 void groundClick(World& w, int32_t mx, int32_t my) {
     const bool attack = w.mode == Mode::tamad;
+    if (givesCommands(w)) {
+        PlayerCommand c;
+        c.x = mx, c.y = my;
+        c.ids = selectedIds(w);
+        if (attack) w.mode = Mode::nincs;
+        if (!c.ids.empty()) {
+            c.kind = attack ? CommandKind::attack : CommandKind::walk;
+            return give(w, std::move(c));
+        }
+        for (const Tepuletek& b : w.buildings)
+            if (b.selected && trainsUnits(w, b)) c.ids.push_back(b.id);
+        if (c.ids.empty()) return;
+        c.kind = CommandKind::rally;
+        return give(w, std::move(c));
+    }
     bool sent = false;
     for (Tpuffancsok& u : w.units) {
-        if (!u.selected || u.side != 0) continue;
+        if (!u.selected || u.side != w.view.side) continue;
         sent = true;
         if (attack) {
             sendAttacking(u, mx, my);
@@ -165,7 +246,7 @@ void groundClick(World& w, int32_t mx, int32_t my) {
     if (attack) w.mode = Mode::nincs;
     if (sent || !w.rules.has(Change::rallyPoint)) return;
     for (Tepuletek& b : w.buildings) {
-        if (!b.selected || !trainsUnits(b)) continue;
+        if (!b.selected || !trainsUnits(w, b)) continue;
         b.rallyX = mx;
         b.rallyY = my;
         b.rally = true;
@@ -198,12 +279,20 @@ void rightDown(World& w, int32_t x, int32_t y) {
     for (uint8_t k = 0; k < w.buttonCount; ++k) {
         const Tgombok& b = w.buttons[k];
         if (!iconUnder(w, b, x, y)) continue;
-        if (b.command == Command::puffancs) {
-            queueClick = true;
-            if (Tepuletek* o = ownerOf(w, b); o && o->workerQueue > 0) --o->workerQueue;
-        } else if (b.command == Command::kozkatona) {
-            queueClick = true;
-            if (Tepuletek* o = ownerOf(w, b); o && o->privateQueue > 0) --o->privateQueue;
+        if (b.command != Command::puffancs && b.command != Command::kozkatona) continue;
+        queueClick = true;
+        Tepuletek* o = ownerOf(w, b);
+        if (!o) continue;
+        const bool worker = b.command == Command::puffancs;
+        if (givesCommands(w)) {
+            const uint8_t queue = worker ? o->workerQueue : o->privateQueue;
+            if (queue > 0)
+                giveTraining(w, CommandKind::untrain, *o,
+                             worker ? UnitKind::puffancs : UnitKind::kozkatona);
+        } else if (worker) {
+            if (o->workerQueue > 0) --o->workerQueue;
+        } else if (o->privateQueue > 0) {
+            --o->privateQueue;
         }
     }
     if (queueClick) return;
@@ -239,7 +328,8 @@ void FormMouseUp(World& w) {
         Tpuffancsok& u = w.units[static_cast<std::size_t>(i)];
         const ScreenRect r = spriteOnScreen(w, u.x, u.y, u.sprite);
         if (!(left <= r.left && r.left <= right && top <= r.top && r.top <= bottom)) continue;
-        if (!u.selected && u.side == 0 && u.kind == UnitKind::puffancs && newWorker < 0)
+        if (!u.selected && u.side == w.view.side && isKind(w, u.kind, UnitKind::puffancs) &&
+            newWorker < 0)
             newWorker = i;
         u.selected = true;
     }

@@ -82,6 +82,7 @@ void addUnit(World& w, UnitKind kind, int32_t x, int32_t y, uint8_t side) {
     u.damage = s.damage;
     u.maxHp = s.maxHp;
     u.hp = u.maxHp;
+    u.id = w.nextId++;
     const Size f = w.size(u.sprite);
     u.reach = roundHalfEven(2 * distance(0, 0, f.w, f.h));  // the diagonal, wherever it stands
     w.units.push_back(u);
@@ -109,6 +110,7 @@ void addBuilding(World& w, BuildingKind kind, int32_t x, int32_t y, uint8_t hp, 
         b.range = roundHalfEven(4 * distance(0, 0, p.w, p.h));
     }
     b.complete = b.hp == b.maxHp;
+    b.id = w.nextId++;
     w.buildings.push_back(b);
     w.index.buildingAdded(w.buildingCount, x, y);
     ++w.buildingCount;

@@ -88,6 +88,8 @@ struct Tpuffancsok {
     int32_t goalX = 0;
     int32_t goalY = 0;
     bool attacking = false;
+    // From rules version 4: the unit's id, for life (commands name it by this).
+    uint32_t id = 0;
 
     bool operator==(const Tpuffancsok&) const = default;
 };
@@ -123,6 +125,8 @@ struct Tepuletek {
     int32_t rallyX = 0;
     int32_t rallyY = 0;
     bool rally = false;
+    // From rules version 4: the building's id, for life.
+    uint32_t id = 0;
 
     bool operator==(const Tepuletek&) const = default;
 };
@@ -147,6 +151,16 @@ struct Tepitendo {
 };
 
 TargetList targetListOf(Order order);
+
+// Kinds by side: side 0's are the plain ones, every other side's the `ell` ones (in their own
+// pictures). A kind's plain counterpart names what it is whichever side has it.
+UnitKind plainKind(UnitKind k);
+BuildingKind plainKind(BuildingKind k);
+UnitKind kindOnSide(UnitKind plain, uint8_t side);
+BuildingKind kindOnSide(BuildingKind plain, uint8_t side);
+inline bool isWorker(UnitKind k) {
+    return plainKind(k) == UnitKind::puffancs;
+}
 
 std::string_view toString(UnitKind v);
 std::string_view toString(BuildingKind v);

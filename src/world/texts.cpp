@@ -491,6 +491,21 @@ constexpr Row kTexts[] = {
     {Text::msgLinkSteps, "msgLinkSteps", "{lo} és {hi} közötti érték kell, {step} lépésközzel",
      "it takes {lo} to {hi} in steps of {step}"},
     {Text::msgLinkChoices, "msgLinkChoices", "{choices} lehet", "it takes {choices}"},
+    {Text::refusedGone, "refusedGone", "Ez már nincs meg", "That is gone"},
+    {Text::refusedNotYours, "refusedNotYours", "Ez nem a tiéd", "That is not yours"},
+    {Text::refusedYours, "refusedYours", "Ez a te oldaladon áll", "That is on your side"},
+    {Text::refusedPlaceTaken, "refusedPlaceTaken", "Ez a hely már foglalt",
+     "That place is taken now"},
+    {Text::refusedOffMap, "refusedOffMap", "Ez a hely a csatatéren kívül van",
+     "That place is off the battlefield"},
+    {Text::refusedCannotTrain, "refusedCannotTrain", "Ez az épület ezt nem képzi ki",
+     "That building cannot train it"},
+    {Text::msgNoSuchPlayer, "msgNoSuchPlayer", "nincs {player}. játékos: a meccsnek {players} van",
+     "no player {player}: the match has {players}"},
+    {Text::msgTooManyIds, "msgTooManyIds", "egy parancs legfeljebb {n} azonosítót visz",
+     "a command takes at most {n} ids"},
+    {Text::msgCommandKindRefused, "msgCommandKindRefused", "„{word}” itt nem lehet fajta",
+     "\"{word}\" is no kind for this command"},
 };
 static_assert(std::size(kTexts) == static_cast<std::size_t>(Text::count));
 

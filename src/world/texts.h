@@ -64,6 +64,9 @@ enum class Text : uint8_t {
     msgUnknownField, msgReplayMatches, msgReplayAt, msgReplayDiffersHash, msgReplayDiffersDraws,
     msgReplayDiffersAtEndHash, msgReplayDiffersAtEndDraws, msgNoEndLine, msgMatchesToEndLine,
     msgReplayStopped, msgLinkRange, msgLinkSteps, msgLinkChoices,
+    // a command the rules refused, said to the person who gave it; a command line's words
+    refusedGone, refusedNotYours, refusedYours, refusedPlaceTaken, refusedOffMap, refusedCannotTrain,
+    msgNoSuchPlayer, msgTooManyIds, msgCommandKindRefused,
     count
 };
 // clang-format on

@@ -35,6 +35,33 @@ TargetList targetListOf(Order order) {
     }
 }
 
+UnitKind plainKind(UnitKind k) {
+    switch (k) {
+        case UnitKind::ellpuffancs:
+            return UnitKind::puffancs;
+        case UnitKind::ellkozkatona:
+            return UnitKind::kozkatona;
+        default:
+            return k;
+    }
+}
+
+BuildingKind plainKind(BuildingKind k) {
+    const auto n = static_cast<uint8_t>(k);
+    return n >= static_cast<uint8_t>(BuildingKind::ellfoepulet) ? static_cast<BuildingKind>(n - 4)
+                                                                 : k;
+}
+
+UnitKind kindOnSide(UnitKind plain, uint8_t side) {
+    if (side == 0) return plainKind(plain);
+    return plainKind(plain) == UnitKind::puffancs ? UnitKind::ellpuffancs : UnitKind::ellkozkatona;
+}
+
+BuildingKind kindOnSide(BuildingKind plain, uint8_t side) {
+    const BuildingKind p = plainKind(plain);
+    return side == 0 ? p : static_cast<BuildingKind>(static_cast<uint8_t>(p) + 4);
+}
+
 namespace {
 
 // Moves a stored position to follow a removal at `removed`: behind it moves down, on it clears.
@@ -73,6 +100,26 @@ void removeBuilding(World& w, int32_t index) {
     for (int k = 0; k < w.buttonCount; ++k)
         if (w.buttons[static_cast<std::size_t>(k)].owner >= 0)
             follow(w.buttons[static_cast<std::size_t>(k)].owner, index);
+}
+
+namespace {
+
+template <typename R>
+int32_t byId(const std::vector<R>& list, int32_t count, uint32_t id) {
+    const auto end = list.begin() + count;
+    const auto at = std::lower_bound(list.begin(), end, id,
+                                     [](const R& r, uint32_t want) { return r.id < want; });
+    return at != end && at->id == id ? static_cast<int32_t>(at - list.begin()) : -1;
+}
+
+}  // namespace
+
+int32_t unitById(const World& w, uint32_t id) {
+    return byId(w.units, w.unitCount, id);
+}
+
+int32_t buildingById(const World& w, uint32_t id) {
+    return byId(w.buildings, w.buildingCount, id);
 }
 
 void clearBattlefield(World& w) {

@@ -13,10 +13,13 @@
 
 #include "geometry/geometry.h"
 #include "world/pictures.h"
+#include "world/commands.h"
 #include "world/records.h"
 #include "world/spatial_index.h"
 
 namespace skirmish {
+
+enum class Text : uint8_t;  // world/texts.h
 
 struct Point {
     int32_t x = 0;
@@ -167,6 +170,14 @@ struct View {
     // Control groups 1 to 9 (0 unused): the units kept under each digit, by list position, in
     // list order. Removals renumber them as they renumber every stored position.
     std::array<std::vector<int32_t>, 10> groups{};
+    // From rules version 4: the person this view is (a player's number), the side they play, the
+    // commands their input has given and the match has not yet taken, and the last refusal of
+    // one of theirs, shown until `refusalTicks` runs out.
+    uint8_t player = 0;
+    uint8_t side = 0;
+    std::vector<PlayerCommand> given;
+    std::optional<Text> refusal;
+    int32_t refusalTicks = 0;
     bool operator==(const View&) const = default;
 };
 
@@ -209,7 +220,10 @@ inline std::optional<Difficulty> difficultyNamed(std::string_view name) {
 // every older one, so a match replays by the version it was played under, to the hash it always
 // had. A recording names its version; one that names none is version 1.
 inline constexpr uint8_t kFirstRulesVersion = 1;
-inline constexpr uint8_t kRulesVersion = 3;  // the version a new match is played by
+inline constexpr uint8_t kRulesVersion = 3;  // the version a new match of one person is played by
+// The newest version the game knows: a match of several people is played by it (a person alone
+// may choose it too).
+inline constexpr uint8_t kLatestRulesVersion = 4;
 
 // Every change of the rules since the first version, by name, with the version it came with: a
 // rule asks `rules.has(Change::heldScroll)`, never for a bare version number, and a new version
@@ -229,6 +243,11 @@ enum class Change : uint8_t {
     rallyPoint,      // a building's rally point (`rallyX`, `rallyY`, `rally`)
     mapOver,         // Tab shows the minimap over a narrow battlefield (`mapOver`)
     easyNeverRests,  // easy's computer never rests, after a longer quiet start
+    // version 4
+    commands,  // a person's input becomes commands, run at the next tick and naming units and
+               // buildings by stable ids (`id`, `nextId`); each person's view is out of the state
+    sides,     // each side is played by people or by the computer (the header's players): a
+               // person's side starts with two workers and a foundation in its corner
 };
 struct ChangeRow {
     Change change;
@@ -247,13 +266,15 @@ inline constexpr ChangeRow kChanges[] = {
     {Change::rallyPoint, 3, "rallyPoint"},
     {Change::mapOver, 3, "mapOver"},
     {Change::easyNeverRests, 3, "easyNeverRests"},
+    {Change::commands, 4, "commands"},
+    {Change::sides, 4, "sides"},
 };
 // The table is in the enum's order, each version's rows after the last's, none past the newest.
 consteval bool changesInOrder() {
     uint8_t last = kFirstRulesVersion;
     for (std::size_t k = 0; k < std::size(kChanges); ++k) {
         if (static_cast<std::size_t>(kChanges[k].change) != k) return false;
-        if (kChanges[k].version < last || kChanges[k].version > kRulesVersion) return false;
+        if (kChanges[k].version < last || kChanges[k].version > kLatestRulesVersion) return false;
         last = kChanges[k].version;
     }
     return true;
@@ -264,6 +285,11 @@ constexpr uint8_t versionOf(Change c) {
     return kChanges[static_cast<std::size_t>(c)].version;
 }
 
+// The most people one match takes, and the sides of a match: 0 starts in the top left corner, 1
+// in the bottom right.
+inline constexpr uint8_t kMaxPlayers = 4;
+inline constexpr uint8_t kSides = 2;
+
 struct Rules {
     Difficulty difficulty = Difficulty::normal;
     bool fullView = false;
@@ -273,10 +299,24 @@ struct Rules {
     // (`guard`), and a drag that starts on a unit draws a box too (`unitBoxes`).
     bool guard = false;
     bool unitBoxes = false;
+    // From version 4, who plays: the players (people, by number from 0) and the side each plays;
+    // a side no player plays is the computer's. Before it, one person plays side 0.
+    uint8_t players = 1;
+    std::array<uint8_t, kMaxPlayers> playerSides{};
     // Whether the match plays by the change (true for every match from its version on).
     constexpr bool has(Change c) const { return version >= versionOf(c); }
     bool operator==(const Rules&) const = default;
 };
+// Whether people play `side` (any side past the players' is the computer's, as every side but 0
+// is before version 4).
+inline bool peoplePlay(const Rules& r, uint8_t side) {
+    for (uint8_t p = 0; p < r.players && p < kMaxPlayers; ++p)
+        if (r.playerSides[p] == side) return true;
+    return false;
+}
+inline bool computerPlays(const Rules& r, uint8_t side) {
+    return !peoplePlay(r, side);
+}
 // The rules of a new match on `level` with the aids `asked` for: a gentle level brings the full
 // view, the guard and the boxes by itself. Decided here alone: the command line, the start card
 // and the page start their matches by it, and the match's header names each aid it has.
@@ -309,6 +349,9 @@ struct World {
 
     std::vector<Tpuffancsok> units;
     std::vector<Tepuletek> buildings;
+    // The id the next unit or building is born with (from rules version 4 in the state): every
+    // record keeps its id for life, so the lists stay in the order of their ids.
+    uint32_t nextId = 1;
     std::vector<Tgombok> buttons;
     int32_t unitCount = 0;
     int32_t buildingCount = 0;
@@ -359,6 +402,20 @@ struct World {
     Size size(Pic pic) const { return pictures[static_cast<std::size_t>(pic)]; }
     Size mapSize() const { return size(Pic::map); }
 };
+
+// Whether a record's kind is the plain kind `plain`: from rules version 4 a side's own kind is
+// its plain counterpart whichever side it is; before it, only the plain kind itself.
+inline bool isKind(const World& w, UnitKind k, UnitKind plain) {
+    return w.rules.has(Change::sides) ? plainKind(k) == plain : k == plain;
+}
+inline bool isKind(const World& w, BuildingKind k, BuildingKind plain) {
+    return w.rules.has(Change::sides) ? plainKind(k) == plain : k == plain;
+}
+
+// The list position of the unit or building with `id`, or -1: the lists are in the order of
+// their ids, so a search halves them.
+int32_t unitById(const World& w, uint32_t id);
+int32_t buildingById(const World& w, uint32_t id);
 
 // Empties the command panel.
 inline void clearButtons(World& w) {
