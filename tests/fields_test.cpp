@@ -170,9 +170,10 @@ struct Perturb {
 
 // A world with one of everything: units, buildings, buttons, a placement, the end button, the
 // exit box.
-World fullWorld() {
+World fullWorld(uint8_t version = kRulesVersion) {
     FakeHost host;
     World w = startedWorld(host, 1280, 720);
+    w.rules.version = version;
     addUnit(w, UnitKind::kozkatona, 300, 200, 1);
     w.buttonCount = 2;
     w.placement = Tepitendo{10, 20, Pic::laktanya, BuildingKind::laktanya};
@@ -207,28 +208,47 @@ TEST(Fields, EveryFieldMovesTheHashAndTheJson) {
                                             "given",
                                             "refusal",
                                             "refusalTicks"};
-    const World base = fullWorld();
-    const uint64_t hash = stateHash(base);
-    const auto json = toJson(base, false).dump();
-    std::set<std::string> seenUnhashed;
-    int fields = 0;
-    for (int k = 0;; ++k) {
-        World w = base;
-        Perturb p{w, k, 0, {}, {}};
-        describeWorld(w, p);
-        if (!p.done) break;
-        ++fields;
-        const bool hashedByName = !unhashed.count(p.name);
-        if (!hashedByName) seenUnhashed.insert(p.name);
-        EXPECT_EQ(stateHash(w) != hash, hashedByName) << p.name;
-        EXPECT_EQ((p.use & kHashed) != 0, hashedByName) << p.name;
-        if (p.use & kShown) {
-            const auto jsonNow = toJson(w, false).dump();
-            EXPECT_NE(jsonNow, json) << p.name << " is not in the JSON view";
+    // From version 4 the ids are in the state, and the person's view is not: the selection, the
+    // panel, the ghost, the camera, the drag, the keys held, the builder, the language, the mode,
+    // the end button and the exit box are each person's own, neither hashed nor shown.
+    const std::set<std::string> view = {
+        "buttonCount", "buttons", "placement",    "camX",     "camY",       "dragX1",
+        "dragY1",      "dragX2",  "dragY2",       "scrolling", "mapOver",   "builderIndex",
+        "language",    "mode",    "endButtons",   "exitPrompt"};
+    for (const uint8_t version : {kRulesVersion, kLatestRulesVersion}) {
+        const bool shared = version < kLatestRulesVersion;
+        const World base = fullWorld(version);
+        const uint64_t hash = stateHash(base);
+        const auto json = toJson(base, false).dump();
+        std::set<std::string> seenUnhashed;
+        int fields = 0;
+        for (int k = 0;; ++k) {
+            World w = base;
+            Perturb p{w, k, 0, {}, {}};
+            describeWorld(w, p);
+            if (!p.done) break;
+            ++fields;
+            const bool isView = view.count(p.name) ||
+                                p.name.ends_with(".selected") ||
+                                p.name.starts_with("endButtons.");
+            const bool isId = p.name.ends_with(".id") || p.name == "nextId";
+            const bool hashedByName = !unhashed.count(p.name) && (shared ? !isId : !isView);
+            if (unhashed.count(p.name)) seenUnhashed.insert(p.name);
+            EXPECT_EQ(stateHash(w) != hash, hashedByName) << p.name << " in version " << +version;
+            EXPECT_EQ((p.use & kHashed) != 0, hashedByName) << p.name << " in version " << +version;
+            if (p.use & kShown) {
+                const auto jsonNow = toJson(w, false).dump();
+                EXPECT_NE(jsonNow, json) << p.name << " is not in the JSON view";
+            }
+            if (!shared && isView) {
+                EXPECT_FALSE(p.use & kShown) << p.name;
+            }
         }
+        if (shared) {
+            EXPECT_EQ(seenUnhashed, unhashed);  // each name above is a real field
+        }
+        EXPECT_GT(fields, 90);
     }
-    EXPECT_EQ(seenUnhashed, unhashed);  // each name above is a real field
-    EXPECT_GT(fields, 90);
 }
 
 TEST(Fields, ScriptsSetWhatIsSettableAndNothingElse) {

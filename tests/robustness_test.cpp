@@ -108,7 +108,15 @@ TEST(Robustness, ScriptParserTakesAnyTextWithoutHarm) {
     // Words the parser knows mixed with numbers at and beyond every bound, and plain noise.
     // Every word of the script language's table, field names, and numbers at and beyond every
     // bound, and plain noise.
-    std::vector<std::string> words = scriptWords();
+    // As a match of version 3 (the verbs of version 4 are noise there) and of version 4.
+    for (const uint8_t version : {kRulesVersion, kLatestRulesVersion}) {
+    std::vector<std::string> words;
+    for (const std::string& word : scriptWords()) {
+        bool later = false;
+        for (const VerbSpec& v : scriptVerbs())
+            later = later || (v.name == word && v.version > version);
+        if (!later) words.push_back(word);
+    }
     for (const char* more : {"hp",         "order",
                              "camX",       "heading",
                              "uldoz",      "-1",
@@ -120,18 +128,20 @@ TEST(Robustness, ScriptParserTakesAnyTextWithoutHarm) {
                              "#",          "\t",
                              "x",          ""})
         words.emplace_back(more);
-    Match m({1, {640, 480}, std::nullopt}, fixtureSizes());
+    Rules rules;
+    rules.version = version;
+    Match m({1, {640, 480}, std::nullopt, rules}, fixtureSizes());
     const World& w = m.world();
     Rng r(99);
     int rejected = 0, applied = 0;
     for (int line = 0; line < 20000; ++line) {
-        std::string text = std::to_string(w.tick);
+        std::string text = "rules " + std::to_string(version) + "\n" + std::to_string(w.tick);
         for (uint32_t k = r.below(6); k > 0; --k)
             text += " " + words[r.below(static_cast<uint32_t>(words.size()))];
         std::vector<ScriptEvent> events;
         std::string error;
         if (!parseScript(text, events, error)) {
-            EXPECT_EQ(error.rfind("line 1: ", 0), 0u) << error;
+            EXPECT_EQ(error.rfind("line 2: ", 0), 0u) << error;
             ++rejected;
             continue;
         }
@@ -147,8 +157,9 @@ TEST(Robustness, ScriptParserTakesAnyTextWithoutHarm) {
         if (ok) m.step();
     }
     // Both paths are exercised: most noise is refused, a good part of it is a valid event.
-    EXPECT_GT(rejected, 1000);
-    EXPECT_GT(applied, 100);
+    EXPECT_GT(rejected, 1000) << "version " << +version;
+    EXPECT_GT(applied, 100) << "version " << +version;
+    }
 }
 
 // Emptying the battlefield empties the control groups with it: a group kept before a `clear` once
@@ -177,16 +188,28 @@ TEST(Robustness, EveryVerbIsAppliedAndSentByTheRandomPlayer) {
         rows.insert(std::string(v.name) +
                     (v.verb == Verb::set ? " " + std::string(v.args[0].words[0]) : ""));
     }
-    FakeHost host;
-    World w = startedWorld(host, 640, 480);
-    Rng r(17);
-    for (int k = 0; k < 20000; ++k) {
-        const std::vector<std::string> words = randomEvent(r, w);
-        if (words.empty()) continue;
-        sent.insert(words[0] == "set" ? words[0] + " " + (words[1] == "world" ? "world" : "unit")
-                                      : words[0]);
+    // A match of each version is sent the verbs of its version.
+    for (const uint8_t version : {kRulesVersion, kLatestRulesVersion}) {
+        FakeHost host;
+        World w = startedWorld(host, 640, 480);
+        w.rules.version = version;
+        Rng r(17);
+        std::set<std::string> wanted;
+        for (const VerbSpec& v : scriptVerbs())
+            if (v.version <= version)
+                wanted.insert(std::string(v.name) +
+                              (v.verb == Verb::set ? " " + std::string(v.args[0].words[0]) : ""));
+        sent.clear();
+        for (int k = 0; k < 20000; ++k) {
+            const std::vector<std::string> words = randomEvent(r, w);
+            if (words.empty()) continue;
+            sent.insert(words[0] == "set"
+                            ? words[0] + " " + (words[1] == "world" ? "world" : "unit")
+                            : words[0]);
+        }
+        EXPECT_EQ(sent, wanted) << "version " << +version;
     }
-    EXPECT_EQ(sent, rows);
+    EXPECT_EQ(sent, rows);  // the last version is sent every row
 }
 
 // `set` keeps to the rules: a value the invariants refuse is refused with its line and the limit

@@ -316,8 +316,8 @@ TEST(Script, MalformedLinesAreNamed) {
         {"rules 1\nrules 1\n", "line 2: \"rules\" is given twice"},
         {"rules 0\n", "line 1: \"0\" is not a rules version"},
         {"rules one\n", "line 1: \"one\" is not a rules version"},
-        {"rules 4\n",
-         "line 1: the match was played by rules 4, newer than this game's (it knows rules 1 to 3): "
+        {"rules 5\n",
+         "line 1: the match was played by rules 5, newer than this game's (it knows rules 1 to 4): "
          "a newer Skirmish replays it"},
         {"screen 800x600\nlanguage 1\nscreen 800x600", "line 3: \"screen\" is given twice"},
         {"0 key 76\n50 key 76\nend 40 0123456789abcdef",

@@ -188,8 +188,8 @@ Refusal setIn(World& w, FieldOwner owner, int32_t index, const std::string& fiel
 bool checkField(FieldOwner owner, const std::string& field, const std::string& value,
                 std::string& error, uint8_t language, uint8_t version) {
     // Checked on a record of the owner's kind in a match of that version, left as it was.
-    static std::array<World, kRulesVersion + 1> probes = [] {
-        std::array<World, kRulesVersion + 1> out;
+    static std::array<World, kLatestRulesVersion + 1> probes = [] {
+        std::array<World, kLatestRulesVersion + 1> out;
         for (std::size_t v = 0; v < out.size(); ++v) {
             out[v].rules.version = static_cast<uint8_t>(v);
             out[v].units.resize(1);
@@ -198,7 +198,7 @@ bool checkField(FieldOwner owner, const std::string& field, const std::string& v
         return out;
     }();
     const auto probe = [&](uint8_t v, std::string& said) {
-        return setIn(probes[std::min<std::size_t>(v, kRulesVersion)], owner, 0, field, value, false,
+        return setIn(probes[std::min<std::size_t>(v, kLatestRulesVersion)], owner, 0, field, value, false,
                      said, language);
     };
     const Refusal r = probe(version, error);
@@ -206,7 +206,7 @@ bool checkField(FieldOwner owner, const std::string& field, const std::string& v
     if (r == Refusal::value) return false;
     // A field or an order that a later version brought is named with the version it came with.
     std::string ignored;
-    for (uint8_t later = static_cast<uint8_t>(version + 1); later <= kRulesVersion; ++later)
+    for (uint8_t later = static_cast<uint8_t>(version + 1); later <= kLatestRulesVersion; ++later)
         if (const Refusal there = probe(later, ignored);
             there != Refusal::unknown && there != Refusal::later)
             return error = filled(Text::msgLaterRules, language,

@@ -49,6 +49,13 @@ MatchStart recordedStart(const ScriptHeader& h) {
     s.rules.guard = h.guard.value_or(false);
     s.rules.unitBoxes = h.unitBoxes.value_or(false);
     s.rules.version = h.rules.value_or(kFirstRulesVersion);  // made before versions were written
+    if (!h.players.empty()) {
+        s.rules.players = static_cast<uint8_t>(h.players.size());
+        for (std::size_t p = 0; p < h.players.size(); ++p) {
+            s.rules.playerSides[p] = h.players[p].side;
+            s.playerNames.push_back(h.players[p].who);
+        }
+    }
     return s;
 }
 

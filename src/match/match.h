@@ -42,6 +42,9 @@ struct MatchStart {
     Size screen{1920, 1080};
     std::optional<uint8_t> language;  // the game's own (Hungarian) unless given
     Rules rules{};                    // the difficulty and the view's reach
+    // From rules version 4: who each player is, in the players' order, as the recording's header
+    // names them ("person" for a name not given).
+    std::vector<std::string> playerNames{};
 };
 
 // A script or recording opened from a file or from text, with its header read.

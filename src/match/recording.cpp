@@ -53,6 +53,11 @@ std::string headerLines(const MatchStart& start, uint8_t language) {
     if (start.rules.fullView) h += "full-view on\n";
     if (start.rules.guard) h += "guard on\n";
     if (start.rules.unitBoxes) h += "unit-boxes on\n";
+    if (start.rules.has(Change::sides))
+        for (uint8_t p = 0; p < start.rules.players && p < kMaxPlayers; ++p)
+            h += "player " + std::to_string(start.rules.playerSides[p]) + " " +
+                 (p < start.playerNames.size() ? start.playerNames[p] : std::string("person")) +
+                 "\n";
     return h;
 }
 

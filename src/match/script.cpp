@@ -115,14 +115,29 @@ bool headerLine(const std::vector<std::string>& words, int line, std::optional<u
         h.*field = words[1] == "on";
         return true;
     }
+    if (verb == "player") {
+        if (!count(3)) return false;
+        const uint8_t version = h.rules.value_or(kFirstRulesVersion);
+        if (version < versionOf(Change::sides))
+            return refuse(Text::msgLaterRules, {{"word", verb},
+                                                {"since", std::to_string(versionOf(Change::sides))},
+                                                {"version", std::to_string(version)}});
+        if (h.players.size() >= kMaxPlayers)
+            return refuse(Text::msgTooManyPlayers, {{"n", std::to_string(kMaxPlayers)}});
+        if (!toInt(words[1], 0, kSides - 1, v))
+            return refuse(Text::msgPlayerSide, {{"word", words[1]}});
+        if (!isPlayerName(words[2])) return refuse(Text::msgPlayerName, {{"word", words[2]}});
+        h.players.push_back({static_cast<uint8_t>(v), words[2]});
+        return true;
+    }
     if (verb == "rules") {
         if (!count(2)) return false;
         if (!toInt(words[1], 0, INT64_MAX, v) || v < kFirstRulesVersion)
             return refuse(Text::msgNotRules, {{"word", words[1]}});
-        if (v > kRulesVersion)
+        if (v > kLatestRulesVersion)
             return refuse(Text::msgNewerRules, {{"given", words[1]},
                                                 {"first", std::to_string(kFirstRulesVersion)},
-                                                {"last", std::to_string(kRulesVersion)}});
+                                                {"last", std::to_string(kLatestRulesVersion)}});
         h.rules = static_cast<uint8_t>(v);
         return true;
     }

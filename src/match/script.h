@@ -57,6 +57,15 @@ struct ScriptHeader {
     std::optional<bool> guard, unitBoxes;
     // "rules N": the version of the rules the match was played by (1 without the line).
     std::optional<uint8_t> rules;
+    // From rules version 4, "player SIDE WHO" a line: the players in their order (0 first), the
+    // side each plays and who they are ("reference:300", "window"); a side no player plays is
+    // the computer's. Without the lines one person plays side 0.
+    struct Player {
+        uint8_t side = 0;
+        std::string who;
+        bool operator==(const Player&) const = default;
+    };
+    std::vector<Player> players;
     std::optional<uint64_t> endTick;
     std::optional<uint64_t> endHash;
     std::optional<uint64_t> endDraws;  // absent in recordings made before it was written

@@ -7,6 +7,7 @@
 #include "match/fields.h"
 #include "match/invariants.h"
 #include "match/match.h"
+#include "sim/commands.h"
 #include "ui/input.h"
 #include "ui/keyboard.h"
 #include "world/create.h"
@@ -40,6 +41,15 @@ std::vector<std::string_view> buildingKinds() {
           BuildingKind::elllaktanya, BuildingKind::elllezertorony})
         out.push_back(toString(k));
     return out;
+}
+
+// The kinds a command names: the plain ones, which mean the giver's side's own.
+std::vector<std::string_view> plainUnitKinds() {
+    return {toString(UnitKind::puffancs), toString(UnitKind::kozkatona)};
+}
+std::vector<std::string_view> plainBuildingKinds() {
+    return {toString(BuildingKind::foepulet), toString(BuildingKind::lakohaz),
+            toString(BuildingKind::laktanya), toString(BuildingKind::lezertorony)};
 }
 
 using Words = std::vector<std::string>;
@@ -138,6 +148,45 @@ bool applyClear(World& w, MatchHost&, const Words&, std::string&, uint8_t) {
     clearBattlefield(w);
     return true;
 }
+// A command's line, checked against its row already: the words into the command, then the
+// rules' own check at this tick, whose refusal is the giver's to see and no fault of the line.
+// Only a player the match does not have is one.
+bool applyCommand(World& w, MatchHost&, const Words& a, std::string& error, uint8_t language) {
+    PlayerCommand c;
+    c.kind = *commandKindNamed(a[0]);
+    const int32_t player = i32(a[1]);
+    if (player >= w.rules.players)
+        return error = filled(Text::msgNoSuchPlayer, language,
+                              {{"player", a[1]}, {"players", std::to_string(w.rules.players)}}),
+               false;
+    c.player = static_cast<uint8_t>(player);
+    std::size_t next = 2;
+    auto number = [&] { return static_cast<uint32_t>(std::stoul(a[next++])); };
+    switch (argsOf(c.kind)) {
+        case CommandArgs::pointAndUnits:
+        case CommandArgs::pointAndBuildings:
+            c.x = i32(a[next++]);
+            c.y = i32(a[next++]);
+            break;
+        case CommandArgs::targetAndUnits:
+            c.target = number();
+            break;
+        case CommandArgs::kindAndPoint:
+            c.building = *buildingKindFrom(a[next++]);
+            c.x = i32(a[next++]);
+            c.y = i32(a[next++]);
+            break;
+        case CommandArgs::buildingAndKind:
+            c.target = number();
+            c.unit = *unitKindFrom(a[next++]);
+            break;
+    }
+    while (next < a.size())
+        c.ids.push_back(number());
+    runCommand(w, c);
+    return true;
+}
+
 // A match picked up again after it was closed.
 bool applyResume(World&, MatchHost& host, const Words&, std::string&, uint8_t) {
     host.reopen();
@@ -214,7 +263,40 @@ const std::vector<VerbSpec>& table() {
         {Verb::clear, "clear", {}, false, applyClear, 1},
         {Verb::resume, "resume", {}, false, applyResume, 8},
     };
-    return verbs;
+    static const std::vector<VerbSpec> withCommands = [] {
+        std::vector<VerbSpec> out = verbs;
+        const ArgSpec player{ArgSpec::number, 0, kMaxPlayers - 1};
+        const ArgSpec onMap{ArgSpec::number, 0, kScriptLimit};
+        const ArgSpec id{ArgSpec::number, 1, UINT32_MAX};
+        const ArgSpec ids{ArgSpec::ids, 1, UINT32_MAX};
+        for (const CommandRow& row : commandRows()) {
+            const auto verb =
+                static_cast<Verb>(static_cast<uint8_t>(kFirstCommandVerb) +
+                                  static_cast<uint8_t>(row.kind));
+            std::vector<ArgSpec> args{player};
+            std::optional<Text> refusal;
+            switch (argsOf(row.kind)) {
+                case CommandArgs::pointAndUnits:
+                case CommandArgs::pointAndBuildings:
+                    args.insert(args.end(), {onMap, onMap, ids});
+                    break;
+                case CommandArgs::targetAndUnits:
+                    args.insert(args.end(), {id, ids});
+                    break;
+                case CommandArgs::kindAndPoint:
+                    args.insert(args.end(), {{ArgSpec::word, 0, 0, plainBuildingKinds()}, onMap,
+                                             onMap});
+                    break;
+                case CommandArgs::buildingAndKind:
+                    args.insert(args.end(), {id, {ArgSpec::word, 0, 0, plainUnitKinds()}});
+                    break;
+            }
+            out.push_back({verb, commandName(row.kind), std::move(args), false, applyCommand,
+                           row.weight, std::nullopt, row.version});
+        }
+        return out;
+    }();
+    return withCommands;
 }
 
 bool applyGroup(World& w, MatchHost& host, const Words& a, std::string&, uint8_t) {
@@ -261,9 +343,19 @@ std::span<const HeaderSpec> headerLines() {
         {"full-view", {"on", "off"}},
         {"guard", {"on", "off"}},
         {"unit-boxes", {"on", "off"}},
+        {"player"},
         {"end"},
     };
     return lines;
+}
+
+bool isPlayerName(std::string_view name) {
+    if (name.empty() || name.size() > 32) return false;
+    for (const char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              c == ':' || c == '+' || c == '.' || c == '_' || c == '-'))
+            return false;
+    return true;
 }
 
 bool isHeaderLine(std::string_view name) {
@@ -317,16 +409,29 @@ const VerbSpec* checkVerb(const std::vector<std::string>& w, std::string& error,
             std::find(r->args[0].words.begin(), r->args[0].words.end(), w[1]) !=
                 r->args[0].words.end())
             spec = r;
-    if (w.size() != spec->args.size() + 1)
+    if (spec->version > version)
+        return error = filled(Text::msgLaterRules, language,
+                              {{"word", w[0]},
+                               {"since", std::to_string(spec->version)},
+                               {"version", std::to_string(version)}}),
+               nullptr;
+    // A list of ids takes the rest of the line: one at least, kMaxCommandIds at most.
+    const bool listed = !spec->args.empty() && spec->args.back().kind == ArgSpec::ids;
+    if (listed && w.size() > spec->args.size() + kMaxCommandIds)
+        return error = filled(Text::msgTooManyIds, language,
+                              {{"n", std::to_string(kMaxCommandIds)}}),
+               nullptr;
+    if (listed ? w.size() < spec->args.size() + 1 : w.size() != spec->args.size() + 1)
         return error = filled(Text::msgTakesValues, language,
                               {{"verb", w[0]}, {"n", std::to_string(spec->args.size())}}),
                nullptr;
-    for (std::size_t k = 0; k < spec->args.size(); ++k) {
-        const ArgSpec& a = spec->args[k];
+    for (std::size_t k = 0; k + 1 < w.size(); ++k) {
+        const ArgSpec& a = spec->args[std::min(k, spec->args.size() - 1)];
         const std::string& given = w[k + 1];
         switch (a.kind) {
             case ArgSpec::x:
             case ArgSpec::y:
+            case ArgSpec::ids:
             case ArgSpec::number: {
                 int64_t number = 0;
                 if (!toInt(given, a.lo, a.hi, number))

@@ -33,8 +33,19 @@ enum class Verb : uint8_t {
     group,
     clear,
     resume,
-    keyup
+    keyup,
+    // from rules version 4: the commands, in the order of CommandKind
+    walk,
+    attack,
+    chase,
+    build,
+    demolish,
+    place,
+    train,
+    untrain,
+    rally
 };
+inline constexpr Verb kFirstCommandVerb = Verb::walk;
 
 struct ArgSpec {
     enum Kind : uint8_t {
@@ -44,6 +55,9 @@ struct ArgSpec {
         word,    // one of `words`
         field,   // a field's name, then its value (checked together by the field descriptions)
         value,
+        ids,     // one or more ids (whole numbers from lo to hi) to the end of the line, at most
+                 // kMaxCommandIds of them
+
     } kind;
     int64_t lo = 0, hi = 0;
     std::vector<std::string_view> words{};
@@ -67,6 +81,8 @@ struct VerbSpec {
     int weight = 0;
     // How a word the first word argument does not allow is named ("unknown unit kind").
     std::optional<Text> refusal{};
+    // The rules version it came with: a match of an older one refuses it.
+    uint8_t version = kFirstRulesVersion;
 };
 
 // The lines a recording's header may hold before its first event, and its last line (`end`):
@@ -77,6 +93,8 @@ struct HeaderSpec {
 };
 std::span<const HeaderSpec> headerLines();
 bool isHeaderLine(std::string_view name);
+// Whether `name` may name a player in a recording's header: 1 to 32 letters, digits and : + . _ -.
+bool isPlayerName(std::string_view name);
 
 // Every verb; `set` has two rows (unit or building with an index, and the world).
 std::span<const VerbSpec> scriptVerbs();

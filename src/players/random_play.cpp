@@ -25,14 +25,15 @@ std::string num(int64_t v) {
 
 std::vector<std::string> randomEvent(Rng& r, const World& w) {
     auto below = [&](int64_t n) { return static_cast<int64_t>(r.below(static_cast<uint32_t>(n))); };
-    // A row by the weight the table gives it: every verb of the table is sent.
+    // A row by the weight the table gives it: every verb of the match's rules is sent.
+    auto sent = [&](const VerbSpec& v) { return v.version <= w.rules.version ? v.weight : 0; };
     int total = 0;
     for (const VerbSpec& v : scriptVerbs())
-        total += v.weight;
+        total += sent(v);
     int pick = static_cast<int>(below(total));
     const VerbSpec* row = &scriptVerbs().front();
     for (const VerbSpec& v : scriptVerbs())
-        if ((pick -= v.weight) < 0) {
+        if ((pick -= sent(v)) < 0) {
             row = &v;
             break;
         }
@@ -42,11 +43,36 @@ std::vector<std::string> randomEvent(Rng& r, const World& w) {
     // matches run on.
     static const int32_t keys[] = {37, 38, 39, 40, 76, 32, 27, 13, 78, 36, 65, 84};
     const bool onBattlefield = verb == Verb::unit || verb == Verb::building;
+    const bool command = spec.version >= versionOf(Change::commands) && verb >= kFirstCommandVerb;
     const Size map = w.mapSize();
+    // A command names mostly what is there (the units, or the buildings of the ones that aim at
+    // one), now and then an id that never was.
+    const bool atBuildings = verb == Verb::build || verb == Verb::demolish ||
+                             verb == Verb::train || verb == Verb::untrain || verb == Verb::rally;
+    auto someId = [&](bool building) -> std::string {
+        const int32_t count = building ? w.buildingCount : w.unitCount;
+        if (count == 0 || below(20) == 0) return num(1 + below(w.nextId + 10));
+        const auto i = static_cast<std::size_t>(below(count));
+        return num(building ? w.buildings[i].id : w.units[i].id);
+    };
     std::vector<std::string> words{std::string(spec.name)};
+    bool xNext = false;
     for (std::size_t k = 0; k < spec.args.size(); ++k) {
         const ArgSpec& a = spec.args[k];
+        if (command && a.kind == ArgSpec::number) {
+            if (k == 0)  // the player, now and then one the match has not
+                words.push_back(num(below(20) == 0 ? below(kMaxPlayers) : below(w.rules.players)));
+            else if (a.hi == kScriptLimit)  // a map point (x, then y), now and then off it
+                words.push_back(num(below((xNext = !xNext) ? map.w + 100 : map.h + 100)));
+            else
+                words.push_back(someId(atBuildings));
+            continue;
+        }
         switch (a.kind) {
+            case ArgSpec::ids:
+                for (int64_t n = 1 + below(4); n > 0; --n)
+                    words.push_back(someId(verb == Verb::rally));
+                break;
             case ArgSpec::x:
                 words.push_back(
                     num(onBattlefield ? below(map.w + 200) - 100 : below(w.screenW + 40) - 20));

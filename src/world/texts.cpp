@@ -501,11 +501,16 @@ constexpr Row kTexts[] = {
     {Text::refusedCannotTrain, "refusedCannotTrain", "Ez az épület ezt nem képzi ki",
      "That building cannot train it"},
     {Text::msgNoSuchPlayer, "msgNoSuchPlayer", "nincs {player}. játékos: a meccsnek {players} van",
-     "no player {player}: the match has {players}"},
+     "there is no player {player}: the match has {players}"},
+    {Text::msgPlayerSide, "msgPlayerSide", "„{word}” nem oldal: 0 vagy 1 lehet",
+     "\"{word}\" is no side: it takes 0 or 1"},
+    {Text::msgPlayerName, "msgPlayerName",
+     "„{word}” nem játékosnév: 1-32 betű, számjegy vagy : + . _ - lehet",
+     "\"{word}\" is no player's name: it takes 1 to 32 letters, digits and : + . _ -"},
+    {Text::msgTooManyPlayers, "msgTooManyPlayers", "egy meccsen legfeljebb {n} játékos lehet",
+     "a match takes at most {n} players"},
     {Text::msgTooManyIds, "msgTooManyIds", "egy parancs legfeljebb {n} azonosítót visz",
      "a command takes at most {n} ids"},
-    {Text::msgCommandKindRefused, "msgCommandKindRefused", "„{word}” itt nem lehet fajta",
-     "\"{word}\" is no kind for this command"},
 };
 static_assert(std::size(kTexts) == static_cast<std::size_t>(Text::count));
 

@@ -66,7 +66,7 @@ enum class Text : uint8_t {
     msgReplayStopped, msgLinkRange, msgLinkSteps, msgLinkChoices,
     // a command the rules refused, said to the person who gave it; a command line's words
     refusedGone, refusedNotYours, refusedYours, refusedPlaceTaken, refusedOffMap, refusedCannotTrain,
-    msgNoSuchPlayer, msgTooManyIds, msgCommandKindRefused,
+    msgNoSuchPlayer, msgPlayerSide, msgPlayerName, msgTooManyPlayers, msgTooManyIds,
     count
 };
 // clang-format on
