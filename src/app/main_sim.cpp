@@ -63,9 +63,13 @@ constexpr OptionSpec kSimOptions[] = {
      "JITTER ms more and LOSS % of packets lost and sent again (with --player)",
      0, 10000, 1, 0, 0, "", false, 3},
     {"--desync-at", OptionKind::number, "TICK",
-     "the second machine's generator draws once more before TICK, a desync to be named (with "
-     "--link)",
+     "the last machine's generator draws once more before TICK, a desync to be named (with "
+     "--link or --players)",
      0, kMaxTick},
+    {"--players", OptionKind::text, "SIDE0,SIDE1",
+     "a match of several players (rules version 4), each on a machine of its own in lockstep "
+     "turns: each side `computer` or reference players joined by + (`reference:MS` looks every "
+     "MS ms)"},
     SKIRMISH_RULE_OPTIONS,
 };
 
@@ -78,6 +82,9 @@ std::string usage() {
            "[--full-view] [--guard] [--unit-boxes]\n"
            "                    [--seed N] [--screen WxH] [--ticks N] [--record FILE]\n"
            "                    [--link DELAY,JITTER,LOSS [--desync-at TICK]]\n"
+           "       skirmish-sim --players SIDE0,SIDE1 [--link DELAY,JITTER,LOSS] [--seed N] "
+           "[--difficulty LEVEL]\n"
+           "                    [--screen WxH] [--ticks N] [--record FILE] [--desync-at TICK]\n"
            "       skirmish-sim --replay FILE [--ticks N] [--assets DIR] [--json FILE|-]\n"
            "                    [--frame FILE.bmp] [--hash-every N] [--plain-scans]\n"
            "       skirmish-sim --help | --version\n" +
@@ -98,10 +105,50 @@ struct Options {
     std::string record;
     std::optional<Link> link;
     std::optional<uint64_t> desyncAt;
+    // --players: each side's reference players by their reaction times (none: the computer's).
+    std::vector<std::vector<uint32_t>> sides;
     Rules rules;
     bool rulesGiven = false;
     bool version = false, help = false;
 };
+
+// "reference:300+reference,computer": each side's reference players by their reaction times,
+// none for the computer's side.
+bool parseSides(const std::string& text, std::vector<std::vector<uint32_t>>& sides,
+                std::string& error) {
+    const auto refuse = [&](const std::string& why) {
+        return error = "--players " + text + ": " + why, false;
+    };
+    std::size_t players = 0;
+    for (std::size_t at = 0;;) {
+        const std::size_t comma = text.find(',', at);
+        const std::string side = text.substr(at, comma == std::string::npos ? comma : comma - at);
+        std::vector<uint32_t> reactions;
+        if (side != "computer")
+            for (std::size_t p = 0;;) {
+                const std::size_t plus = side.find('+', p);
+                const std::string one = side.substr(p, plus == std::string::npos ? plus : plus - p);
+                int64_t ms = 300;
+                if (one.rfind("reference", 0) != 0 ||
+                    (one.size() > 9 && (one[9] != ':' || !toInt(one.substr(10), 10, 60000, ms))))
+                    return refuse("a side is `computer` or reference players joined by +, each "
+                                  "`reference` or `reference:MS` (MS from 10 to 60000), not \"" +
+                                  one + "\"");
+                reactions.push_back(static_cast<uint32_t>(ms));
+                if (plus == std::string::npos) break;
+                p = plus + 1;
+            }
+        players += reactions.size();
+        sides.push_back(std::move(reactions));
+        if (comma == std::string::npos) break;
+        at = comma + 1;
+    }
+    if (sides.size() != kSides) return refuse("it names the match's two sides, SIDE0,SIDE1");
+    if (players == 0) return refuse("a reference player plays one side at least");
+    if (players > kMaxPlayers)
+        return refuse("a match takes at most " + std::to_string(kMaxPlayers) + " players");
+    return true;
+}
 
 bool parseArgs(int argc, char** argv, Options& o, std::string& error) {
     GivenOptions given;
@@ -136,17 +183,26 @@ bool parseArgs(int argc, char** argv, Options& o, std::string& error) {
                       static_cast<uint32_t>(n[2])};
     }
     if (given.has("--desync-at")) o.desyncAt = given.number("--desync-at");
+    if (given.has("--players") && !parseSides(given.text("--players"), o.sides, error))
+        return false;
     o.rules = rulesFrom(given);
     o.rulesGiven = given.has("--difficulty") || given.has("--full-view") || given.has("--guard") ||
                    given.has("--unit-boxes");
     if (!o.replay.empty() && (o.seeded || o.screenGiven || !o.script.empty() || o.rulesGiven))
         return error = "--replay takes the seed, the screen and the rules from the recording",
                false;
-    if (o.player && (!o.replay.empty() || !o.script.empty()))
-        return error = "--player plays a match of its own: no --script or --replay", false;
-    if ((given.has("--reaction") || !o.record.empty() || o.link) && !o.player)
-        return error = "--reaction, --record and --link go with --player", false;
-    if (o.desyncAt && !o.link) return error = "--desync-at goes with --link", false;
+    const bool players = !o.sides.empty();
+    if (players && (o.player || given.has("--reaction")))
+        return error = "--players names each player's reaction itself: no --player or --reaction",
+               false;
+    if ((o.player || players) && (!o.replay.empty() || !o.script.empty()))
+        return error = std::string(players ? "--players" : "--player") +
+                       " plays a match of its own: no --script or --replay",
+               false;
+    if ((given.has("--reaction") || !o.record.empty() || o.link) && !o.player && !players)
+        return error = "--reaction, --record and --link go with --player or --players", false;
+    if (o.desyncAt && !o.link && !players)
+        return error = "--desync-at goes with --link or --players", false;
     // An output onto the file being read would overwrite what was just checked.
     const std::string& input = o.replay.empty() ? o.script : o.replay;
     std::error_code ec;
@@ -261,6 +317,36 @@ int playReference(const Options& o, const MatchStart& start, const LoadedSizes& 
     return writeOutputs(o, outputs, match, match.closed());
 }
 
+// A desync named by a machine: it and the machine whose hash differed are run again from the
+// commands run, to the end of the turn that parted them (the machine `nudged` with its planted
+// extra draw), and the fields of their JSON views that differ there are printed. Status 3.
+int reportDesync(const Desync& d, const MatchStart& start, const LoadedSizes& sizes,
+                 const std::vector<TurnClient::Ran>& ran, PlayerId nudged,
+                 std::optional<uint64_t> nudgeAt, PlayerId me = 0) {
+    std::string error;
+    std::vector<Match> again;
+    again.reserve(2);
+    for (const PlayerId p : {me, d.player}) {
+        again.emplace_back(start, sizes);
+        if (start.rules.has(Change::commands)) again.back().seat(p);
+        MatchTurns sim(again.back());
+        if (p == nudged && nudgeAt) sim.nudgeAt(*nudgeAt);
+        std::size_t next = 0;
+        while (again.back().world().tick < d.tick) {
+            for (; next < ran.size() && ran[next].tick == again.back().world().tick; ++next)
+                sim.apply(ran[next].player, ran[next].command, error);
+            sim.tick();
+        }
+    }
+    std::string fields;
+    for (const std::string& f :
+         differingFields(toJson(again[0].world(), false), toJson(again[1].world(), false)))
+        fields += (fields.empty() ? "" : ", ") + f;
+    std::printf("desync at tick %llu: %s\n", static_cast<unsigned long long>(d.tick),
+                fields.empty() ? "the hashes differ" : fields.c_str());
+    return 3;
+}
+
 // The reference player's match on two machines, the player's and a second one that runs the
 // same match from the same commands, in lockstep turns through the simulated link: both must
 // run every command at the same tick and end in the same state, and the recording each would
@@ -321,33 +407,9 @@ int playLinked(const Options& o, const MatchStart& start, const LoadedSizes& siz
             std::fprintf(stderr, "skirmish-sim: %s\n", m.error().c_str());
             return 1;
         }
-    for (const TurnClient& m : machines) {
-        if (!m.desync()) continue;
-        // Both machines again to the end of the turn that parted them, from the commands run:
-        // their views there, field by field.
-        const Desync& d = *m.desync();
-        std::vector<Match> again;
-        again.reserve(2);
-        for (int k = 0; k < 2; ++k) {
-            again.emplace_back(start, sizes);
-            MatchTurns sim(again.back());
-            if (k == 1 && o.desyncAt) sim.nudgeAt(*o.desyncAt);
-            std::size_t next = 0;
-            const auto& ran = machines[0].ran();
-            while (again.back().world().tick < d.tick) {
-                for (; next < ran.size() && ran[next].tick == again.back().world().tick; ++next)
-                    sim.apply(ran[next].player, ran[next].command, error);
-                sim.tick();
-            }
-        }
-        std::string fields;
-        for (const std::string& f :
-             differingFields(toJson(again[0].world(), false), toJson(again[1].world(), false)))
-            fields += (fields.empty() ? "" : ", ") + f;
-        std::printf("desync at tick %llu: %s\n", static_cast<unsigned long long>(d.tick),
-                    fields.empty() ? "the hashes differ" : fields.c_str());
-        return 3;
-    }
+    for (PlayerId p = 0; p < machines.size(); ++p)
+        if (const auto& d = machines[p].desync())
+            return reportDesync(*d, start, sizes, machines[0].ran(), 1, o.desyncAt, p);
     if (machines[0].ran() != machines[1].ran()) {
         std::fprintf(stderr, "skirmish-sim: the machines ran different commands\n");
         return 3;
@@ -365,6 +427,160 @@ int playLinked(const Options& o, const MatchStart& start, const LoadedSizes& siz
                                                   : "undecided";
     std::printf("%s at tick %llu\n", said, static_cast<unsigned long long>(w.tick));
     return writeOutputs(o, outputs, matches[0], false);
+}
+
+// The end of a match of players: its recording written to --record, the side that won, the
+// outputs.
+int endPlayers(const Options& o, Outputs& outputs, const Match& match, std::FILE* recordFile,
+               const std::string& recording) {
+    std::string error;
+    if (recordFile && (!emptyOutput(recordFile, o.record, error) ||
+                       std::fwrite(recording.data(), 1, recording.size(), recordFile) !=
+                           recording.size() ||
+                       !closeOutput(recordFile, o.record, error, "the recording "))) {
+        if (error.empty()) error = cannotWrite("the recording ", o.record, errno);
+        std::fprintf(stderr, "skirmish-sim: %s\n", error.c_str());
+        return 1;
+    }
+    const World& w = match.world();
+    if (const auto side = winner(w))
+        std::printf("side %u won at tick %llu\n", static_cast<unsigned>(*side),
+                    static_cast<unsigned long long>(w.decided ? w.decided->tick : w.tick));
+    else
+        std::printf("undecided at tick %llu\n", static_cast<unsigned long long>(w.tick));
+    return writeOutputs(o, outputs, match, false);
+}
+
+// One person alone against the computer waits for nobody: the match runs their commands at its
+// next tick, as the window does.
+int playAlone(const Options& o, const MatchStart& start, const LoadedSizes& sizes,
+              Outputs& outputs, std::FILE* recordFile, uint32_t reactionMs) {
+    Match match(start, sizes);
+    match.usePlainScans(o.plainScans);
+    match.seat(0);
+    Recorder recorder;
+    recorder.keep(start, match.world().language);
+    ReferencePlayer player(reactionMs);
+    const uint64_t limit = o.ticksGiven ? o.ticks : kReferenceTickLimit;
+    const World& w = match.world();
+    while (w.tick < limit && !winner(w)) {
+        for (const Input& in : player.act(w))
+            match.input(in);
+        const uint64_t tick = w.tick;
+        match.step();
+        for (const PlayerCommand& c : match.ranLastStep())
+            recorder.command(tick, commandText(c));
+        if (o.hashEvery > 0 && w.tick % o.hashEvery == 0)
+            std::printf("%llu %s\n", static_cast<unsigned long long>(w.tick),
+                        hex16(stateHash(w)).c_str());
+    }
+    recorder.finish(match);
+    return endPlayers(o, outputs, match, recordFile, recorder.kept());
+}
+
+// A match of several players (rules version 4), each on a machine of its own that runs the whole
+// match, in lockstep turns through the simulated link: a player's clicks become commands through
+// its own view, the turns carry them to every machine, and every machine runs them at the same
+// tick. Every turn the machines' hashes are compared (a desync is named by its tick and the
+// fields that differ, status 3), and so is every machine's recording, byte for byte, at the end.
+// The last line says which side won, and when.
+int playPlayers(const Options& o, MatchStart start, const LoadedSizes& sizes, Outputs& outputs) {
+    start.rules.version = kLatestRulesVersion;
+    start.rules.players = 0;
+    std::vector<uint32_t> reactions;
+    for (uint8_t side = 0; side < o.sides.size(); ++side)
+        for (const uint32_t ms : o.sides[side]) {
+            start.rules.playerSides[start.rules.players++] = side;
+            start.playerNames.push_back("reference:" + std::to_string(ms));
+            reactions.push_back(ms);
+        }
+    const std::size_t n = reactions.size();
+    std::string error;
+    std::FILE* recordFile = nullptr;
+    if (!o.record.empty() && (!(recordFile = openOutput(o.record, error)) ||
+                              !holdOutput(recordFile, o.record, error, "the recording ",
+                                          Hold::required))) {
+        std::fprintf(stderr, "skirmish-sim: %s\n", error.c_str());
+        return 1;
+    }
+    std::vector<Match> matches;
+    std::vector<MatchTurns> sims;
+    std::vector<ReferencePlayer> people;
+    std::vector<Recorder> recorders(n);
+    matches.reserve(n);
+    sims.reserve(n);
+    for (PlayerId p = 0; p < n; ++p) {
+        matches.emplace_back(start, sizes);
+        matches.back().usePlainScans(o.plainScans);
+        matches.back().seat(p);
+        matches.back().commandsThroughTurns();
+        sims.emplace_back(matches.back());
+        people.emplace_back(reactions[p]);
+        recorders[p].keep(start, matches.back().world().language);
+    }
+    if (o.desyncAt) sims.back().nudgeAt(*o.desyncAt);
+    if (n == 1) return playAlone(o, start, sizes, outputs, recordFile, reactions[0]);
+    LoopbackNetwork net(n, o.link.value_or(Link{}), start.seed);
+    const TurnConfig config;
+    std::vector<PlayerId> everyone;
+    for (PlayerId p = 0; p < n; ++p)
+        everyone.push_back(p);
+    std::vector<TurnClient> machines;
+    machines.reserve(n);
+    for (PlayerId p = 0; p < n; ++p)
+        machines.emplace_back(p, everyone, config, net.endpoint(p), sims[p]);
+    const uint64_t limit = o.ticksGiven ? o.ticks : kReferenceTickLimit;
+    const uint64_t lastTurn = (limit + config.ticksPerTurn - 1) / config.ticksPerTurn;
+    std::vector<uint64_t> looked(n, UINT64_MAX);
+    std::vector<std::size_t> recorded(n, 0);
+    uint64_t endTurn = lastTurn;
+    bool stopped = false;
+    // A millisecond of the link's clock a step; a turn takes 100 ms, as at the game's speed.
+    for (uint64_t ms = 0; !stopped; ++ms) {
+        const uint64_t due = std::min(endTurn, ms / 100 + 1);
+        for (PlayerId p = 0; p < n; ++p) {
+            const World& w = matches[p].world();
+            if (w.tick == looked[p]) continue;
+            looked[p] = w.tick;
+            for (const Input& in : people[p].act(w))
+                matches[p].input(in);
+            for (const PlayerCommand& c : matches[p].takeGiven())
+                machines[p].give(commandText(c));
+        }
+        for (TurnClient& m : machines)
+            stopped = !m.update(due) || stopped;
+        for (PlayerId p = 0; p < n; ++p)
+            for (const auto& ran = machines[p].ran(); recorded[p] < ran.size(); ++recorded[p])
+                recorders[p].command(ran[recorded[p]].tick, ran[recorded[p]].command);
+        if (endTurn == lastTurn && winner(matches[0].world())) endTurn = machines[0].turn();
+        if (std::all_of(machines.begin(), machines.end(),
+                        [&](const TurnClient& m) { return m.turn() == endTurn; }))
+            break;
+        if (ms > lastTurn * 100 + 600000) {
+            std::fprintf(stderr, "skirmish-sim: the turns stopped at turn %llu\n",
+                         static_cast<unsigned long long>(machines[0].turn()));
+            return 1;
+        }
+        net.advance(1);
+    }
+    for (const TurnClient& m : machines)
+        if (!m.error().empty()) {
+            std::fprintf(stderr, "skirmish-sim: %s\n", m.error().c_str());
+            return 1;
+        }
+    for (PlayerId p = 0; p < n; ++p)
+        if (const auto& d = machines[p].desync())
+            return reportDesync(*d, start, sizes, machines[0].ran(),
+                                static_cast<PlayerId>(n - 1), o.desyncAt, p);
+    for (PlayerId p = 0; p < n; ++p) {
+        recorders[p].finish(matches[p]);
+        if (recorders[p].kept() != recorders[0].kept()) {
+            std::fprintf(stderr, "skirmish-sim: the recordings of players 0 and %u differ\n",
+                         static_cast<unsigned>(p));
+            return 3;
+        }
+    }
+    return endPlayers(o, outputs, matches[0], recordFile, recorders[0].kept());
 }
 
 int run(int argc, char** argv) {
@@ -449,6 +665,7 @@ int run(int argc, char** argv) {
 #ifdef SKIRMISH_FRAMES
     outputs.pictures = &pictures;
 #endif
+    if (!o.sides.empty()) return playPlayers(o, start, sizes, outputs);
     if (o.player && o.link) return playLinked(o, start, sizes, outputs);
     if (o.player) return playReference(o, start, sizes, outputs);
     Match match(start, sizes, std::move(script));

@@ -298,11 +298,18 @@ bool TurnClient::update(uint64_t untilTurn) {
 
 // ---- a match as the turns run it
 
-bool MatchTurns::apply(PlayerId, const std::string& command, std::string& error) {
+bool MatchTurns::apply(PlayerId player, const std::string& command, std::string& error) {
     ScriptEvent e;
     e.tick = match_.world().tick;
     for (const std::string_view w : words(command))
         if (!w.empty()) e.words.emplace_back(w);
+    // From rules version 4 a player's commands name the player who gives them: one that names
+    // another's is refused, whoever sent it.
+    if (match_.world().rules.has(Change::commands) && e.words.size() >= 2 &&
+        commandKindNamed(e.words[0]) && e.words[1] != std::to_string(player))
+        return error = "a command of player " + e.words[1] + " sent by player " +
+                       std::to_string(player),
+               false;
     return match_.apply(e, error);
 }
 

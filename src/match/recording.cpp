@@ -106,7 +106,16 @@ bool Recorder::resume(uint64_t wholeBytes, uint64_t tick, std::string& error) {
     return true;
 }
 
+void Recorder::keep(const MatchStart& start, uint8_t language) {
+    inMemory_ = true;
+    kept_ = headerLines(start, language);
+}
+
 void Recorder::write(const std::string& line) {
+    if (inMemory_) {
+        kept_ += line + "\n";
+        return;
+    }
     if (!file_ || failed()) return;
     const std::string whole = line + "\n";
     if (std::fwrite(whole.data(), 1, whole.size(), file_) != whole.size() ||
@@ -171,9 +180,15 @@ void Recorder::finish(const Match& m) {
     const World& w = m.world();
     const RecordedOutcome how = w.decided ? RecordedOutcome{w.decided->outcome, w.decided->tick}
                                           : RecordedOutcome{{}, w.tick};
-    write("# " + std::string(kOutcomeWords[static_cast<std::size_t>(how.outcome)]) + " at tick " +
-          std::to_string(how.tick));
+    if (w.rules.has(Change::sides) && how.outcome != Outcome::undecided) {
+        const auto side = how.outcome == Outcome::won ? w.view.side : 1 - w.view.side;
+        write("# side " + std::to_string(side) + " won at tick " + std::to_string(how.tick));
+    } else {
+        write("# " + std::string(kOutcomeWords[static_cast<std::size_t>(how.outcome)]) +
+              " at tick " + std::to_string(how.tick));
+    }
     write(endLine(m));
+    if (inMemory_) return;
     std::string error;
     if (file_ && !closeOutput(file_, path_, error, "the recording ") && !failed()) error_ = error;
     file_ = nullptr;

@@ -42,7 +42,11 @@ class Recorder {
     // its end line stays, as the check a replay makes there, and a resume line at `tick` follows
     // it. Until that line is whole on disk the file replays as it did.
     bool resume(uint64_t wholeBytes, uint64_t tick, std::string& error);
-    bool isOpen() const { return file_ != nullptr; }
+    bool isOpen() const { return file_ != nullptr || inMemory_; }
+    // A recording kept in memory instead of a file (each lockstep machine's, to be compared byte
+    // for byte): the header now, the lines as they come, all of it in `kept()`.
+    void keep(const MatchStart& start, uint8_t language);
+    const std::string& kept() const { return kept_; }
     // Lets the file go as it is, with nothing more written: another writer may have it now.
     void release();
     // A write has failed (a full disk, a device that takes nothing): what follows is lost, and
@@ -57,12 +61,15 @@ class Recorder {
     // The last lines: a comment that says how the match ended ("# won at tick 20950", or
     // "undecided" for a match left before it was decided), which the start card reads without
     // replaying the file, then the end line: the tick the game closed at, the state hash and the
-    // generator's draws.
+    // generator's draws. From rules version 4 the comment names the side that won ("# side 1
+    // won at tick 20950"), the same words on every player's machine.
     void finish(const Match& m);
 
   private:
     void write(const std::string& line);
     std::FILE* file_ = nullptr;
+    bool inMemory_ = false;
+    std::string kept_;
     std::string path_;
     std::string error_;
 };

@@ -269,6 +269,7 @@ const std::vector<VerbSpec>& table() {
         const ArgSpec onMap{ArgSpec::number, 0, kScriptLimit};
         const ArgSpec id{ArgSpec::number, 1, UINT32_MAX};
         const ArgSpec ids{ArgSpec::ids, 1, UINT32_MAX};
+        const ArgSpec moreIds{ArgSpec::moreIds, 1, UINT32_MAX};
         for (const CommandRow& row : commandRows()) {
             const auto verb =
                 static_cast<Verb>(static_cast<uint8_t>(kFirstCommandVerb) +
@@ -285,7 +286,7 @@ const std::vector<VerbSpec>& table() {
                     break;
                 case CommandArgs::kindAndPoint:
                     args.insert(args.end(), {{ArgSpec::word, 0, 0, plainBuildingKinds()}, onMap,
-                                             onMap});
+                                             onMap, moreIds});
                     break;
                 case CommandArgs::buildingAndKind:
                     args.insert(args.end(), {id, {ArgSpec::word, 0, 0, plainUnitKinds()}});
@@ -415,13 +416,15 @@ const VerbSpec* checkVerb(const std::vector<std::string>& w, std::string& error,
                                {"since", std::to_string(spec->version)},
                                {"version", std::to_string(version)}}),
                nullptr;
-    // A list of ids takes the rest of the line: one at least, kMaxCommandIds at most.
-    const bool listed = !spec->args.empty() && spec->args.back().kind == ArgSpec::ids;
+    // A list of ids takes the rest of the line: one at least (or none), kMaxCommandIds at most.
+    const ArgSpec::Kind last = spec->args.empty() ? ArgSpec::value : spec->args.back().kind;
+    const bool listed = last == ArgSpec::ids || last == ArgSpec::moreIds;
+    const std::size_t fewest = spec->args.size() + (last == ArgSpec::moreIds ? 0 : 1);
     if (listed && w.size() > spec->args.size() + kMaxCommandIds)
         return error = filled(Text::msgTooManyIds, language,
                               {{"n", std::to_string(kMaxCommandIds)}}),
                nullptr;
-    if (listed ? w.size() < spec->args.size() + 1 : w.size() != spec->args.size() + 1)
+    if (listed ? w.size() < fewest : w.size() != spec->args.size() + 1)
         return error = filled(Text::msgTakesValues, language,
                               {{"verb", w[0]}, {"n", std::to_string(spec->args.size())}}),
                nullptr;
@@ -432,6 +435,7 @@ const VerbSpec* checkVerb(const std::vector<std::string>& w, std::string& error,
             case ArgSpec::x:
             case ArgSpec::y:
             case ArgSpec::ids:
+            case ArgSpec::moreIds:
             case ArgSpec::number: {
                 int64_t number = 0;
                 if (!toInt(given, a.lo, a.hi, number))

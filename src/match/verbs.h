@@ -57,6 +57,7 @@ struct ArgSpec {
         value,
         ids,     // one or more ids (whole numbers from lo to hi) to the end of the line, at most
                  // kMaxCommandIds of them
+        moreIds,  // the same, none or more
 
     } kind;
     int64_t lo = 0, hi = 0;

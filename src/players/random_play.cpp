@@ -70,7 +70,8 @@ std::vector<std::string> randomEvent(Rng& r, const World& w) {
         }
         switch (a.kind) {
             case ArgSpec::ids:
-                for (int64_t n = 1 + below(4); n > 0; --n)
+            case ArgSpec::moreIds:
+                for (int64_t n = (a.kind == ArgSpec::ids) + below(4); n > 0; --n)
                     words.push_back(someId(verb == Verb::rally));
                 break;
             case ArgSpec::x:

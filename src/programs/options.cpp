@@ -94,6 +94,10 @@ bool checkValue(const OptionSpec& o, const std::string& v, std::string& error) {
             if (isChoice(o.choices, v)) return true;
             error = name + " takes " + choicesSaid(o.choices) + ", not " + quoted(v);
             return false;
+        case OptionKind::text:
+            if (v.empty() || v.rfind("--", 0) == 0)
+                return error = name + " takes " + o.value + ", not " + quoted(v), false;
+            return true;
         case OptionKind::file:
         case OptionKind::folder: {
             const char* what = o.kind == OptionKind::file ? "a file name" : "a folder name";

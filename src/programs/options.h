@@ -21,6 +21,7 @@ enum class OptionKind : uint8_t {
     file,     // a file name; "-" is standard output where `dash` allows it
     folder,   // a folder name
     numbers,  // `count` whole numbers from lo to hi, separated by commas: "150,50,5"
+    text,     // words the program reads itself (not empty, not an option)
 };
 
 struct OptionSpec {

@@ -122,6 +122,10 @@ void applyDemolish(World& w, const PlayerCommand& c) {
 // ---- place: a foundation of the side's kind
 std::optional<Text> checkPlace(const World& w, const PlayerCommand& c) {
     if (!onMap(w, c.x, c.y)) return Text::refusedOffMap;
+    // The builders may be gone (the foundation is dropped all the same), never another side's.
+    if (!c.ids.empty())
+        if (auto refused = subjects<true>(w, c, nullptr); refused == Text::refusedNotYours)
+            return refused;
     const Size s = w.size(buildingPicture(kindOnSide(c.building, sideOf(w, c))));
     if (hitsUnit(w, c.x, c.y, s.w, s.h) || !clearOfBuildings(w, c.x, c.y, s.w, s.h))
         return Text::refusedPlaceTaken;
@@ -130,6 +134,11 @@ std::optional<Text> checkPlace(const World& w, const PlayerCommand& c) {
 void applyPlace(World& w, const PlayerCommand& c) {
     const uint8_t side = sideOf(w, c);
     addBuilding(w, kindOnSide(c.building, side), c.x, c.y, 1, side);
+    const int32_t j = w.buildingCount - 1;
+    Tepuletek& b = w.buildings[static_cast<std::size_t>(j)];
+    // The giver's view has it selected, as the click that dropped the ghost on it would.
+    if (c.player == w.view.player) b.selected = true;
+    if (!c.ids.empty()) order(w, c, Order::megyepiteni, b.x, b.y, j);
 }
 
 // ---- train and untrain: a finished town hall trains workers, a finished barracks privates

@@ -45,9 +45,11 @@ std::vector<uint32_t> selectedIds(const World& w) {
     return ids;
 }
 
-// Gives `c` as the view's person, a long list of ids as several commands.
+// Gives `c` as the view's person, a long list of ids as several commands (a foundation is
+// dropped once: its first builders are the ones it names).
 void give(World& w, PlayerCommand c) {
     c.player = w.view.player;
+    if (c.kind == CommandKind::place && c.ids.size() > kMaxCommandIds) c.ids.resize(kMaxCommandIds);
     if (c.ids.size() <= kMaxCommandIds) {
         w.view.given.push_back(std::move(c));
         return;
@@ -86,10 +88,11 @@ void orderSelected(World& w, Order order, int32_t destX, int32_t destY, int32_t 
     }
 }
 
-// Drops the ghost when the spot is above the panel and free of units and buildings.
-void tryPlace(World& w, const Host& host) {
+// Drops the ghost when the spot is above the panel and free of units and buildings; true when
+// it was dropped.
+bool tryPlace(World& w, const Host& host) {
     const Point c = host.pointer();
-    if (c.y >= w.screenH - w.size(Pic::panel).h) return;
+    if (c.y >= w.screenH - w.size(Pic::panel).h) return false;
     const int32_t mx = c.x - w.view.camX, my = c.y - w.view.camY;
     const Size s = w.size(w.placement->sprite);
     if (!hitsUnit(w, mx, my, s.w, s.h) && clearOfBuildings(w, mx, my, s.w, s.h)) {
@@ -98,12 +101,16 @@ void tryPlace(World& w, const Host& host) {
             c.kind = CommandKind::place;
             c.building = plainKind(w.placement->kind);
             c.x = mx, c.y = my;
+            // The click goes on to the foundation it drops: the selected units build it up.
+            c.ids = selectedIds(w);
             give(w, std::move(c));
         } else {
             addBuilding(w, w.placement->kind, mx, my, 1, 0);
         }
         w.placement.reset();
+        return true;
     }
+    return false;
 }
 
 // Toggles every unit under the point; true when there was one.
@@ -254,7 +261,9 @@ void groundClick(World& w, int32_t mx, int32_t my) {
 }
 
 void leftDown(World& w, const Host& host, int32_t x, int32_t y) {
-    if (w.placement) tryPlace(w, host);
+    // The click goes on to what is under it: the foundation just dropped is (it selects it and
+    // has the selected units build it); from rules version 4 the command does that.
+    if (w.placement && tryPlace(w, host) && givesCommands(w)) return;
     if (clickUnits(w, x, y)) {
         // From rules version 2, on the gentle levels (or by the option), a press on a unit starts
         // a box too.

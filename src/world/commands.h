@@ -8,7 +8,9 @@
 //   chase P UNIT ID...    the units go for an enemy unit      uldoz
 //   build P BUILDING ID...    the units build it up           megyepiteni
 //   demolish P BUILDING ID... the units pull it down          megybontani
-//   place P KIND X Y      a foundation of KIND at (X, Y)      (foepulet, lakohaz, laktanya, lezertorony)
+//   place P KIND X Y ID...    a foundation of KIND at (X, Y), and the units (none or more)
+//                         build it up, as the click that drops the ghost has them do
+//                         (KIND: foepulet, lakohaz, laktanya, lezertorony)
 //   train P BUILDING KIND / untrain ...   one more or one fewer to train (puffancs, kozkatona)
 //   rally P X Y BUILDING...   the buildings' rally point
 //
@@ -35,7 +37,7 @@ inline constexpr CommandKind kCommandKinds[] = {
 enum class CommandArgs : uint8_t {
     pointAndUnits,      // X Y ID...
     targetAndUnits,     // ID ID...: the target, then the units
-    kindAndPoint,       // KIND X Y: a building kind
+    kindAndPoint,       // KIND X Y ID...: a building kind, then none or more units
     buildingAndKind,    // ID KIND: a unit kind
     pointAndBuildings,  // X Y ID...
 };
