@@ -710,6 +710,60 @@ TEST(Runner, TheReferencePlayersMatchOnTwoMachinesThroughABadLink) {
     EXPECT_NE(out.find("units/"), std::string::npos) << out;
 }
 
+// Matches of several players (rules version 4), each on its own machine through the turns: two
+// people, one a side; two people on one side against the computer; one person alone, whose
+// commands run at the next tick. Every machine's recording is the same (the runner compares
+// them), replays to its end hash and names its players; a planted desync is named within a turn
+// with the fields that differ; what the interface refuses is said.
+TEST(Runner, MatchesOfPlayersThroughTheTurns) {
+    struct Row {
+        const char* players;
+        const char* link;
+        std::vector<const char*> header;  // the recording's player lines
+    };
+    const Row rows[] = {
+        {"reference:1000,reference:1000", " --link 150,50,5",
+         {"player 0 reference:1000", "player 1 reference:1000"}},
+        {"reference:300+reference:1000,computer", " --link 40,10,2",
+         {"player 0 reference:300", "player 0 reference:1000"}},
+        {"computer,reference", "", {"player 1 reference:300"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.players);
+        const std::string path = testing::TempDir() + "players.txt";
+        int status = -1;
+        const std::string out = run(std::string("--players ") + r.players + r.link +
+                                        " --seed 3 --ticks 20000 --record '" + path + "'",
+                                    status);
+        ASSERT_EQ(status, 0) << out;
+        const std::string last = out.substr(out.rfind('\n', out.size() - 2) + 1);
+        EXPECT_TRUE(last.rfind("side ", 0) == 0 || last.rfind("undecided at tick ", 0) == 0) << last;
+        const std::string recording = readFile(path);
+        EXPECT_NE(recording.find("rules 4\n"), std::string::npos);
+        for (const char* line : r.header)
+            EXPECT_NE(recording.find(std::string(line) + "\n"), std::string::npos) << line;
+        const std::string replayed = run("--replay '" + path + "'", status);
+        EXPECT_EQ(status, 0) << replayed;
+        EXPECT_NE(replayed.find("replay matches the recording"), std::string::npos) << replayed;
+    }
+    int status = -1;
+    const std::string out =
+        run("--players reference,reference --seed 3 --link 150,50,5 --desync-at 2345", status);
+    EXPECT_EQ(status, 3) << out;
+    EXPECT_NE(out.find("desync at tick 2350: "), std::string::npos) << out;
+    for (const auto& [given, said] : std::vector<std::pair<const char*, const char*>>{
+             {"--players computer,computer", "a reference player plays one side at least"},
+             {"--players reference", "it names the match's two sides"},
+             {"--players reference:5,computer", "not \"reference:5\""},
+             {"--players reference+reference+reference+reference+reference,computer",
+              "at most 4 players"},
+             {"--players reference,computer --player reference", "no --player or --reaction"}}) {
+        const std::string refused = run(given, status);
+        EXPECT_EQ(status, 2) << given;
+        EXPECT_NE(refused.find(said), std::string::npos) << refused;
+    }
+}
+
 // The reference player's match is written to --json and --frame as any other run's.
 TEST(Runner, TheReferencePlayersMatchHasItsJsonAndFrame) {
     const std::string json = testing::TempDir() + "reference.json",

@@ -342,6 +342,9 @@ int reportDesync(const Desync& d, const MatchStart& start, const LoadedSizes& si
     for (const std::string& f :
          differingFields(toJson(again[0].world(), false), toJson(again[1].world(), false)))
         fields += (fields.empty() ? "" : ", ") + f;
+    if (const uint64_t a = again[0].host().draws(), b = again[1].host().draws(); a != b)
+        fields += (fields.empty() ? "" : ", ") + std::string("the generator's draws (") +
+                  std::to_string(a) + ", " + std::to_string(b) + ")";
     std::printf("desync at tick %llu: %s\n", static_cast<unsigned long long>(d.tick),
                 fields.empty() ? "the hashes differ" : fields.c_str());
     return 3;

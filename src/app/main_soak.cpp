@@ -25,13 +25,17 @@ constexpr OptionSpec kSoakOptions[] = {
     {"--screen", OptionKind::size, "WxH", "the screen the matches are played on (640x480)", 0,
      kMaxScreen, 1, kMinScreenW, kMinScreenH},
     {"--assets", OptionKind::folder, "DIR", "where the pictures are"},
+    {"--two", OptionKind::flag, "",
+     "matches of two people, one a side (rules version 4): the random player gives both "
+     "players' commands, and the first's clicks through its view"},
     SKIRMISH_RULE_OPTIONS,
 };
 
 std::string usage() {
     return "usage: skirmish-soak [--seeds N] [--first-seed S] [--ticks M] [--screen WxH] "
            "[--assets DIR]\n"
-           "                     [--difficulty LEVEL] [--full-view] [--guard] [--unit-boxes]\n"
+           "                     [--difficulty LEVEL] [--full-view] [--guard] [--unit-boxes] "
+           "[--two]\n"
            "       skirmish-soak --help | --version\n" +
            optionHelp(kSoakOptions);
 }
@@ -41,6 +45,7 @@ struct Options {
     Size screen{640, 480};
     Rules rules;
     std::string assets;
+    bool two = false;
     bool help = false, version = false;
 };
 
@@ -55,6 +60,11 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
     if (given.has("--screen")) o.screen = given.size("--screen");
     if (given.has("--assets")) o.assets = given.text("--assets");
     o.rules = rulesFrom(given);
+    if ((o.two = given.has("--two"))) {
+        o.rules.version = kLatestRulesVersion;
+        o.rules.players = 2;
+        o.rules.playerSides = {0, 1};
+    }
     if (o.firstSeed + o.seeds - 1 > UINT32_MAX)
         return error = "--first-seed " + std::to_string(o.firstSeed) + " and --seeds " +
                        std::to_string(o.seeds) + " go past the last seed, 4294967295",

@@ -319,8 +319,13 @@ void MatchTurns::tick() {
     match_.step();
 }
 
+// The state hash with the generator's draws: a machine whose generator has parted from the
+// others' is named at the turn it happened, before any rule has read a number of it.
 uint64_t MatchTurns::hash() const {
-    return stateHash(match_.world());
+    uint64_t h = stateHash(match_.world());
+    for (uint64_t d = match_.host().draws(), k = 0; k < 8; ++k, d >>= 8)
+        h = (h ^ (d & 0xFF)) * 0x100000001b3ULL;
+    return h;
 }
 
 }  // namespace skirmish

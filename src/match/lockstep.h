@@ -175,6 +175,7 @@ class MatchTurns final : public TurnSimulation {
     explicit MatchTurns(Match& match) : match_(match) {}
     bool apply(PlayerId player, const std::string& command, std::string& error) override;
     void tick() override;
+    // The state hash and the generator's draws.
     uint64_t hash() const override;
     // This machine's generator draws one number more before tick `tick`: a desync planted to
     // show that it is named.

@@ -1,5 +1,6 @@
 // Turn messages: any bytes from a peer, split at each form feed into messages from the second
-// player, taken by the first player's machine running a small match. A message that decodes
+// player, taken by the first player's machine running a small match of two people, one a side
+// (rules version 4), so that the peer's commands are checked by the rules as they run. A message that decodes
 // encodes back to the same bytes; a bad one stops the match with a message, never more.
 #include <cstdint>
 #include <cstdlib>
@@ -36,7 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TurnMessage m;
     std::string error;
     if (decodeTurn(bytes, m, error) && encodeTurn(m) != bytes) std::abort();
-    Match match({5, {640, 480}, std::nullopt}, fuzz::sizes());
+    MatchStart start{5, {640, 480}, std::nullopt};
+    start.rules.version = kLatestRulesVersion;
+    start.rules.players = 2;
+    start.rules.playerSides = {0, 1};
+    Match match(start, fuzz::sizes());
     MatchTurns sim(match);
     Peer peer(bytes);
     TurnClient client(0, {0, 1}, TurnConfig{}, peer, sim);
