@@ -90,6 +90,24 @@ TEST(Robustness, TheInvariantsCatchWhatTheyGuard) {
          },
          "group 3 names no unit"},
         {[](World& v) { v.builderIndex = -2; }, "builderIndex names no unit"},
+        // The ids: each list in their order, each below the next to be given.
+        {[](World& v) {
+             addUnit(v, UnitKind::puffancs, 150, 100, 0);
+             std::swap(v.units[0].id, v.units[1].id);
+         },
+         "unit 1: id out of order"},
+        {[](World& v) {
+             addUnit(v, UnitKind::puffancs, 150, 100, 0);
+             v.units[1].id = v.units[0].id;
+         },
+         "unit 1: id out of order"},
+        {[](World& v) {
+             addBuilding(v, BuildingKind::lakohaz, 600, 300, 150, 0);
+             v.buildings[1].id = v.buildings[0].id;
+         },
+         "building 1: id out of order"},
+        {[](World& v) { v.nextId = v.units[0].id; }, "unit 0: id not below nextId"},
+        {[](World& v) { v.nextId = v.buildings[0].id; }, "building 0: id not below nextId"},
         {[](World& v) {
              v.buttons.resize(1);
              v.buttonCount = 1;

@@ -279,6 +279,10 @@ TEST(Script, MalformedLinesAreNamed) {
         const char* text;
         const char* error;
     };
+    std::string ids;  // as many as a command takes
+    for (std::size_t k = 1; k <= kMaxCommandIds; ++k)
+        ids += " " + std::to_string(k);
+    const std::string tooManyIds = "rules 4\n3 rally 0 400 300" + ids + " 257";
     const Row rows[] = {
         {"0 move 1", "line 1: \"move\" takes 2 values"},
         {"# fine\n\n5 key 76\nx key 76", "line 4: \"x\" is not a tick number"},
@@ -334,6 +338,39 @@ TEST(Script, MalformedLinesAreNamed) {
          "line 1: \"scrolling\" came with rules 3: this match plays by rules 1"},
         {"rules 2\n3 set building 0 rallyX 5",
          "line 2: \"rallyX\" came with rules 3: this match plays by rules 2"},
+        // The commands and the players of rules version 4.
+        {"rules 3\n3 walk 0 400 300 5",
+         "line 2: \"walk\" came with rules 4: this match plays by rules 3"},
+        {"3 train 0 5 puffancs",
+         "line 1: \"train\" came with rules 4: this match plays by rules 1"},
+        {"rules 4\n3 walk 0 400 300", "line 2: \"walk\" takes 4 values"},
+        {"rules 4\n3 chase 0 7", "line 2: \"chase\" takes 3 values"},
+        {"rules 4\n3 train 0 7", "line 2: \"train\" takes 3 values"},
+        {tooManyIds.c_str(), "line 2: a command takes at most 256 ids"},
+        {"rules 4\n3 walk 0 400 300 0", "line 2: \"0\" is not a whole number from 1 to 4294967295"},
+        {"rules 4\n3 walk 4 400 300 5", "line 2: \"4\" is not a whole number from 0 to 3"},
+        {"rules 4\n3 walk 0 -1 300 5", "line 2: \"-1\" is not a whole number from 0 to 1000000"},
+        {"rules 4\n3 place 0 kaszarnya 400 300",
+         "line 2: \"kaszarnya\" is not foepulet, lakohaz, laktanya or lezertorony"},
+        {"rules 4\n3 place 0 elllaktanya 400 300",
+         "line 2: \"elllaktanya\" is not foepulet, lakohaz, laktanya or lezertorony"},
+        {"rules 4\n3 train 0 5 ellkozkatona",
+         "line 2: \"ellkozkatona\" is not puffancs or kozkatona"},
+        {"player 0 me\nrules 4\n",
+         "line 1: \"player\" came with rules 4: this match plays by rules 1"},
+        {"rules 3\nplayer 0 me\n",
+         "line 2: \"player\" came with rules 4: this match plays by rules 3"},
+        {"rules 4\nplayer 0 a\nplayer 1 b\nplayer 0 c\nplayer 1 d\nplayer 0 e\n",
+         "line 6: a match takes at most 4 players"},
+        {"rules 4\nplayer 2 a\n", "line 2: \"2\" is no side: it takes 0 or 1"},
+        {"rules 4\nplayer 0 bad/name\n",
+         "line 2: \"bad/name\" is no player's name: it takes 1 to 32 letters, digits and "
+         ": + . _ -"},
+        {"rules 4\nplayer 0 abcdefghijklmnopqrstuvwxyz0123456\n",
+         "line 2: \"abcdefghijklmnopqrstuvwxyz0123456\" is no player's name: it takes 1 to 32 "
+         "letters, digits and : + . _ -"},
+        {"rules 4\nplayer 0\n", "line 2: \"player\" takes 2 values"},
+        {"rules 4\n0 key 76\nplayer 0 a\n", "line 3: \"player\" must come before the first event"},
     };
     for (const Row& r : rows) {
         std::vector<ScriptEvent> events;
@@ -365,7 +402,8 @@ TEST(Script, MalformedLinesAreNamed) {
         EXPECT_FALSE(parseScript(text, events, error, 0)) << text;
         EXPECT_EQ(error, said);
     }
-    // The same fields and order in a match of their version.
+    // The same fields and order in a match of their version; the commands and the players in
+    // one of version 4, a command with as many ids as it takes, a placement with none.
     {
         std::vector<ScriptEvent> events;
         std::string error;
@@ -374,6 +412,32 @@ TEST(Script, MalformedLinesAreNamed) {
                         "tamadva\n3 set world scrolling 15\n",
                         events, error))
             << error;
+        events.clear();
+        EXPECT_TRUE(
+            parseScript("rules 4\nplayer 0 a\nplayer 0 b.c\nplayer 1 d:1+e_f-g\n"
+                        "player 1 abcdefghijklmnopqrstuvwxyz012345\n3 rally 0 400 300" +
+                            ids + "\n3 place 3 lakohaz 0 0\n3 train 0 1 kozkatona\n",
+                        events, error))
+            << error;
+        EXPECT_EQ(events.size(), 3u);
+    }
+    // A line that reads well but names a player the match has not is refused when it is
+    // applied, with its line, in the reader's language.
+    for (const auto& [language, said] : std::initializer_list<std::pair<uint8_t, const char*>>{
+             {kEnglish, "line 3: there is no player 1: the match has 1"},
+             {0, "3. sor: nincs 1. játékos: a meccsnek 1 van"}}) {
+        Script script;
+        std::string error;
+        ASSERT_TRUE(scriptFromText("rules 4\n2 walk 0 400 300 1\n3 walk 1 400 300 1\n", false,
+                                   script, error, language))
+            << error;
+        const MatchStart start = recordedStart(script.header());
+        Match m(start, fixtureSizes(), std::move(script));
+        const RunResult r = m.run(10);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error, said);
+        EXPECT_EQ(m.world().tick, 3u);
+        EXPECT_EQ(m.world().units[0].order, Order::megy);  // the line before it was played
     }
     const std::string good(
         "\xEF\xBB\xBF# comment, after a byte-order mark\n\n0 clear  # trailing\n10 set world "

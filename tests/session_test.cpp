@@ -11,6 +11,8 @@
 #include "match/hash.h"
 #include "platform/game_loop.h"
 #include "session/session.h"
+#include "ui/camera.h"
+#include "ui/keyboard.h"
 #include "web/page_input.h"
 #include "world/create.h"
 

@@ -84,6 +84,18 @@ std::string brokenInvariant(const World& w) {
         const Tpuffancsok& u = w.units[static_cast<std::size_t>(i)];
         if (u.hp > u.maxHp) return "unit " + num(i) + ": hp above maxHp";
     }
+    // Every unit and building keeps the id it was born with, from nextId: each list stays in
+    // the order of its ids (which the search by id relies on), and none is at nextId or above.
+    const auto byIds = [&](const auto& list, const char* what) -> std::string {
+        for (std::size_t k = 0; k < list.size(); ++k) {
+            const std::string who = what + num(static_cast<int64_t>(k));
+            if (k > 0 && list[k].id <= list[k - 1].id) return who + ": id out of order";
+            if (list[k].id >= w.nextId) return who + ": id not below nextId";
+        }
+        return {};
+    };
+    if (std::string broken = byIds(w.units, "unit "); !broken.empty()) return broken;
+    if (std::string broken = byIds(w.buildings, "building "); !broken.empty()) return broken;
     for (std::size_t n = 0; n < w.view.groups.size(); ++n)
         for (int32_t member : w.view.groups[n])
             if (!in(member, 0, w.unitCount - 1))
