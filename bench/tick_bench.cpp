@@ -32,9 +32,14 @@ const PictureFiles& pictures() {
     return files;
 }
 
-// A battle: `n` units of each side, spread over a square, half of them walking across it.
-Match battle(int n) {
-    Match m({1, {1920, 1080}, std::nullopt}, pictures().sizes());
+// A battle: `n` units of each side, spread over a square, half of them walking across it; by
+// the rules of `version` (from version 4 with `people` players, one a side).
+Match battle(int n, uint8_t version = kRulesVersion, uint8_t people = 1) {
+    MatchStart start{1, {1920, 1080}, std::nullopt};
+    start.rules.version = version;
+    start.rules.players = people;
+    start.rules.playerSides = {0, 1};
+    Match m(start, pictures().sizes());
     World& w = m.arrange();
     for (int i = 0; i < n; ++i) {
         addUnit(w, UnitKind::kozkatona, 600 + (i % 20) * 40, 600 + (i / 20) * 40, 0);
@@ -63,6 +68,24 @@ void BM_Tick(benchmark::State& state) {
     state.counters["units"] = static_cast<double>(start.unitCount);
 }
 BENCHMARK(BM_Tick)->ArgsProduct({{1, 25, 100, 250, 1000}, {0, 1}})->ArgNames({"side", "plain"});
+
+// The same battle by the newest rules, on the grid: one person against the computer (as the
+// battle above), or two people, one a side (the computer plays neither).
+void BM_TickOfVersion4(benchmark::State& state) {
+    Match m = battle(static_cast<int>(state.range(0)), kLatestRulesVersion,
+                     static_cast<uint8_t>(state.range(1)));
+    const World start = m.world();
+    World& w = m.arrange();
+    for (auto _ : state) {
+        m.step();
+        m.beamsShown();
+        if (w.tick % 500 == 0) w = start;
+    }
+    state.counters["units"] = static_cast<double>(start.unitCount);
+}
+BENCHMARK(BM_TickOfVersion4)
+    ->ArgsProduct({{1, 25, 100, 250, 1000}, {1, 2}})
+    ->ArgNames({"side", "people"});
 
 void BM_OffscreenFrame(benchmark::State& state) {
     Match m = battle(50);
