@@ -2,6 +2,7 @@
 // header that names them, and the reference player that measures the levels.
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "fixture.h"
@@ -695,6 +696,71 @@ TEST(ReferencePlayer, AQuickPlayerWinsANormalMatchThroughInputsAlone) {
     EXPECT_GE(s.trained[0], static_cast<uint32_t>(kReferenceArmy));
     EXPECT_GT(s.unitsLost[1], 0u);
     EXPECT_EQ(s.buildingsLost[1], 2u);
+}
+
+// From rules version 4 the player plays either side against the computer through its own view:
+// on side 1 from the bottom right corner, in that side's kinds, as on side 0 from the top left.
+// Each command it gives orders its own side's units and buildings alone, and it wins about as
+// often on either side.
+TEST(ReferencePlayer, PlaysEitherSideOfAVersionFourMatch) {
+    constexpr uint32_t kSeeds = 20;
+    std::array<uint32_t, kSides> won{};
+    for (uint8_t side = 0; side < kSides; ++side)
+        for (uint32_t seed = 1; seed <= kSeeds; ++seed) {
+            MatchStart start = startOn({}, seed);
+            start.screen = {1920, 1080};
+            start.rules.version = 4;
+            start.rules.players = 1;
+            start.rules.playerSides[0] = side;
+            Match m(start, fixtureSizes());
+            m.seat(0);
+            ReferencePlayer player(1000);
+            const World& w = m.world();
+            // A start whose workers all stand in the last rows, under the panel where the view
+            // never reaches without the full view (side 1's corner), leaves it nothing to play.
+            bool playable = false;
+            for (const Tpuffancsok& u : w.units)
+                playable |= u.side == side && u.y < w.screenH - kPanelHeight - lowestCamera(w).y;
+            // Every unit's and building's side by its id, kept after it is gone.
+            std::map<uint32_t, uint8_t> sideOf;
+            bool hall = false, barracks = false;
+            auto look = [&] {
+                for (const Tpuffancsok& u : w.units)
+                    sideOf.emplace(u.id, u.side);
+                for (const Tepuletek& b : w.buildings) {
+                    sideOf.emplace(b.id, b.side);
+                    if (b.side != side || !b.complete) continue;
+                    hall |= isKind(w, b.kind, BuildingKind::foepulet);
+                    barracks |= isKind(w, b.kind, BuildingKind::laktanya);
+                }
+            };
+            look();
+            while (w.tick < kReferenceTickLimit && !winner(w)) {
+                for (const Input& in : player.act(w))
+                    m.input(in);
+                m.step();
+                for (const PlayerCommand& c : m.ranLastStep()) {
+                    std::vector<uint32_t> subjects = c.ids;
+                    if (c.kind == CommandKind::train || c.kind == CommandKind::untrain)
+                        subjects.push_back(c.target);
+                    for (uint32_t id : subjects) {
+                        ASSERT_TRUE(sideOf.contains(id)) << commandText(c);
+                        EXPECT_EQ(int{sideOf[id]}, int{side})
+                            << "seed " << seed << ": " << commandText(c);
+                    }
+                }
+                look();
+            }
+            won[side] += winner(w) == side;
+            if (!playable) continue;
+            EXPECT_TRUE(hall && barracks) << "side " << int{side} << ", seed " << seed;
+            EXPECT_GT(w.stats.trained[side], 0u) << "side " << int{side} << ", seed " << seed;
+        }
+    for (uint8_t side = 0; side < kSides; ++side) {
+        EXPECT_GE(4 * won[side], kSeeds) << "side " << int{side} << " won " << won[side];
+        EXPECT_GE(4 * won[side], 3 * won[1 - side])
+            << "side " << int{side} << " won " << won[side] << ", the other " << won[1 - side];
+    }
 }
 
 }  // namespace SKIRMISH_TEST_FILE

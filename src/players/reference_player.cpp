@@ -34,9 +34,14 @@ int64_t distance2(int64_t ax, int64_t ay, int64_t bx, int64_t by) {
     return (ax - bx) * (ax - bx) + (ay - by) * (ay - by);
 }
 
-// What the player sees of the world, and how it points at things.
+// What the player sees of the world, and how it points at things. Its side is its view's.
 struct Look {
     const World& w;
+
+    uint8_t mine() const { return w.view.side; }
+    // Side 0 starts in the top left corner, side 1 in the bottom right: from its own corner the
+    // map's centre lies this way along both axes.
+    int32_t inward() const { return w.view.side == 0 ? 1 : -1; }
 
     int32_t fieldBottom() const { return w.screenH - kPanelHeight; }
     Point onScreen(int32_t x, int32_t y) const { return {x + w.view.camX, y + w.view.camY}; }
@@ -107,7 +112,8 @@ struct Look {
     int32_t own(BuildingKind kind, bool complete) const {
         for (int32_t j = 0; j < w.buildingCount; ++j) {
             const Tepuletek& b = w.buildings[static_cast<std::size_t>(j)];
-            if (b.alive && b.side == 0 && b.kind == kind && (!complete || b.complete)) return j;
+            if (b.alive && b.side == mine() && isKind(w, b.kind, kind) && (!complete || b.complete))
+                return j;
         }
         return -1;
     }
@@ -169,26 +175,28 @@ std::pair<int32_t, bool> nearestEnemy(const Look& l, int64_t x, int64_t y, bool 
     std::pair<int32_t, bool> found{-1, true};
     for (int32_t i = 0; i < l.w.unitCount; ++i) {
         const Tpuffancsok& u = l.unit(i);
-        if (u.side == 0 || !u.alive || !l.reachable(u.x, u.y)) continue;
+        if (u.side == l.mine() || !u.alive || !l.reachable(u.x, u.y)) continue;
         if (const int64_t d = distance2(u.x, u.y, x, y); d < best) best = d, found = {i, true};
     }
     if (unitsOnly) return found;
     for (int32_t j = 0; j < l.w.buildingCount; ++j) {
         const Tepuletek& b = l.building(j);
-        if (b.side == 0 || !b.alive || !l.reachable(b.x, b.y)) continue;
+        if (b.side == l.mine() || !b.alive || !l.reachable(b.x, b.y)) continue;
         if (const int64_t d = distance2(b.x, b.y, x, y); d < best) best = d, found = {j, false};
     }
     return found;
 }
 
-// A free place for a building of `size` near a map point, in view.
+// A free place for a building of `size` near a map point, in view: the places towards the map's
+// centre from the player's own corner first.
 std::optional<Point> freePlace(const Look& l, int32_t x, int32_t y, Size size) {
+    const int32_t in = l.inward();
     for (int32_t ring = 1; ring <= 4; ++ring)
         for (int32_t k = 0; k < 8; ++k) {
             static constexpr int32_t kDx[] = {1, 1, 0, -1, -1, -1, 0, 1};
             static constexpr int32_t kDy[] = {0, 1, 1, 1, 0, -1, -1, -1};
-            const int32_t px = x + kDx[k] * ring * (size.w + 20),
-                          py = y + kDy[k] * ring * (size.h + 20);
+            const int32_t px = x + in * kDx[k] * ring * (size.w + 20),
+                          py = y + in * kDy[k] * ring * (size.h + 20);
             if (!l.inView(px - size.w / 2, py - size.h / 2) ||
                 !l.inView(px + size.w / 2, py + size.h / 2))
                 continue;
@@ -216,9 +224,9 @@ std::vector<Input> ReferencePlayer::decide(const World& w) {
     std::vector<int32_t> army, workers, idleWorkers;
     for (int32_t i = 0; i < w.unitCount; ++i) {
         const Tpuffancsok& u = l.unit(i);
-        if (!u.alive || u.side != 0 || !l.reachable(u.x, u.y)) continue;  // out of its sight
-        if (u.kind == UnitKind::kozkatona) army.push_back(i);
-        if (u.kind == UnitKind::puffancs) {
+        if (!u.alive || u.side != l.mine() || !l.reachable(u.x, u.y)) continue;  // out of sight
+        if (isKind(w, u.kind, UnitKind::kozkatona)) army.push_back(i);
+        if (isKind(w, u.kind, UnitKind::puffancs)) {
             workers.push_back(i);
             if (u.order == Order::semmit || u.order == Order::megy) idleWorkers.push_back(i);
         }
@@ -227,11 +235,13 @@ std::vector<Input> ReferencePlayer::decide(const World& w) {
     const int32_t hallDone = l.own(BuildingKind::foepulet, true);
     const int32_t barracks = l.own(BuildingKind::laktanya, false);
     const int32_t barracksDone = l.own(BuildingKind::laktanya, true);
+    // Home is the town hall, or a worker, or with neither its own corner of the map.
+    const Size map = w.mapSize();
     const int64_t homeX = hall >= 0         ? l.building(hall).x
-                          : workers.empty() ? 0
+                          : workers.empty() ? (l.inward() > 0 ? 0 : map.w)
                                             : l.unit(workers[0]).x;
     const int64_t homeY = hall >= 0         ? l.building(hall).y
-                          : workers.empty() ? 0
+                          : workers.empty() ? (l.inward() > 0 ? 0 : map.h)
                                             : l.unit(workers[0]).y;
 
     // 1. An enemy near home: the army goes for it.
@@ -254,9 +264,9 @@ std::vector<Input> ReferencePlayer::decide(const World& w) {
     // 2. Something of ours unfinished that nobody builds: the idle workers build it.
     for (int32_t j = 0; j < w.buildingCount; ++j) {
         const Tepuletek& b = l.building(j);
-        if (!b.alive || b.side != 0 || b.hp >= b.maxHp) continue;
+        if (!b.alive || b.side != l.mine() || b.hp >= b.maxHp) continue;
         // The barracks comes first, where the workers stand; the town hall after it.
-        if (b.kind == BuildingKind::foepulet && barracks < 0) continue;
+        if (isKind(w, b.kind, BuildingKind::foepulet) && barracks < 0) continue;
         bool built = false;
         for (int32_t i : workers)
             built |= l.unit(i).order == Order::megyepiteni && l.unit(i).target == j;

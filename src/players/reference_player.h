@@ -4,6 +4,7 @@
 // elsewhere. It looks at the screen once every `reactionMs` of game time and does one thing (a
 // click, a drag, a jump of the view): every 300 ms is a quick player, every 3 s a newcomer. It
 // is the yardstick the difficulty levels are measured with, a soak driver and a demonstration.
+// It plays the side of the view it is given (World::view), from that side's corner.
 #pragma once
 
 #include <cstdint>
