@@ -532,7 +532,9 @@ TEST(Commands, EachSideStartsAsItsPlayersAre) {
     EXPECT_EQ(v4.nextId, v3.nextId);
 
     const Size map = v3.mapSize();
-    auto turned = [&](int32_t x, int32_t y) { return Point{map.w - x, map.h - y}; };
+    // Turned about the centre of the field the view reaches without the full view (the map's
+    // last rows stay under the panel).
+    auto turned = [&](int32_t x, int32_t y) { return Point{map.w - x, map.h - kPanelHeight - y}; };
     FakeHost two;
     const World pair = startedBy(two, {0, 1});
     EXPECT_EQ(two.asked, alone.asked);

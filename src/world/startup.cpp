@@ -49,11 +49,13 @@ void FormCreate(World& w, int32_t screenW, int32_t screenH, const LoadedSizes& s
     }
     // From rules version 4 each side starts as its players are: people with two workers and a
     // foundation, the computer with a barracks and a tower; side 0 in the top left corner and
-    // side 1 the same turned about the map's centre. The workers' places are drawn once, so
-    // that two people's starts are each other's mirror; the lists are in today's order (the
-    // workers, the foundations, the computer's buildings).
+    // side 1 the same turned about the centre of the field a view reaches (the map's last rows
+    // stay under the panel without the full view, and a start there could not be seen). The
+    // workers' places are drawn once, so that two people's starts are each other's mirror; the
+    // lists are in today's order (the workers, the foundations, the computer's buildings).
+    const int32_t fieldH = map.h - kPanelHeight;
     auto place = [&](uint8_t side, Point p) {
-        return side == 0 ? p : Point{map.w - p.x, map.h - p.y};
+        return side == 0 ? p : Point{map.w - p.x, fieldH - p.y};
     };
     std::array<Point, 2> workers{};
     if (peoplePlay(rules, 0) || peoplePlay(rules, 1))
@@ -77,8 +79,8 @@ void FormCreate(World& w, int32_t screenW, int32_t screenH, const LoadedSizes& s
         if (peoplePlay(rules, side)) continue;
         const auto other = static_cast<uint8_t>(1 - side);
         const Point b = place(other, {map.w - 2 * barracks.w, map.h - 2 * barracks.h});
-        const Point t = place(other, {map.w - 2 * barracks.w - 2 * tower.w,
-                                      map.h - 2 * barracks.h - 2 * tower.h});
+        const Point t = place(
+            other, {map.w - 2 * barracks.w - 2 * tower.w, map.h - 2 * barracks.h - 2 * tower.h});
         addBuilding(w, kindOnSide(BuildingKind::laktanya, side), b.x, b.y, 250, side);
         addBuilding(w, kindOnSide(BuildingKind::lezertorony, side), t.x, t.y, 200, side);
     }
