@@ -259,7 +259,7 @@ TEST(Scenario, KeptRecordingsReplayByTheirRulesVersion) {
                 ASSERT_TRUE(scriptFromText(t, true, script, error)) << entry.path() << error;
                 const MatchStart start = recordedStart(script.header());
                 EXPECT_GE(start.rules.version, kFirstRulesVersion);
-                EXPECT_LE(start.rules.version, kRulesVersion);
+                EXPECT_LE(start.rules.version, kLatestRulesVersion);
                 Match m(start, assetSizes(), std::move(script));
                 m.run(kMaxTick);
                 ASSERT_TRUE(m.drain()) << m.error();
