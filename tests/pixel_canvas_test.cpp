@@ -6,9 +6,11 @@
 
 #include "fixture.h"
 #include "match/picture_sizes.h"
+#include "ui/minimap.h"
 #include "ui/render.h"
 #include "web/pixel_canvas.h"
 #include "world/create.h"
+#include "world/texts.h"
 
 namespace skirmish::test {
 namespace SKIRMISH_TEST_FILE {
@@ -193,6 +195,59 @@ TEST(PixelCanvas, DrawsAWholeFrameOfTheGame) {
     EXPECT_EQ(c.at(300, 470), pixelOf(kDarkGreen));                   // the panel
     EXPECT_NE(c.at(200, 200), pixelOf(kBlue));                        // the private
     EXPECT_EQ(c.at(1 + 16 + 3, 480 - 127 + 7 + 3), pixelOf(kBlack));  // "Esc: X", centred
+}
+
+// Whose the match is, in a match of two people: the minimap marks the view's own side gold and
+// the other side crimson, whichever side the view is, and a refused command of the view's person
+// is said above the panel, in the game's language, while it lasts.
+TEST(PixelCanvas, TheViewsSideIsGoldOnTheMinimapAndItsRefusalIsSaid) {
+    const auto pics = assetPictures();
+    LoadedSizes sizes{};
+    for (std::size_t i = 0; i < kLoadedPictureCount; ++i)
+        sizes[i] = {pics[i].w, pics[i].h};
+    MatchStart start{1, {640, 480}, kEnglish};
+    start.rules.version = kLatestRulesVersion;
+    start.rules.players = 2;
+    start.rules.playerSides = {0, 1};
+    struct Row {
+        uint8_t player, language;
+        std::optional<Text> refusal;
+        int32_t ticks;
+        const char* said;  // the refusal's words, or none shown
+    };
+    const Row rows[] = {{0, 1, std::nullopt, 0, nullptr},
+                        {1, 1, Text::refusedNotYours, 120, "That is not yours"},
+                        {1, 0, Text::refusedGone, 1, "Ez már nincs meg"},
+                        {0, 1, Text::refusedGone, 0, nullptr}};  // its time is up
+    for (const Row& r : rows) {
+        SCOPED_TRACE(static_cast<int>(r.player));
+        Match m(start, sizes);
+        m.seat(r.player);
+        World w = m.world();
+        w.language = r.language;
+        w.view.refusal = r.refusal;
+        w.view.refusalTicks = r.ticks;
+        BoxText painter;
+        PixelCanvas c(640, 480, pics, painter);
+        FormPaint(w, c, {-1, -1});
+        // Each side's foundation on the minimap, in the middle of its mark.
+        const Box b = *minimapBox(w);
+        const Size map = w.mapSize();
+        for (const Tepuletek& f : w.buildings) {
+            const int32_t x = b.x + f.x * b.w / map.w, y = b.y + f.y * b.h / map.h;
+            EXPECT_EQ(c.at(x, y), pixelOf(f.side == w.view.side ? kOwnMark : kEnemyMark))
+                << "side " << static_cast<int>(f.side);
+        }
+        const PixelCanvas::DrawnText* said = nullptr;
+        for (const PixelCanvas::DrawnText& t : c.texts())
+            if (r.refusal && t.text == text(*r.refusal, r.language)) said = &t;
+        ASSERT_EQ(said != nullptr, r.said != nullptr);
+        if (!said) continue;
+        EXPECT_EQ(said->text, r.said);
+        EXPECT_LT(said->y + said->h, 480 - kPanelHeight);  // above the panel
+        EXPECT_GT(said->y, 480 - kPanelHeight - 40);
+        EXPECT_EQ(c.at(said->x - 2, said->y), pixelOf(kRefusalBack));
+    }
 }
 
 // A frame with things cut at every edge of the screen.

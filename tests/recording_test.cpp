@@ -359,6 +359,93 @@ TEST(Watcher, SaysWhenTheRecordingDiffersOrIsBroken) {
     }
 }
 
+// A recording of two people (rules version 4) watched from either side's view or the whole
+// field: the side's colours and person, the refusals told to that person, the alerts of what of
+// that side was hit out of the watcher's own view (side 1's worker falls far from home; side
+// 0's are never hit), and none over the whole field, whose view reaches the last rows. Whoever
+// is watched, the replay matches its recording. One of version 3 has side 0's view alone.
+TEST(Watcher, ARecordingOfTwoPeopleIsWatchedFromEitherSideOrTheWholeField) {
+    const std::string path = testing::TempDir() + "two_people.txt";
+    const std::string lines =
+        "seed 1\nscreen 640x480\nlanguage 1\nrules 4\nplayer 0 person\nplayer 1 person\n"
+        "10 walk 1 300 300 1\n"  // player 1 orders side 0's worker: refused
+        "20 walk 1 100 1800 3 4\n20 chase 0 3 1 2\n";
+    {
+        Script script;
+        std::string error;
+        ASSERT_TRUE(scriptFromText(lines, false, script, error)) << error;
+        const MatchStart start = recordedStart(script.header());
+        Match m(start, fixtureSizes(), std::move(script));
+        m.run(1000);
+        ASSERT_EQ(m.world().unitCount, 3) << "side 1's worker did not fall";
+        std::ofstream(path) << lines << endLine(m) << "\n";
+    }
+    struct Row {
+        WatchView view;
+        uint8_t side;
+        bool refused, alerted;
+    };
+    const Row rows[] = {{WatchView::side0, 0, false, false},
+                        {WatchView::side1, 1, true, true},
+                        {WatchView::whole, 0, false, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(static_cast<int>(r.view));
+        Watcher watcher = watch(path);
+        ASSERT_TRUE(watcher.hasViews());
+        EXPECT_EQ(watcher.watching(), WatchView::side0);  // the first player's side
+        ASSERT_TRUE(watcher.watchFrom(r.view));
+        EXPECT_EQ(watcher.status().view, r.view);
+        int alertCues = 0;
+        watcher.onCue([&](Cue c) { alertCues += c == Cue::alert; });
+        // The view starts on the side's own foundation.
+        const World& first = watcher.frame();
+        EXPECT_EQ(first.view.side, r.side);
+        EXPECT_EQ(first.rules.fullView, r.view == WatchView::whole);
+        const Tepuletek& home = first.buildings[r.side];
+        EXPECT_EQ(home.side, r.side);
+        EXPECT_TRUE(home.x + first.view.camX >= 0 && home.x + first.view.camX < 640 &&
+                    home.y + first.view.camY >= 0 && home.y + first.view.camY < 480 - kPanelHeight);
+        bool refused = false, alerted = false;
+        while (!watcher.done()) {
+            watcher.run(1);
+            const World& seen = watcher.frame();
+            refused |= seen.view.refusal == Text::refusedNotYours && seen.view.refusalTicks > 0;
+            alerted |= !seen.view.alerts.empty();
+        }
+        EXPECT_EQ(refused, r.refused);
+        EXPECT_EQ(alerted, r.alerted);
+        EXPECT_EQ(alertCues > 0, r.alerted);
+        EXPECT_EQ(watcher.exitStatus(), 0) << watcher.summary();
+        EXPECT_NE(watcher.summary().find("replay matches the recording"), std::string::npos)
+            << watcher.summary();
+    }
+    // V goes round the views, and the strip says which.
+    Viewer viewer(watch(path));
+    for (const WatchView next : {WatchView::side1, WatchView::whole, WatchView::side0}) {
+        EXPECT_TRUE(viewer.key(keyMeaning(KeyNames::browser, "v", "KeyV"), false, false));
+        EXPECT_EQ(viewer.watcher().watching(), next);
+    }
+    viewer.key(keyMeaning(KeyNames::sdl, "V"), false, false);
+    RecordingCanvas strip;
+    viewer.draw(strip, {});
+    bool said = false;
+    for (const Call& k : strip.only("text"))
+        said = said || k.text.find("  · side 1") != std::string::npos;
+    EXPECT_TRUE(said);
+
+    // Version 3: one person, side 0's view only.
+    const std::string old = testing::TempDir() + "one_person.txt";
+    std::ofstream(old) << "seed 1\nscreen 640x480\nlanguage 1\nrules 3\n0 key 39\n50 key 37\n";
+    Watcher single = watch(old);
+    EXPECT_FALSE(single.hasViews());
+    EXPECT_FALSE(single.watchFrom(WatchView::side1));
+    EXPECT_FALSE(single.watchFrom(WatchView::whole));
+    EXPECT_TRUE(single.watchFrom(WatchView::side0));
+    single.control(WatchKey::view);
+    EXPECT_EQ(single.frame().view.side, 0);
+    EXPECT_FALSE(single.status().view);
+}
+
 TEST(Recording, TheGeneratorsDrawsAreChecked) {
     const std::string path = testing::TempDir() + "draws.txt";
     playLive(path, 9, 1200);
@@ -808,6 +895,10 @@ TEST(GameOptions, GoodAndBadValues) {
         {{"--resume", "a.txt", "--full-view"},
          "a recording names its own rules: --difficulty, --full-view, --guard and --unit-boxes go "
          "with a new match"},
+        {{"--replay", "a.txt", "--side", "all"}, ""},
+        {{"--replay", "a.txt", "--side", "2"}, "--side takes 0, 1 or all, not \"2\""},
+        {{"--side", "1"}, "--side goes with --replay"},
+        {{"--resume", "a.txt", "--side", "1"}, "--side goes with --replay"},
     };
     for (const Row& r : rows) {
         std::vector<const char*> argv{"skirmish"};
@@ -826,6 +917,11 @@ TEST(GameOptions, GoodAndBadValues) {
     EXPECT_EQ(*o.windowH, 600);
     EXPECT_EQ(*o.language, 1);
     EXPECT_EQ(*o.seed, 42u);
+    EXPECT_FALSE(o.side);  // a replay's first player's side
+    GameOptions replay;
+    const char* side[] = {"skirmish", "--replay", "a.txt", "--side", "1"};
+    ASSERT_TRUE(parseGameOptions(5, side, replay, error)) << error;
+    EXPECT_EQ(replay.side, WatchView::side1);
     // No rule option: the normal level and the view stopping at the panel; easy brings the whole
     // battlefield into view.
     EXPECT_EQ(o.rules, Rules{});

@@ -253,6 +253,33 @@ TEST(Frame, TheSummaryCountsBothSides) {
     EXPECT_EQ(summaryLines(w), decided);
 }
 
+// From rules version 4 the summary is the view's side's first, against the computer or a person;
+// over the whole field (a recording watched from no side) side 0's first, the sides named.
+TEST(Frame, TheSummaryIsTheViewsSideFirst) {
+    struct Row {
+        uint8_t players, side;
+        bool wholeField;
+        const char* sides;
+        const char* trained;
+    };
+    const Row rows[] = {{1, 0, false, "you / computer", "12 / 15"},
+                        {2, 0, false, "you / your opponent", "12 / 15"},
+                        {2, 1, false, "you / your opponent", "15 / 12"},
+                        {2, 1, true, "side 0 / side 1", "12 / 15"}};
+    for (const Row& r : rows) {
+        World w = emptyWorld(1280, 720);
+        w.rules.version = kLatestRulesVersion;
+        w.rules.players = r.players;
+        w.rules.playerSides = {0, 1};
+        w.view.side = r.side;
+        w.stats = MatchStats{{12, 15}, {3, 15}, {2, 0}, {0, 2}};
+        w.language = 1;
+        const std::vector<std::string> lines = summaryLines(w, r.wholeField);
+        EXPECT_EQ(lines[0], std::string("Match time: 0:00    (") + r.sides + ")");
+        EXPECT_EQ(lines[1], std::string("Units trained: ") + r.trained);
+    }
+}
+
 }  // namespace SKIRMISH_TEST_FILE
 }  // namespace skirmish::test
 
@@ -304,7 +331,8 @@ TEST(Frame, AFoundationIsScaffoldingAndEveryCaptionIsWhole) {
 }
 
 // The replay strip's words stand clear of its timeline: whole where they fit, else without the
-// tick's number, else without the total too; "ended" and "paused" always said.
+// tick's number, else without the total too; "ended", "paused" and the view watched from always
+// said.
 TEST(Frame, TheReplayStripsWordsAreClearOfItsTimeline) {
     struct Row {
         ReplayStatus status;
@@ -312,10 +340,15 @@ TEST(Frame, TheReplayStripsWordsAreClearOfItsTimeline) {
         const char* said;
     };
     const Row rows[] = {
-        {{100, 0, 1, false, false}, 1, "Replay 0:01 (100)  1x"},
-        {{6543, 12000, 8, false, true}, 1, "Replay 1:05 / 2:00 (6543)  8x  ended"},
-        {{6543, 12000, 8, false, true}, 0, "Visszajátszás 1:05 / 2:00  8x  vége"},
-        {{654321, 1200000, 16, true, false}, 0, "Visszajátszás 109:03  16x  szünet"},
+        {{100, 0, 1, false, false, {}}, 1, "Replay 0:01 (100)  1x"},
+        {{6543, 12000, 8, false, true, {}}, 1, "Replay 1:05 / 2:00 (6543)  8x  ended"},
+        {{6543, 12000, 8, false, true, {}}, 0, "Visszajátszás 1:05 / 2:00  8x  vége"},
+        {{654321, 1200000, 16, true, false, {}}, 0, "Visszajátszás 109:03  16x  szünet"},
+        {{100, 0, 1, false, false, WatchView::side0}, 1, "Replay 0:01 (100)  1x  · side 0"},
+        {{100, 200, 1, false, false, WatchView::side1}, 0, "Visszajátszás 0:01  1x  · 1. oldal"},
+        {{6543, 12000, 8, false, true, WatchView::whole},
+         1,
+         "Replay 1:05  8x  ended  · whole field"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.said);

@@ -666,6 +666,8 @@ function paint() {
 
 function frame(now) {
   requestAnimationFrame(frame);
+  // The pad's button for whose view, while a recording that has a choice of them is watched.
+  document.body.classList.toggle("views", state.mode === "watch" && state.mod._sk_watch_views() === 1);
   if (state.mode !== "play" && state.mode !== "watch") return;
   const mod = state.mod;
   mod._sk_advance(now - state.last);

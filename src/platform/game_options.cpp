@@ -17,7 +17,12 @@ constexpr OptionSpec kGameOptions[] = {
     {"--record", OptionKind::file, "FILE",
      "write the match as it is played, for skirmish-sim --replay"},
     {"--replay", OptionKind::file, "FILE",
-     "show a recorded match: P pauses, - and + set its speed, Page Down jumps ahead"},
+     "show a recorded match: P pauses, - and + set its speed, Page Down jumps ahead, V changes "
+     "whose view"},
+    {"--side", OptionKind::choice, "0|1|all",
+     "the replay seen as side 0 or side 1 sees it, or the whole field (a recording from rules "
+     "version 4 on; its first player's side unless given)",
+     0, 0, 1, 0, 0, "0|1|all"},
     {"--resume", OptionKind::file, "FILE",
      "replay a recording, then play on from its end, recording into the same file"},
     SKIRMISH_RULE_OPTIONS,
@@ -38,7 +43,7 @@ std::string gameUsage() {
            "                [--speed PERCENT] [--mute] [--difficulty LEVEL] [--full-view]\n"
            "                [--guard] [--unit-boxes]\n"
            "                [--player reference [--reaction MS]] [--card]\n"
-           "       skirmish --replay FILE [--window WxH] [--mute]\n"
+           "       skirmish --replay FILE [--side 0|1|all] [--window WxH] [--mute]\n"
            "       skirmish --resume FILE [--speed PERCENT] [--mute]\n"
            "       skirmish --help | --version\n" +
            optionHelp(kGameOptions) +
@@ -60,6 +65,11 @@ bool parseGameOptions(int argc, const char* const* argv, GameOptions& o, std::st
     if (given.has("--speed")) o.speed = static_cast<int>(given.number("--speed"));
     if (given.has("--record")) o.record = given.text("--record");
     if (given.has("--replay")) o.replay = given.text("--replay");
+    if (given.has("--side")) {
+        for (std::size_t k = 0; k < std::size(kWatchViewNames); ++k)
+            if (given.text("--side") == kWatchViewNames[k]) o.side = static_cast<WatchView>(k);
+        if (o.replay.empty()) return error = "--side goes with --replay", false;
+    }
     if (given.has("--resume")) o.resume = given.text("--resume");
     o.rules = rulesFrom(given);
     o.player = given.has("--player");

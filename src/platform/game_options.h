@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "ui/replay_bar.h"
 #include "world/world.h"
 
 namespace skirmish {
@@ -16,6 +17,7 @@ struct GameOptions {
     std::optional<uint32_t> seed;             // --seed N
     std::string record;                       // --record FILE
     std::string replay;                       // --replay FILE
+    std::optional<WatchView> side;            // --side 0|1|all: whose view the replay is from
     std::string resume;                       // --resume FILE
     int speed = 100;                          // --speed PERCENT
     bool mute = false;                        // --mute

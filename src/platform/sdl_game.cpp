@@ -189,6 +189,14 @@ int runGame(const GameOptions& options) {
     if (!options.replay.empty()) {
         opening.emplace();
         if (!opening->open(options.replay, pictures.sizes(), error)) return fail(error, 2);
+        if (options.side && *options.side != WatchView::side0 &&
+            !opening->start().rules.has(Change::sides))
+            return fail(options.replay + ": played by rules version " +
+                            std::to_string(opening->start().rules.version) +
+                            ", where one person plays side 0: --side 1 and --side all go with "
+                            "a recording from rules version " +
+                            std::to_string(versionOf(Change::sides)) + " on",
+                        2);
     } else if (!options.record.empty()) {
         // The file is made now, so that a path that cannot be written stops the game before
         // any window opens; its header follows once the screen is known.
@@ -302,6 +310,7 @@ int runGame(const GameOptions& options) {
         match = std::move(resumed.match);
     }
     if (watcher) {
+        if (options.side) watcher->watchFrom(*options.side);
         drawFirstFrame(watcher->frame(), screen);
         if (fullScreen) SDL_SetWindowFullscreen(sdl.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
         return watchLoop(std::move(*watcher), screen, options.replay);

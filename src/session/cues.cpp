@@ -30,18 +30,27 @@ const char* cueSoundFile(Cue cue) {
 }
 
 CueWatch cueWatch(const World& w) {
+    return cueWatch(w, w.view.side);
+}
+
+CueWatch cueWatch(const World& w, uint8_t side) {
     CueWatch c;
     for (const Tpuffancsok& u : w.units)
-        c.ownUnits += u.side == 0;
+        c.ownUnits += u.side == side;
     for (const Tepuletek& b : w.buildings) {
-        c.ownBuildings += b.side == 0;
-        c.ownFinished += b.side == 0 && b.complete;
+        c.ownBuildings += b.side == side;
+        c.ownFinished += b.side == side && b.complete;
     }
     c.ended = w.endButton.has_value();
     return c;
 }
 
 std::vector<Cue> cuesOf(const CueWatch& before, const World& w) {
+    return cuesOf(before, w, w.view.side, w.view.alerts);
+}
+
+std::vector<Cue> cuesOf(const CueWatch& before, const World& w, uint8_t side,
+                        const std::vector<Alert>& alerts) {
     std::vector<Cue> out;
     // A tower's cooldown is set to its full wait on the tick it hits (while still firing; the end
     // of a firing phase sets it too, with firing off), and counts down from the next tick on.
@@ -51,17 +60,17 @@ std::vector<Cue> cuesOf(const CueWatch& before, const World& w) {
             break;
         }
     // An alert is born with its full count and aged once in the same tick.
-    for (const Alert& a : w.view.alerts)
+    for (const Alert& a : alerts)
         if (a.ticksLeft == kAlertTicks - 1) {
             out.push_back(Cue::alert);
             break;
         }
-    const CueWatch now = cueWatch(w);
+    const CueWatch now = cueWatch(w, side);
     if (now.ownUnits > before.ownUnits) out.push_back(Cue::trained);
     if (now.ownFinished > before.ownFinished) out.push_back(Cue::built);
     if (now.ownBuildings < before.ownBuildings) out.push_back(Cue::lost);
     if (now.ended && !before.ended)
-        out.push_back(outcomeOf(w) == Outcome::won ? Cue::victory : Cue::defeat);
+        out.push_back(outcomeFor(w, side) == Outcome::won ? Cue::victory : Cue::defeat);
     return out;
 }
 

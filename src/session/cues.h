@@ -23,11 +23,16 @@ struct CueWatch {
     int32_t ownFinished = 0;
     bool ended = false;
 };
+// Of the view's side, or of `side`.
 CueWatch cueWatch(const World& w);
+CueWatch cueWatch(const World& w, uint8_t side);
 
 // The cues of the tick that took the world from `before` to `w`, in the order above: a tower
-// hit something, something of the player's was hit out of view, the player got a unit or a
-// finished building, lost a building, won or lost the match.
+// hit something, something of the view's side was hit out of view, the side got a unit or a
+// finished building, lost a building, won or lost the match. The second form is for someone who
+// watches `side` with `alerts` of their own (a recording's watcher).
 std::vector<Cue> cuesOf(const CueWatch& before, const World& w);
+std::vector<Cue> cuesOf(const CueWatch& before, const World& w, uint8_t side,
+                        const std::vector<Alert>& alerts);
 
 }  // namespace skirmish

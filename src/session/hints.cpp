@@ -42,19 +42,21 @@ int64_t toHome(const World& w, int32_t x, int32_t y) {
         best = std::min(best, dx * dx + dy * dy);
     };
     for (const Tepuletek& b : w.buildings)
-        if (b.alive && b.side == 0) near(b.x, b.y);
+        if (b.alive && b.side == w.view.side) near(b.x, b.y);
     for (const Tpuffancsok& u : w.units)
-        if (u.alive && u.side == 0 && u.kind == UnitKind::puffancs) near(u.x, u.y);
+        if (u.alive && u.side == w.view.side && isKind(w, u.kind, UnitKind::puffancs))
+            near(u.x, u.y);
     return best;
 }
 
-// Whether the raid near home goes on (or begins), read from the computer's units: it begins
-// when one set on something of the player's comes near, and goes on while any stays near (one
-// whose victim has just fallen is still there for the next).
+// Whether the raid near home goes on (or begins), read from the other side's units (the
+// computer's, or an opponent's): it begins when one set on something of the player's comes
+// near, and goes on while any stays near (one whose victim has just fallen is still there for
+// the next).
 bool raidGoesOn(const World& w, bool before) {
     const int64_t reach = before ? kRaidOver : kRaidNear;
     for (const Tpuffancsok& u : w.units)
-        if (u.alive && u.side != 0 && (before || sideOfTarget(w, u) == uint8_t{0}) &&
+        if (u.alive && u.side != w.view.side && (before || sideOfTarget(w, u) == w.view.side) &&
             toHome(w, u.x, u.y) < reach * reach)
             return true;
     return false;
@@ -71,26 +73,26 @@ struct Seen {
     Seen(const World& w) {
         for (int32_t j = 0; j < w.buildingCount; ++j) {
             const Tepuletek& b = w.buildings[static_cast<std::size_t>(j)];
-            if (!b.alive || b.side != 0) continue;
+            if (!b.alive || b.side != w.view.side) continue;
             // A finished one before a foundation of the same kind.
             const auto take = [&](const Tepuletek*& kept, int32_t& at) {
                 if (!kept || (!kept->complete && b.complete)) kept = &b, at = j;
             };
-            if (b.kind == BuildingKind::foepulet) take(hall, hallIndex);
-            if (b.kind == BuildingKind::laktanya) take(barracks, barracksIndex);
+            if (isKind(w, b.kind, BuildingKind::foepulet)) take(hall, hallIndex);
+            if (isKind(w, b.kind, BuildingKind::laktanya)) take(barracks, barracksIndex);
         }
         for (const Tpuffancsok& u : w.units) {
-            if (!u.alive || u.side != 0) continue;
-            if (u.kind == UnitKind::puffancs) {
+            if (!u.alive || u.side != w.view.side) continue;
+            if (isKind(w, u.kind, UnitKind::puffancs)) {
                 ++workers;
                 workersSelected += u.selected;
                 const bool building = u.order == Order::megyepiteni || u.order == Order::epit;
                 hallBuilt |= building && u.target == hallIndex && hallIndex >= 0;
                 barracksBuilt |= building && u.target == barracksIndex && barracksIndex >= 0;
-            } else if (u.kind == UnitKind::kozkatona) {
+            } else if (isKind(w, u.kind, UnitKind::kozkatona)) {
                 ++army;
                 const std::optional<uint8_t> side = sideOfTarget(w, u);
-                armySent |= u.attacking || (side && *side != 0);
+                armySent |= u.attacking || (side && *side != w.view.side);
             }
         }
     }
@@ -122,8 +124,8 @@ Hint stepFor(const World& w, const Seen& s) {
     if (!s.barracks) {
         if (s.workers == 0) return noWorker();
         if (w.placement)
-            return {w.placement->kind == BuildingKind::laktanya ? HintStep::placeBarracks
-                                                                : HintStep::letGo};
+            return {isKind(w, w.placement->kind, BuildingKind::laktanya) ? HintStep::placeBarracks
+                                                                         : HintStep::letGo};
         if (iconShown(w, Command::laktanya, -2)) return {HintStep::chooseBarracks};
         if (s.workersSelected == 0) return {HintStep::selectWorkers};
         return {iconShown(w, Command::epit, -2) ? HintStep::openBuildMenu : HintStep::letGo};

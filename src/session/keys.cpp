@@ -29,6 +29,14 @@ KeyMeaning player(PlayerKey k, bool repeats, std::optional<WatchKey> w = std::nu
     return m;
 }
 
+// A key of the replay's watcher alone.
+KeyMeaning watcher(WatchKey k, bool repeats) {
+    KeyMeaning m;
+    m.watcher = k;
+    m.repeats = repeats;
+    return m;
+}
+
 const KeyRow kKeys[] = {
     {"Left", "ArrowLeft", game(kKeyLeft)},
     {"Up", "ArrowUp", game(kKeyUp)},
@@ -55,12 +63,8 @@ const KeyRow kKeys[] = {
     {"M", "m", player(PlayerKey::mute, false)},
     {"F1", "F1", player(PlayerKey::help, false)},
     {"H", "h", player(PlayerKey::hints, false)},
-    {"PageDown", "PageDown",
-     [] {
-         KeyMeaning m;
-         m.watcher = WatchKey::ahead;
-         return m;
-     }()},
+    {"PageDown", "PageDown", watcher(WatchKey::ahead, true)},
+    {"V", "v", watcher(WatchKey::view, false)},
 };
 
 bool sameLetters(std::string_view a, std::string_view b) {

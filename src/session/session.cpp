@@ -19,13 +19,14 @@ constexpr Text kBuildingNames[] = {Text::nameTownHall, Text::nameHouse, Text::na
                                    Text::nameLaserTower};
 
 // How many of the player's buildings of each kind (town hall, house, barracks, tower) stand
-// finished.
+// finished: of the view's side, by their plain kinds from rules version 4.
 std::array<int32_t, 4> playersFinished(const World& w) {
     std::array<int32_t, 4> n{};
     for (int32_t j = 0; j < w.buildingCount; ++j) {
         const Tepuletek& b = w.buildings[static_cast<std::size_t>(j)];
-        const auto kind = static_cast<std::size_t>(b.kind);
-        if (b.side == 0 && b.complete && kind < n.size()) ++n[kind];
+        const auto kind =
+            static_cast<std::size_t>(w.rules.has(Change::sides) ? plainKind(b.kind) : b.kind);
+        if (b.side == w.view.side && b.complete && kind < n.size()) ++n[kind];
     }
     return n;
 }

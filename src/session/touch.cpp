@@ -93,7 +93,7 @@ void showTheWorkers(Session& s) {
     int32_t lo[2] = {INT32_MAX, INT32_MAX}, hi[2] = {INT32_MIN, INT32_MIN}, first[4] = {};
     bool any = false;
     for (const Tpuffancsok& u : w.units) {
-        if (u.side != 0) continue;
+        if (u.side != w.view.side) continue;
         const Size size = w.size(u.sprite);
         if (!any) first[0] = u.x, first[1] = u.x + size.w, first[2] = u.y, first[3] = u.y + size.h;
         any = true;

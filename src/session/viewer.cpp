@@ -39,7 +39,9 @@ void Viewer::draw(Canvas& c, const FrameOptions& options) {
         return;
     }
     const World& w = watcher_.frame();
-    FormPaint(w, c, host_.at, options);
+    FrameOptions shown = options;
+    shown.wholeField = watcher_.hasViews() && watcher_.watching() == WatchView::whole;
+    FormPaint(w, c, host_.at, shown);
     drawReplayStatus(w, c, watcher_.status());
 }
 

@@ -23,7 +23,8 @@ class Viewer {
     void mouse(const Input& in);
     // A key by its meaning (`ctrl` held, `repeat` held down). While a long jump is under way Esc
     // stops it where it has come to and every other key waits; otherwise the watcher's keys
-    // (pause, speed, ahead) and the view's (scrolling, the exit box). True when it was taken.
+    // (pause, speed, ahead, whose view) and the view's (scrolling, the exit box). True when it
+    // was taken.
     bool key(const KeyMeaning& m, bool ctrl, bool repeat);
     // `ms` of wall time since the last call: the ticks it gives at the watcher's speed, or the
     // next part of a jump. Returns the ticks run.

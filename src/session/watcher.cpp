@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "sim/alerts.h"
+#include "sim/outcome.h"
 #include "ui/camera.h"
 #include "ui/keyboard.h"
 
@@ -17,13 +19,87 @@ constexpr uint64_t kAheadTicks = 10 * kTicksPerSecond;
 // Ticks a jump runs before the window looks at its input again: a small part of a second.
 constexpr uint64_t kJumpSlice = 20000;
 
+uint8_t sideOf(WatchView v) {
+    return v == WatchView::side1 ? 1 : 0;
+}
+
+// The health of `side`'s records in `list`, in the list's order (their ids' from rules version 4).
+template <typename R, typename H>
+void healthOf(const std::vector<R>& list, uint8_t side, std::vector<H>& out) {
+    out.clear();
+    for (const R& r : list)
+        if (r.side == side) out.push_back({r.id, r.hp});
+}
+
+// Each of `side`'s records in `list` whose health fell since `before` is an alert's hit.
+template <typename R, typename H>
+void noteDrops(World& view, const std::vector<R>& list, uint8_t side,
+                const std::vector<H>& before) {
+    auto at = before.begin();
+    for (const R& r : list) {
+        if (r.side != side) continue;
+        while (at != before.end() && at->id < r.id)
+            ++at;
+        if (at != before.end() && at->id == r.id && r.hp < at->hp) noteHit(view, r.x, r.y, side);
+    }
+}
+
 }  // namespace
 
 Watcher::Watcher(Match match, uint64_t lastTick, std::string malformed)
     : match_(std::move(match)), lastTick_(lastTick), malformed_(std::move(malformed)) {
     view_ = match_.world();
     view_.view = View{};  // nothing open, and the view on the recorded player's town hall
+    if (hasViews() && match_.world().view.side == 1) watching_ = WatchView::side1;
+    seeAsChosen();
     homeKey(view_);
+}
+
+bool Watcher::watchFrom(WatchView v) {
+    if (!hasViews()) return v == WatchView::side0;
+    const bool toHome = v != WatchView::whole && v != watching_;
+    watching_ = v;
+    view_.view.alerts.clear();
+    view_.view.latestAlert.reset();
+    seeAsChosen();
+    // Within the reach of the view it has now (the whole field's reaches further down).
+    centreView(view_, view_.screenW / 2 - view_.view.camX,
+               (view_.screenH - kPanelHeight) / 2 - view_.view.camY);
+    if (toHome) homeKey(view_);
+    return true;
+}
+
+void Watcher::seeAsChosen() {
+    if (!hasViews()) return;
+    const World& m = match_.world();
+    const uint8_t side = sideOf(watching_);
+    view_.view.side = side;
+    view_.view.player = 0;
+    // The side's first player, if people play it: the match tells them of their refusals.
+    for (uint8_t p = 0; p < m.rules.players && p < kMaxPlayers; ++p)
+        if (m.rules.playerSides[p] == side) {
+            view_.view.player = p;
+            if (watching_ != WatchView::whole && m.view.player != p) match_.seat(p);
+            break;
+        }
+    const bool told = watching_ != WatchView::whole && m.view.side == side;
+    view_.view.refusal = told ? m.view.refusal : std::nullopt;
+    view_.view.refusalTicks = told ? m.view.refusalTicks : 0;
+    if (view_.endButton) view_.endButton->outcome = outcomeFor(m, side);
+    view_.rules.fullView = m.rules.fullView || watching_ == WatchView::whole;
+}
+
+void Watcher::keepHealth() {
+    const World& m = match_.world();
+    healthOf(m.units, view_.view.side, unitsHealth_);
+    healthOf(m.buildings, view_.view.side, buildingsHealth_);
+}
+
+void Watcher::noteHits() {
+    const World& m = match_.world();
+    noteDrops(view_, m.units, view_.view.side, unitsHealth_);
+    noteDrops(view_, m.buildings, view_.view.side, buildingsHealth_);
+    ageAlerts(view_);
 }
 
 void Watcher::control(WatchKey k) {
@@ -39,6 +115,11 @@ void Watcher::control(WatchKey k) {
             break;
         case WatchKey::ahead:
             startJump(match_.world().tick + kAheadTicks);
+            break;
+        case WatchKey::view:
+            watchFrom(watching_ == WatchView::side0   ? WatchView::side1
+                      : watching_ == WatchView::side1 ? WatchView::whole
+                                                      : WatchView::side0);
             break;
     }
 }
@@ -69,18 +150,25 @@ int Watcher::run(int steps) {
     }
     if (paused_ || done_) return 0;
     int ran = 0;
+    const uint8_t side = view_.view.side;
+    const bool ownAlerts = hasViews() && watching_ != WatchView::whole;
     for (int k = 0; k < steps * speed_; ++k) {
-        const CueWatch before = listener_ ? cueWatch(match_.world()) : CueWatch{};
+        const CueWatch before = listener_ ? cueWatch(match_.world(), side) : CueWatch{};
+        if (ownAlerts) keepHealth();
         if (!tickOnce()) break;
         ++ran;
+        if (ownAlerts) noteHits();
         if (listener_)
-            for (Cue c : cuesOf(before, match_.world()))
+            for (Cue c : hasViews() ? cuesOf(before, match_.world(), side, view_.view.alerts)
+                                    : cuesOf(before, match_.world()))
                 listener_(c);
     }
     return ran;
 }
 
 void Watcher::jumpTo(uint64_t tick) {
+    // The alerts of the moment left behind go with it.
+    if (hasViews() && match_.world().tick < tick) view_.view.alerts.clear();
     while (match_.world().tick < tick && tickOnce())
         match_.beamsShown();  // nothing is drawn on the way
 }
@@ -130,14 +218,24 @@ const World& Watcher::frame() {
     View mine = std::move(view_.view);
     view_ = m;
     view_.view = std::move(mine);
-    view_.view.alerts = m.view.alerts;  // what the recorded player was warned of
-    view_.view.latestAlert = m.view.latestAlert;
+    view_.view.given.clear();  // a click in the watcher's view commands nobody
+    if (hasViews()) {
+        seeAsChosen();
+    } else {
+        view_.view.alerts = m.view.alerts;  // what the recorded player was warned of
+        view_.view.latestAlert = m.view.latestAlert;
+    }
     match_.beamsShown();  // a beam is seen on one frame only
     return view_;
 }
 
 ReplayStatus Watcher::status() const {
-    return {match_.world().tick, std::max(lastTick_, match_.world().tick), speed_, paused_, done_};
+    return {match_.world().tick,
+            std::max(lastTick_, match_.world().tick),
+            speed_,
+            paused_,
+            done_,
+            hasViews() ? std::optional<WatchView>(watching_) : std::nullopt};
 }
 
 bool WatchOpening::open(const std::string& path, const LoadedSizes& sizes, std::string& error,

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "match/match.h"
 #include "match/recording.h"
@@ -16,7 +17,7 @@
 
 namespace skirmish {
 
-enum class WatchKey { pause, slower, faster, ahead };
+enum class WatchKey { pause, slower, faster, ahead, view };
 
 class Watcher {
   public:
@@ -24,9 +25,17 @@ class Watcher {
     // that reading found wrong with it, if anything (the replay says it when it gets there).
     Watcher(Match match, uint64_t lastTick, std::string malformed = {});
 
-    // One of the watcher's own controls: pause, slower and faster through 1x, 2x, 4x and 8x, and
-    // ten seconds ahead.
+    // One of the watcher's own controls: pause, slower and faster through 1x, 2x, 4x and 8x, ten
+    // seconds ahead, and the next view (side 0's, side 1's, the whole field, round again).
     void control(WatchKey k);
+    // Whose view the match is watched from (ui/replay_bar.h), at first its first player's side's.
+    // A recording made before rules version 4 has one, side 0's: false for any other, and nothing
+    // changes. A side's view starts on its town hall; the whole field's keeps the camera where
+    // it is.
+    bool watchFrom(WatchView v);
+    WatchView watching() const { return watching_; }
+    // Whether the recording has a choice of views (from rules version 4).
+    bool hasViews() const { return match_.world().rules.has(Change::sides); }
     // Input for the watcher's view: scrolling, the minimap, the exit box, a click on the
     // timeline (a jump there, when it is ahead). `host` is the window's: the box's Yes closes it.
     void input(const Input& in, Host& host);
@@ -72,6 +81,17 @@ class Watcher {
   private:
     bool tickOnce();
     void finish();
+    // The watcher's view takes the choice: its side and person, the refusals the match tells
+    // that person, the end as the side has it, the whole field's reach.
+    void seeAsChosen();
+    // From rules version 4 the alerts are the watcher's own, under their own camera: what of the
+    // side watched a tick hit, from its health before the tick.
+    struct Health {
+        uint32_t id;
+        uint8_t hp;
+    };
+    void keepHealth();
+    void noteHits();
 
     Match match_;
     World view_;  // the match's state under the watcher's View
@@ -85,6 +105,8 @@ class Watcher {
     int status_ = 0;
     std::string summary_;
     std::function<void(Cue)> listener_;
+    WatchView watching_ = WatchView::side0;
+    std::vector<Health> unitsHealth_, buildingsHealth_;
 };
 
 // A recording opened to watch: its header first (the window's size follows from it), then read

@@ -12,8 +12,6 @@ namespace skirmish {
 namespace {
 
 inline constexpr Color kMinimapGround = 0x600000;  // a darker blue than the battlefield
-inline constexpr Color kPlayerMark = 0x1EC4FA;     // the player's gold
-inline constexpr Color kComputerMark = 0x2C24D6;   // the computer's crimson
 inline constexpr int32_t kAlertPulse = 30;         // ticks from the smallest ring to the largest
 
 int64_t divFloor(int64_t a, int64_t b) {
@@ -98,7 +96,7 @@ void drawMinimap(const World& w, Canvas& c) {
     const Size map = w.mapSize();
     c.fillRect(b->x, b->y, b->w, b->h, kMinimapGround);
 
-    // One byte per minimap pixel: 0 nothing, 1 the player's, 2 the computer's.
+    // One byte per minimap pixel: 0 nothing, 1 the view's side's, 2 the other side's.
     std::vector<uint8_t> marks(static_cast<std::size_t>(b->w) * static_cast<std::size_t>(b->h));
     auto mark = [&](int32_t x, int32_t y, uint8_t side, int32_t size) {
         const int64_t mx = divFloor(int64_t{x} * b->w, map.w),
@@ -107,7 +105,7 @@ void drawMinimap(const World& w, Canvas& c) {
             for (int64_t dx = 0; dx < size; ++dx) {
                 const int64_t px = mx + dx - size / 2, py = my + dy - size / 2;
                 if (px < 0 || py < 0 || px >= b->w || py >= b->h) continue;
-                marks[static_cast<std::size_t>(py * b->w + px)] = side == 0 ? 1 : 2;
+                marks[static_cast<std::size_t>(py * b->w + px)] = side == w.view.side ? 1 : 2;
             }
     };
     for (const Tpuffancsok& u : w.units)
@@ -120,8 +118,7 @@ void drawMinimap(const World& w, Canvas& c) {
             int32_t end = x + 1;
             while (end < b->w && marks[static_cast<std::size_t>(y * b->w + end)] == m)
                 ++end;
-            if (m != 0)
-                c.fillRect(b->x + x, b->y + y, end - x, 1, m == 1 ? kPlayerMark : kComputerMark);
+            if (m != 0) c.fillRect(b->x + x, b->y + y, end - x, 1, m == 1 ? kOwnMark : kEnemyMark);
             x = end;
         }
 

@@ -33,6 +33,10 @@ bool minimapPress(World& w, MouseButton button, Point p);
 // While held, a pointer move drags the view; true when it did.
 bool minimapDrag(World& w, Point p);
 
+// The marks of the view's own side (gold) and of the other side (crimson), whichever side the
+// view is.
+inline constexpr Color kOwnMark = 0x1EC4FA;
+inline constexpr Color kEnemyMark = 0x2C24D6;
 // The colour of alerts on the minimap: cyan, which neither side's marks, the ground nor the view
 // rectangle use.
 inline constexpr Color kAlertMark = 0xFFFF00;

@@ -104,18 +104,24 @@ void drawPushButton(Canvas& c, const Box& b, std::string_view caption, bool hove
     c.text(b.x + (b.w - t.w) / 2 + shift, b.y + (b.h - t.h) / 2 + shift, caption, kBlack);
 }
 
-std::vector<std::string> summaryLines(const World& w) {
+std::vector<std::string> summaryLines(const World& w, bool wholeField) {
     // As the match stood when it was decided.
     const MatchStats& stats = w.decided ? w.decided->stats : w.stats;
     const uint64_t seconds = (w.decided ? w.decided->tick : w.tick) / kTicksPerSecond;
     const std::string minSec = std::to_string(seconds / 60) + ":" + (seconds % 60 < 10 ? "0" : "") +
                                std::to_string(seconds % 60);
+    const std::size_t mine = wholeField || w.view.side == 0 ? 0 : 1, other = 1 - mine;
     auto row = [&](Text t, const std::array<uint32_t, 2>& v) {
-        return std::string(text(t, w.language)) + ": " + std::to_string(v[0]) + " / " +
-               std::to_string(v[1]);
+        return std::string(text(t, w.language)) + ": " + std::to_string(v[mine]) + " / " +
+               std::to_string(v[other]);
     };
+    const Text sides =
+        wholeField ? Text::summarySidesField
+        : w.rules.has(Change::sides) && peoplePlay(w.rules, static_cast<uint8_t>(other))
+            ? Text::summarySidesPeople
+            : Text::summarySides;
     return {std::string(text(Text::summaryTime, w.language)) + ": " + minSec + "    (" +
-                std::string(text(Text::summarySides, w.language)) + ")",
+                std::string(text(sides, w.language)) + ")",
             row(Text::summaryTrained, stats.trained), row(Text::summaryUnitsLost, stats.unitsLost),
             row(Text::summaryBuilt, stats.built),
             row(Text::summaryBuildingsLost, stats.buildingsLost)};
@@ -161,8 +167,8 @@ Size extent(Canvas& c, const std::vector<std::string>& lines) {
 }
 
 // Under the outcome's button: the match summed up, within the screen.
-void drawSummary(const World& w, Canvas& c, const Box& under) {
-    const std::vector<std::string> lines = wrapped(c, summaryLines(w), w.screenW - 32);
+void drawSummary(const World& w, Canvas& c, const Box& under, bool wholeField) {
+    const std::vector<std::string> lines = wrapped(c, summaryLines(w, wholeField), w.screenW - 32);
     const Size e = extent(c, lines);
     const int32_t width = e.w, lineH = e.h;
     const int32_t bw = width + 24, y = under.y + under.h + 8;
@@ -173,7 +179,7 @@ void drawSummary(const World& w, Canvas& c, const Box& under) {
                k == 0 ? kYellow : kWhite);
 }
 
-void drawButtons(const World& w, Canvas& c, Point p) {
+void drawButtons(const World& w, Canvas& c, Point p, bool wholeField) {
     const Widget hover = widgetAt(w, p);
     auto look = [&](Widget which, const Box& box, std::string_view caption) {
         drawPushButton(c, box, caption, hover == which, hover == which && w.view.pressed == which);
@@ -182,7 +188,7 @@ void drawButtons(const World& w, Canvas& c, Point p) {
     if (w.endButton) {
         look(Widget::endButton, boxOf(*w.endButton),
              text(w.endButton->outcome == Outcome::lost ? Text::lost : Text::victory, w.language));
-        drawSummary(w, c, boxOf(*w.endButton));
+        drawSummary(w, c, boxOf(*w.endButton), wholeField);
     }
     if (!w.view.exitPrompt) return;
 
@@ -295,6 +301,21 @@ void drawNotice(const World& w, Canvas& c, const std::string& text, int32_t top)
     const Size t = c.textSize(text);
     c.fillRect(0, top, w.screenW, t.h + 8, kBlack);
     c.text(8, top + 4, text, kYellow);
+}
+
+// A command of the person's that the rules refused, for as long as it is shown: white on dark
+// red, centred just above the panel, where the eye is while giving orders.
+void drawRefusal(const World& w, Canvas& c) {
+    if (!w.view.refusal || w.view.refusalTicks <= 0) return;
+    const std::vector<std::string> lines =
+        wrapped(c, {std::string(text(*w.view.refusal, w.language))}, w.screenW - 32);
+    const Size e = extent(c, lines);
+    const int32_t bw = e.w + 24, bh = e.h * static_cast<int32_t>(lines.size()) + 8;
+    const int32_t x = std::max(0, (w.screenW - bw) / 2);
+    const int32_t y = std::max(0, w.screenH - kPanelHeight - bh - 4);
+    c.fillRect(x, y, bw, bh, kRefusalBack);
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        c.text(x + 12, y + 4 + e.h * static_cast<int32_t>(k), lines[k], kWhite);
 }
 
 }  // namespace
@@ -462,7 +483,8 @@ void FormPaint(const World& w, Canvas& c, Point pointer, const FrameOptions& opt
     if (!status.empty()) drawStatus(w, c, status);
     if (!options.notice.empty()) drawNotice(w, c, options.notice, status.empty() ? 0 : 24);
     if (!options.hint.empty()) drawHint(w, c, options.hint, 54, pointer, options.allBars);
-    drawButtons(w, c, pointer);
+    drawRefusal(w, c);
+    drawButtons(w, c, pointer, options.wholeField);
     // Over everything, the exit button too: while it is open Esc closes it.
     drawHelpBox(c, {w.screenW, w.screenH}, w.screenH - kPanelHeight, w.language, options.help,
                 options.helpPage, options.touch);

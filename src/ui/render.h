@@ -11,8 +11,9 @@
 namespace skirmish {
 
 // The whole frame: battlefield, units, buildings, selection rectangle, panel, icons with their
-// captions, the placement ghost, the beams since the last frame, then the push buttons and the
-// exit box on top, and the minimap in the panel. `pointer` is where the pointer is now.
+// captions, the placement ghost, the beams since the last frame, a refused command above the
+// panel, then the push buttons and the exit box on top, and the minimap in the panel.
+// `pointer` is where the pointer is now.
 // Something that has just died, drawn over the field for a short while: a flash where a unit
 // fell, a wreck where a building stood (at map point x, y, its picture's size). `left` runs
 // from 1, just fallen, down to 0. The session remembers them; the world keeps nothing of it.
@@ -42,8 +43,12 @@ struct FrameOptions {
     std::string hint;
     // What fell a moment ago.
     std::vector<Wreck> wrecks;
+    // A recording watched over the whole field, from no side: the summary names the sides.
+    bool wholeField = false;
 };
 void FormPaint(const World& w, Canvas& c, Point pointer, const FrameOptions& options = {});
+// What a refused command is said on, above the panel: a dark red.
+inline constexpr Color kRefusalBack = 0x000090;
 // The help's lines in a black box within `room` (from the top left), centred in its first
 // `centreHeight` rows where it fits: the title (the first line) yellow, long lines broken; too
 // many for the room, a page at a time (`page` counts on from the first, round again after the
@@ -54,8 +59,9 @@ void drawHelpBox(Canvas& c, Size room, int32_t centreHeight, uint8_t language,
 void drawHealthBar(Canvas& c, int32_t x, int32_t y, int32_t width, uint8_t hp, uint8_t maxHp);
 
 // The match summed up under its outcome: its time, then units trained and lost and buildings
-// built and lost, the player's and the computer's.
-std::vector<std::string> summaryLines(const World& w);
+// built and lost, the view's side's first and then the other side's (the computer's, or from
+// rules version 4 perhaps an opponent's); over the `wholeField`, side 0's first.
+std::vector<std::string> summaryLines(const World& w, bool wholeField = false);
 
 // The warning shown while a recording cannot be written, in the world's language.
 std::string recordingLostText(uint8_t language, const std::string& file);

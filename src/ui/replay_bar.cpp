@@ -29,6 +29,11 @@ std::string replayStatusText(uint8_t language, const ReplayStatus& s, int detail
         t += text(Text::replayEnded, language);
     else if (s.paused)
         t += text(Text::replayPaused, language);
+    if (s.view == WatchView::whole)
+        t += text(Text::replayViewWhole, language);
+    else if (s.view)
+        t += filled(Text::replayViewSide, language,
+                    {{"side", s.view == WatchView::side1 ? "1" : "0"}});
     return t;
 }
 

@@ -545,6 +545,12 @@ EMSCRIPTEN_KEEPALIVE int sk_watch_status() {
     return page.viewer->watcher().exitStatus();
 }
 
+// Whether the recording watched has a choice of views (from rules version 4): V, and the pad's
+// button for it, go round them.
+EMSCRIPTEN_KEEPALIVE int sk_watch_views() {
+    return page.viewer && page.viewer->watcher().hasViews() ? 1 : 0;
+}
+
 EMSCRIPTEN_KEEPALIVE const char* sk_watch_summary() {
     page.said = !page.openError.empty() ? page.openError
                 : page.viewer           ? page.viewer->watcher().summary()
@@ -578,8 +584,8 @@ EMSCRIPTEN_KEEPALIVE int sk_where(const char* what, int k) {
         p = Point{u.x + w->view.camX, u.y + w->view.camY};
     } else if (name == "own" || name == "barracks") {
         for (const Tepuletek& b : w->buildings)
-            if (b.alive && b.side == 0 && (name == "own" || b.kind == BuildingKind::laktanya) &&
-                k-- == 0) {
+            if (b.alive && b.side == w->view.side &&
+                (name == "own" || isKind(*w, b.kind, BuildingKind::laktanya)) && k-- == 0) {
                 p = Point{b.x + w->view.camX, b.y + w->view.camY};
                 break;
             }
@@ -629,7 +635,7 @@ EMSCRIPTEN_KEEPALIVE const char* sk_status() {
     for (const Tpuffancsok& u : w->units)
         selected += u.selected;
     for (const Tepuletek& b : w->buildings) {
-        if (b.side != 0 || !b.alive) continue;
+        if (b.side != w->view.side || !b.alive) continue;
         finished += b.complete;
         queued += b.workerQueue + b.privateQueue;
     }
@@ -647,7 +653,7 @@ EMSCRIPTEN_KEEPALIVE const char* sk_status() {
         s && s->helpOpen() ? 1 : 0, s ? static_cast<int>(s->outcome()) : 0,
         std::string(difficultyName(w->rules.difficulty)).c_str(), w->rules.fullView ? 1 : 0,
         static_cast<int>(s ? s->hint() : HintStep::done), s && s->hintUnderWay() ? 1 : 0,
-        static_cast<unsigned>(w->stats.trained[0]), w->beams.size(),
+        static_cast<unsigned>(w->stats.trained[w->view.side == 0 ? 0 : 1]), w->beams.size(),
         hex16(stateHash(page.viewer ? page.viewer->watcher().match().world() : *w)).c_str());
     page.said = buf;
     return page.said.c_str();

@@ -511,6 +511,13 @@ constexpr Row kTexts[] = {
      "a match takes at most {n} players"},
     {Text::msgTooManyIds, "msgTooManyIds", "egy parancs legfeljebb {n} azonosítót visz",
      "a command takes at most {n} ids"},
+    {Text::summarySidesPeople, "summarySidesPeople", "te / az ellenfeled", "you / your opponent"},
+    {Text::summarySidesField, "summarySidesField", "0. oldal / 1. oldal", "side 0 / side 1"},
+    {Text::replayViewSide, "replayViewSide", "  · {side}. oldal", "  · side {side}"},
+    {Text::replayViewWhole, "replayViewWhole", "  · egész pálya", "  · whole field"},
+    {Text::pageWatchView, "pageWatchView",
+     "Kinek a szemével: a 0. oldal, az 1. oldal vagy az egész csatatér (V)",
+     "Whose view: side 0's, side 1's or the whole field (V)"},
 };
 static_assert(std::size(kTexts) == static_cast<std::size_t>(Text::count));
 

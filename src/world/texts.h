@@ -67,6 +67,9 @@ enum class Text : uint8_t {
     // a command the rules refused, said to the person who gave it; a command line's words
     refusedGone, refusedNotYours, refusedYours, refusedPlaceTaken, refusedOffMap, refusedCannotTrain,
     msgNoSuchPlayer, msgPlayerSide, msgPlayerName, msgTooManyPlayers, msgTooManyIds,
+    // whose the match is: the summary's sides against a person and over the whole field, the
+    // view a recording is watched from
+    summarySidesPeople, summarySidesField, replayViewSide, replayViewWhole, pageWatchView,
     count
 };
 // clang-format on

@@ -776,6 +776,58 @@ async function main() {
       expect(await page.evaluate(() => document.getElementById("overlay").style.display) === "none", "the box stayed over it");
     });
 
+    // A recording of two people (the runner's), watched on a portrait phone: its strip says whose
+    // view it is, and V or the pad's button (there only while such a recording is watched, in the
+    // hints' place, so the bar keeps its two rows) goes round side 0's, side 1's and the whole
+    // field; a recording of one person has no choice.
+    await check("a recording of two people is watched from side 0, side 1 or the whole field, by V or the pad's button", async () => {
+      const file = path.join(os.tmpdir(), `skirmish-two-people-${process.pid}.txt`);
+      execFileSync(args.sim, ["--players", "reference,reference", "--seed", "3", "--screen", "1280x720",
+                              "--assets", args.assets, "--record", file]);
+      const two = fs.readFileSync(file, "utf8");
+      fs.unlinkSync(file);
+      const ctx = await browser.createBrowserContext();
+      try {
+        const vp = await opened(ctx);
+        await vp.setViewport({ width: 390, height: 844, hasTouch: true, isMobile: true, deviceScaleFactor: 2 });
+        await vp.goto(`${base}?lang=en`);
+        await vp.waitForFunction(() => window.skirmish && window.skirmish.mode() === "card", { timeout: 10000 });
+        const button = () => vp.evaluate(() => {
+          const r = document.querySelector('#pad button[data-key="v"]').getBoundingClientRect();
+          return r.width > 0 ? [r.width, r.height] : null;
+        });
+        const rows = () => vp.evaluate(() => new Set([...document.querySelectorAll("#pad button, #saved")]
+          .map((b) => b.getBoundingClientRect()).filter((r) => r.width > 0).map((r) => Math.round(r.top))).size);
+        expect(!(await button()), "the view's button before any recording is watched");
+        // The strip in the recording's language, whichever it is.
+        const says = async (words) => {
+          for (let t = 0; ; ++t) {
+            const texts = await vp.evaluate(() => window.skirmish.texts().map((x) => x.text));
+            if (texts.some((x) => words.test(x))) return;
+            expect(t < 200, `the strip never said ${words}: ${JSON.stringify(texts)}`);
+            await sleep(25);
+          }
+        };
+        await vp.evaluate((t) => window.skirmish.watch(t, "two.txt"), two);
+        await vp.waitForFunction(() => window.skirmish.mode() === "watch", { timeout: 10000 });
+        await says(/· (side 0|0\. oldal)$/);
+        const size = await button();
+        expect(size && size[0] >= 44 && size[1] >= 44, `the view's button while watching: ${JSON.stringify(size)}`);
+        expect(await rows() === 2, `the bar in ${await rows()} rows while a recording of two people is watched`);
+        await vp.tap('#pad button[data-key="v"]');
+        await says(/· (side 1|1\. oldal)$/);
+        await vp.keyboard.press("v");
+        await says(/· (whole field|egész pálya)$/);
+        await vp.evaluate((t) => window.skirmish.watch(t, "one.txt"), fs.readFileSync(path.resolve(args.recording), "utf8"));
+        await until(vp, "the recording of one person, watched", (st) => Number(field(st, "tick")) > 0);
+        expect(!(await button()), "the view's button for a recording of one person");
+        const texts = await vp.evaluate(() => window.skirmish.texts().map((x) => x.text));
+        expect(!texts.some((x) => x.includes("·")), `a view said for a recording of one person: ${JSON.stringify(texts)}`);
+      } finally {
+        await ctx.close();
+      }
+    });
+
     // As the server sees it: the first visit (the offline copy kept too) has each file once, and
     // a reload is answered by 304s only.
     await check("a first visit fetches each file once, and a reload costs only 304s", async () => {
