@@ -395,7 +395,9 @@ int playLinked(const Options& o, const MatchStart& start, const LoadedSizes& siz
             stopped = !m.update(due) || stopped;
         for (const auto& ran = machines[0].ran(); recorded < ran.size(); ++recorded)
             if (recorder.isOpen()) recorder.command(ran[recorded].tick, ran[recorded].command);
-        if (endTurn == lastTurn && outcomeOf(w) != Outcome::undecided) endTurn = machines[0].turn();
+        // Decided: every machine runs to the turn the furthest one has reached.
+        if (endTurn == lastTurn && outcomeOf(w) != Outcome::undecided)
+            endTurn = std::max(machines[0].turn(), machines[1].turn());
         if (machines[0].turn() == endTurn && machines[1].turn() == endTurn) break;
         // Nothing can come any more: a machine waits for the other for ever.
         if (ms > lastTurn * 100 + 600000) {
@@ -555,7 +557,12 @@ int playPlayers(const Options& o, MatchStart start, const LoadedSizes& sizes, Ou
         for (PlayerId p = 0; p < n; ++p)
             for (const auto& ran = machines[p].ran(); recorded[p] < ran.size(); ++recorded[p])
                 recorders[p].command(ran[recorded[p]].tick, ran[recorded[p]].command);
-        if (endTurn == lastTurn && winner(matches[0].world())) endTurn = machines[0].turn();
+        // Decided: every machine runs to the turn the furthest one has reached.
+        if (endTurn == lastTurn && winner(matches[0].world())) {
+            endTurn = 0;
+            for (const TurnClient& m : machines)
+                endTurn = std::max(endTurn, m.turn());
+        }
         if (std::all_of(machines.begin(), machines.end(),
                         [&](const TurnClient& m) { return m.turn() == endTurn; }))
             break;
