@@ -86,9 +86,11 @@ void Match::seat(uint8_t player) {
     v.player = player;
     v.side = world_.rules.playerSides[player < kMaxPlayers ? player : 0];
     if (!world_.rules.has(Change::sides) || v.side == 0) return;
-    // A side of people past side 0 starts in the far corner: the view starts on its foundation.
-    for (const Tepuletek& b : world_.buildings)
-        if (b.side == v.side) return centreView(world_, b.x, b.y);
+    // Side 1 starts in the far corner: its view starts in that corner, as side 0's starts in its
+    // own, so that each sees the same of its start.
+    const Point low = lowestCamera(world_);
+    v.camX = low.x;
+    v.camY = low.y;
 }
 
 void Match::keepGiven() {
