@@ -10,15 +10,30 @@
 // itself from the same turns (the referee), compares every client's hash every turn, tells a
 // client whose hash differs at once, and writes the room's recording: the same bytes every
 // client writes.
+//
+// The first message of a connection is the server program's to read: it makes the room for a
+// `create` (its settings by `Room::parseCreate`, its code and seed drawn by the server) or finds
+// the room a `join` names (`Room::parseJoin`), then calls `seat`; everything after it goes to
+// that room's `receive`. (A `join` naming the room handed to `receive` by a connection not yet
+// seated seats it too.)
+//
+// A connection that leaves before the start frees its seat for the next to join. One that leaves
+// after it leaves its seat empty: the match goes on without it (its player's units take no new
+// orders, the commands it sent still run in their turns), nobody can take the seat, and the
+// room ends as ever, decided or at its last tick.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "match/lockstep.h"
 #include "match/match.h"
 #include "match/recording.h"
 
@@ -29,16 +44,38 @@ using Connection = uint64_t;
 
 // The longest message a peer may send; a longer one closes its connection.
 inline constexpr std::size_t kMaxMessageBytes = 64 * 1024;
-// The ticks of a turn, and how many turns a second the server closes at the game's speed.
+// The ticks of a turn: the server closes ten a second, the game's speed.
 inline constexpr uint32_t kRoomTurnTicks = 10;
+// A match nobody has won by then (an hour of game time) ends undecided.
+inline constexpr uint64_t kRoomTickLimit = 3600ull * kTicksPerSecond;
+// How far ahead of the open turn a command may ask to run: a client's input delay is 10 turns at
+// the most.
+inline constexpr uint64_t kRoomAheadTurns = 100;
+// A client's input delay, in turns: where it starts and the most it rises to.
+inline constexpr uint32_t kFirstDelayTurns = 2, kMaxDelayTurns = 10;
+// Commands in time in a row after which the input delay falls by one.
+inline constexpr uint32_t kOnTimeToFall = 50;
 
 // How a room is made: who plays each side (the number of people; 0: the computer), the level,
-// the screen the match is played on, and its seed.
+// the screen the match is played on, its seed, and the tick it ends at undecided. The players
+// are numbered side 0's first: with {2, 1}, players 0 and 1 play side 0 and player 2 side 1.
 struct RoomSettings {
     std::array<uint8_t, kSides> people{1, 1};
     Difficulty difficulty = Difficulty::normal;
     Size screen{1920, 1080};
     uint32_t seed = 0;
+    uint64_t tickLimit = kRoomTickLimit;
+};
+
+// What the room keeps when a client's hash differed from the referee's: the player, the turn and
+// the tick it ends at, and both hashes (the state hash folded with the generator's draws). The
+// referee's world at that tick is the room's recording run to it (the server program writes its
+// JSON view from there).
+struct RoomDesync {
+    uint8_t player = 0;
+    uint64_t turn = 0, tick = 0;
+    uint64_t referee = 0, client = 0;
+    bool operator==(const RoomDesync&) const = default;
 };
 
 // A message to send: to whom, and its bytes (a WebSocket text frame each).
@@ -48,9 +85,9 @@ struct Outgoing {
     bool close = false;  // close the connection after it (a refusal)
 };
 
-// One room on the server. Everything a connection sends reaches `receive`; the server's clock
-// calls `closeTurn` every turn's time once the match has begun. What the room has to say comes
-// back as outgoing messages.
+// One room on the server. A connection's first message takes a seat (`seat`); everything it
+// sends after that reaches `receive`; the server's clock calls `closeTurn` every turn's time once
+// the match has begun. What the room has to say comes back as outgoing messages.
 class Room {
   public:
     // `code` is the room's name in its link (unguessable: the server draws it); `sizes` the
@@ -60,28 +97,54 @@ class Room {
     Room(const Room&) = delete;
     Room& operator=(const Room&) = delete;
 
+    // The first message of a connection that makes a room, "create P0,P1 LEVEL NAME": the
+    // people of each side and the level into `settings` (its screen, seed and tick limit left as
+    // they are), the creator's name into `name`. False with the reason to refuse it.
+    static bool parseCreate(const std::string& bytes, RoomSettings& settings, std::string& name,
+                            std::string& error);
+    // "join CODE NAME": the room's code (16 hexadecimal digits) and the name. False with the
+    // reason to refuse it.
+    static bool parseJoin(const std::string& bytes, std::string& code, std::string& name,
+                          std::string& error);
+    // The refusal of a message, for a connection no room has seated: "refused WHY".
+    static Outgoing refusal(Connection c, const std::string& why);
+
     const std::string& code() const { return code_; }
+    const RoomSettings& settings() const { return settings_; }
     // A connection that asked to create this room takes the first seat; one that asked to join
-    // takes the next free seat. A full room refuses it.
+    // takes the next free seat: `room CODE PLAYER` to it, then `waiting` to everyone seated, or
+    // `start` once every seat is taken. A full or started room, a name that is not 1-32 of
+    // A-Za-z0-9:+._- and a connection already seated are refused.
     std::vector<Outgoing> seat(Connection c, const std::string& name);
-    // A message from a seated connection. A bad one is refused with its reason (and the
-    // connection closed); nothing else in the room is touched.
+    // A message from a connection: a bad one is refused with its reason and the connection closed
+    // (its seat treated as left at once); nothing else in the room is touched. A command sent
+    // after the end is dropped; a hash is still compared.
     std::vector<Outgoing> receive(Connection c, const std::string& bytes);
-    // The connection is gone.
+    // The connection is gone: before the start its seat is free again (`waiting` to the others),
+    // after it the seat stays empty. A connection the room does not know changes nothing.
     std::vector<Outgoing> left(Connection c);
-    // Closes the open turn: every client gets it. Once the match is decided, the last turn is
-    // followed by the end.
+    // Closes the open turn: every client gets it. Once the match is decided (or at its tick
+    // limit) that turn is its last and `over N` follows it. Nothing before the start or after the
+    // end.
     std::vector<Outgoing> closeTurn();
 
     bool started() const { return started_; }
     bool over() const { return over_; }
+    // The turn now open (the number of turns closed).
+    uint64_t turn() const { return openTurn_; }
+    // The seats a connection holds.
+    std::size_t connected() const;
+    // The referee's match, once started.
+    const Match* referee() const { return referee_.get(); }
     // The recording so far (the whole of it once over): the room's state.
     const std::string& recording() const { return recorder_.kept(); }
     // The players who have not yet taken their seat (before the start), by number.
     std::vector<uint8_t> waitingFor() const;
-    // Evidence kept when a client's hash differed: its description (the tick, the player, the
-    // fields that differ), one per desync.
+    // Evidence kept when a client's hash differed, one per desync (a client that differed is
+    // not compared again): its description (the player, the tick, both hashes), and the same as
+    // numbers.
     const std::vector<std::string>& desyncs() const { return desyncs_; }
+    const std::vector<RoomDesync>& desyncEvidence() const { return evidence_; }
 
   private:
     struct Seat {
@@ -89,6 +152,8 @@ class Room {
         std::string name;
         uint64_t sequence = 0;
         bool agrees = true;
+        uint64_t hashedTo = 0;     // the turns before it are hashed
+        std::size_t thisTurn = 0;  // the commands sent while this turn is open
     };
     struct Pending {
         uint64_t askedTick;
@@ -101,20 +166,27 @@ class Room {
     std::vector<Outgoing> refuse(Connection c, const std::string& why);
     std::optional<uint8_t> playerOf(Connection c) const;
     std::vector<Outgoing> toAll(const std::string& bytes) const;
+    std::string waitingMessage() const;
+    std::vector<Outgoing> command(uint8_t player, const std::vector<std::string>& words);
+    std::vector<Outgoing> hash(uint8_t player, const std::vector<std::string>& words);
+    // Drops the referee's hashes every client still connected has compared.
+    void forget();
 
     std::string code_;
     RoomSettings settings_;
     LoadedSizes sizes_;
     MatchStart start_;
     std::unique_ptr<Match> referee_;
+    std::unique_ptr<MatchTurns> turns_;
     Recorder recorder_;
     std::vector<Seat> seats_;
-    std::vector<Pending> pending_;  // commands for turns still open
+    std::vector<Pending> pending_;         // commands for turns still open
     std::map<uint64_t, uint64_t> hashes_;  // the referee's hash after each turn still compared
     uint64_t openTurn_ = 0;
     std::optional<uint64_t> lastTurn_;  // the turn the match ends with
     bool started_ = false, over_ = false;
     std::vector<std::string> desyncs_;
+    std::vector<RoomDesync> evidence_;
 };
 
 // A player's machine in a room: it reads the server's messages, runs every turn as it comes,
@@ -124,38 +196,63 @@ class Room {
 class RoomPlayer {
   public:
     explicit RoomPlayer(const LoadedSizes& sizes);
-    // The first message: to create a room, or to join one by its code.
+    ~RoomPlayer();
+    RoomPlayer(const RoomPlayer&) = delete;
+    RoomPlayer& operator=(const RoomPlayer&) = delete;
+    // The first message: to create a room (its people and level; the server draws the seed and
+    // the screen is the room's), or to join one by its code.
     static std::string createMessage(const RoomSettings& s, const std::string& name);
     static std::string joinMessage(const std::string& code, const std::string& name);
-    // A message from the server; the bytes to send back (none, or several). False when the
-    // server refused us or sent what cannot be read (`error()` says which).
+    // A message from the server; the bytes to send back (none, or several) are added to
+    // `replies`. A turn is run at once: its commands at its first tick, then its ticks, and its
+    // hash is the reply. False when the server refused us or sent what cannot be read
+    // (`error()` says which), and for every message after that.
     bool receive(const std::string& bytes, std::vector<std::string>& replies);
-    // The person's commands made since the last call (from the match's view): each is sent for
-    // the tick the input delay names.
+    // The person's commands made since the last call (the match's `takeGiven()`): each is sent
+    // for the first tick of the turn the input delay away from the turns run. None before the
+    // start or after the end.
     std::vector<std::string> give(std::vector<PlayerCommand> commands);
 
     const std::string& code() const { return code_; }
     std::optional<uint8_t> player() const { return player_; }
+    // The players whose seats were still free when the server last said (`waiting`).
+    const std::vector<uint8_t>& waitingFor() const { return waiting_; }
     bool started() const { return match_ != nullptr; }
     bool over() const { return over_; }
+    // The turns run so far.
+    uint64_t turnsRun() const { return turnsRun_; }
+    // The match (once started): its view is this player's, its commands go through the turns.
     Match& match() { return *match_; }
     const Match& match() const { return *match_; }
     const std::string& recording() const { return recorder_.kept(); }
     const std::string& error() const { return error_; }
-    // The referee's word that this machine's hash differed at a tick, and where.
+    // The referee's word that this machine's hash differed: the first `desync` message without
+    // its first word, "TICK WHAT". The machine goes on running the turns.
     const std::optional<std::string>& desync() const { return desync_; }
     uint32_t inputDelayTurns() const { return delayTurns_; }
+    // This machine's generator draws one number more before tick `tick`: a desync planted to
+    // show that the referee names it.
+    void nudgeAt(uint64_t tick);
 
   private:
+    bool fail(const std::string& why);
+    bool start(const std::string& header);
+    bool runTurn(uint64_t turn, const std::vector<std::string_view>& lines,
+                 std::vector<std::string>& replies);
+
     LoadedSizes sizes_;
     std::string code_;
     std::optional<uint8_t> player_;
+    std::vector<uint8_t> waiting_;
     std::unique_ptr<Match> match_;
+    std::unique_ptr<MatchTurns> turns_;
+    std::optional<uint64_t> nudge_;
     Recorder recorder_;
     uint64_t turnsRun_ = 0;
-    uint32_t delayTurns_ = 2;
+    uint32_t delayTurns_ = kFirstDelayTurns;
     uint32_t onTime_ = 0;
-    std::map<std::string, uint64_t> asked_;  // the ticks our commands were sent for
+    // The ticks our commands were sent for, by their words, in the order sent.
+    std::map<std::string, std::deque<uint64_t>> asked_;
     bool over_ = false;
     std::string error_;
     std::optional<std::string> desync_;

@@ -1,0 +1,515 @@
+// A room of a match server and a player's machine in it: the messages of docs/protocol.md read
+// and written, the turns clocked, run and compared.
+#include "match/room.h"
+
+#include <algorithm>
+#include <charconv>
+#include <tuple>
+
+#include "match/hash.h"
+#include "match/verbs.h"
+#include "sim/outcome.h"
+
+namespace skirmish {
+namespace {
+
+// A number as it is written on the wire and no other way: decimal without a sign or a leading
+// zero.
+template <typename T>
+bool number(std::string_view s, T& out) {
+    const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc{} && p == s.data() + s.size() && !s.empty() && s == std::to_string(out);
+}
+
+// Sixteen lower-case hexadecimal digits.
+bool hexadecimal(std::string_view s, uint64_t& out) {
+    if (s.size() != 16 || !std::all_of(s.begin(), s.end(), [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+        }))
+        return false;
+    std::from_chars(s.data(), s.data() + s.size(), out, 16);
+    return true;
+}
+
+// What one space separates (an empty word where two meet).
+template <typename Word>
+std::vector<Word> split(std::string_view text, char at) {
+    std::vector<Word> out;
+    for (std::size_t from = 0;;) {
+        const std::size_t end = std::min(text.find(at, from), text.size());
+        out.emplace_back(text.substr(from, end - from));
+        if (end == text.size()) return out;
+        from = end + 1;
+    }
+}
+
+// A message's text: its lines, a last newline left out.
+std::string_view body(const std::string& bytes) {
+    std::string_view text = bytes;
+    if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+    return text;
+}
+
+bool isText(std::string_view s) {
+    return std::none_of(s.begin(), s.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x7f'; });
+}
+
+// A command's words ("walk 0 400 300 5"): a row of the verbs' table that is a command.
+bool checkCommand(const std::vector<std::string>& words, std::string& error) {
+    if (words.empty() ||
+        std::any_of(words.begin(), words.end(), [](const std::string& w) { return w.empty(); }))
+        return error = "words are separated by one space", false;
+    const VerbSpec* spec = checkVerb(words, error, kEnglish, kLatestRulesVersion);
+    if (!spec) return false;
+    if (spec->verb < kFirstCommandVerb) return error = "not a command: \"" + words[0] + "\"", false;
+    return true;
+}
+
+// A line of a recording holds the command with its tick (at most 7 digits and a space).
+constexpr std::size_t kMaxCommandText = kMaxLineLength - 8;
+
+std::string quoted(std::string_view s) {
+    return "\"" + std::string(s.substr(0, 32)) + (s.size() > 32 ? "...\"" : "\"");
+}
+
+}  // namespace
+
+// ---- the room
+
+bool Room::Pending::operator<(const Pending& o) const {
+    return std::tie(askedTick, player, sequence) < std::tie(o.askedTick, o.player, o.sequence);
+}
+
+Room::Room(std::string code, RoomSettings settings, const LoadedSizes& sizes)
+    : code_(std::move(code)), settings_(settings), sizes_(sizes) {
+    // Settings parseCreate would refuse are made so: no more people than players, one at least.
+    auto& people = settings_.people;
+    people[0] = std::min(people[0], kMaxPlayers);
+    people[1] = std::min<uint8_t>(people[1], kMaxPlayers - people[0]);
+    if (people[0] + people[1] == 0) people[0] = 1;
+    settings_.screen.w = std::clamp(settings_.screen.w, kMinScreenW, kMaxScreen);
+    settings_.screen.h = std::clamp(settings_.screen.h, kMinScreenH, kMaxScreen);
+    start_.seed = settings_.seed;
+    start_.screen = settings_.screen;
+    start_.rules = rulesOnLevel(settings_.difficulty, Rules{});
+    start_.rules.version = kLatestRulesVersion;
+    start_.rules.players = 0;
+    for (uint8_t side = 0; side < kSides; ++side)
+        for (uint8_t k = 0; k < people[side]; ++k)
+            start_.rules.playerSides[start_.rules.players++] = side;
+    seats_.resize(start_.rules.players);
+}
+
+Room::~Room() = default;
+
+bool Room::parseCreate(const std::string& bytes, RoomSettings& settings, std::string& name,
+                       std::string& error) {
+    const auto w = split<std::string>(body(bytes), ' ');
+    if (w.size() != 4 || w[0] != "create")
+        return error = "a room is made by \"create P0,P1 LEVEL NAME\"", false;
+    const auto people = split<std::string_view>(w[1], ',');
+    std::array<uint8_t, kSides> count{};
+    if (people.size() != kSides || !number(people[0], count[0]) || !number(people[1], count[1]) ||
+        count[0] + count[1] < 1 || count[0] + count[1] > kMaxPlayers)
+        return error = "the people of each side, P0,P1, are 1 to " + std::to_string(kMaxPlayers) +
+                       " in all: not " + quoted(w[1]),
+               false;
+    const auto level = difficultyNamed(w[2]);
+    if (!level)
+        return error = "no level " + quoted(w[2]) + " (beginner, easy, normal, hard)", false;
+    if (!isPlayerName(w[3])) return error = "a name is 1-32 of A-Za-z0-9:+._-", false;
+    settings.people = count;
+    settings.difficulty = *level;
+    name = w[3];
+    return true;
+}
+
+bool Room::parseJoin(const std::string& bytes, std::string& code, std::string& name,
+                     std::string& error) {
+    const auto w = split<std::string>(body(bytes), ' ');
+    uint64_t bits = 0;
+    if (w.size() != 3 || w[0] != "join")
+        return error = "a room is joined by \"join CODE NAME\"", false;
+    if (!hexadecimal(w[1], bits)) return error = "a room's code is 16 hexadecimal digits", false;
+    if (!isPlayerName(w[2])) return error = "a name is 1-32 of A-Za-z0-9:+._-", false;
+    code = w[1];
+    name = w[2];
+    return true;
+}
+
+Outgoing Room::refusal(Connection c, const std::string& why) {
+    return Outgoing{c, "refused " + why, true};
+}
+
+std::optional<uint8_t> Room::playerOf(Connection c) const {
+    for (std::size_t p = 0; p < seats_.size(); ++p)
+        if (seats_[p].connection == c) return static_cast<uint8_t>(p);
+    return std::nullopt;
+}
+
+std::size_t Room::connected() const {
+    return static_cast<std::size_t>(std::count_if(
+        seats_.begin(), seats_.end(), [](const Seat& s) { return s.connection.has_value(); }));
+}
+
+std::vector<uint8_t> Room::waitingFor() const {
+    std::vector<uint8_t> out;
+    if (started_) return out;
+    for (std::size_t p = 0; p < seats_.size(); ++p)
+        if (!seats_[p].connection) out.push_back(static_cast<uint8_t>(p));
+    return out;
+}
+
+std::string Room::waitingMessage() const {
+    std::string m = "waiting";
+    for (const uint8_t p : waitingFor())
+        m += " " + std::to_string(p);
+    return m;
+}
+
+std::vector<Outgoing> Room::toAll(const std::string& bytes) const {
+    std::vector<Outgoing> out;
+    for (const Seat& s : seats_)
+        if (s.connection) out.push_back({*s.connection, bytes});
+    return out;
+}
+
+std::vector<Outgoing> Room::refuse(Connection c, const std::string& why) {
+    std::vector<Outgoing> out{refusal(c, why)};
+    // The connection closes: its seat is left now.
+    for (Outgoing& o : left(c))
+        out.push_back(std::move(o));
+    return out;
+}
+
+std::vector<Outgoing> Room::seat(Connection c, const std::string& name) {
+    if (playerOf(c))
+        return {refusal(c, "this connection has a seat in room " + code_ + " already")};
+    if (!isPlayerName(name)) return {refusal(c, "a name is 1-32 of A-Za-z0-9:+._-")};
+    if (started_) return {refusal(c, "the match of room " + code_ + " has begun")};
+    const auto free =
+        std::find_if(seats_.begin(), seats_.end(), [](const Seat& s) { return !s.connection; });
+    if (free == seats_.end()) return {refusal(c, "room " + code_ + " is full")};
+    *free = Seat{c, name};
+    const auto player = free - seats_.begin();
+    std::vector<Outgoing> out{{c, "room " + code_ + " " + std::to_string(player)}};
+    for (Outgoing& o : waitingFor().empty() ? start() : toAll(waitingMessage()))
+        out.push_back(std::move(o));
+    return out;
+}
+
+std::vector<Outgoing> Room::start() {
+    for (const Seat& s : seats_)
+        start_.playerNames.push_back(s.name);
+    referee_ = std::make_unique<Match>(start_, sizes_);
+    referee_->seat(0);
+    referee_->commandsThroughTurns();
+    turns_ = std::make_unique<MatchTurns>(*referee_);
+    recorder_.keep(start_, referee_->world().language);
+    started_ = true;
+    std::string header = recorder_.kept();
+    header.pop_back();
+    return toAll("start\n" + header);
+}
+
+std::vector<Outgoing> Room::left(Connection c) {
+    const auto player = playerOf(c);
+    if (!player) return {};
+    Seat& s = seats_[*player];
+    if (started_) {
+        s.connection.reset();
+        forget();
+        return {};
+    }
+    s = Seat{};
+    return toAll(waitingMessage());
+}
+
+std::vector<Outgoing> Room::receive(Connection c, const std::string& bytes) {
+    if (bytes.size() > kMaxMessageBytes)
+        return refuse(c, "a message is at most " + std::to_string(kMaxMessageBytes) + " bytes");
+    const std::string_view text = body(bytes);
+    if (text.find('\n') != std::string_view::npos)
+        return refuse(c, "a client's message is one line");
+    if (!isText(text)) return refuse(c, "a message is text without control characters");
+    const auto words = split<std::string>(text, ' ');
+    const std::string& kind = words[0];
+    const auto player = playerOf(c);
+    if (!player) {
+        std::string code, name, why;
+        if (kind != "join")
+            return {refusal(c, "no seat in room " + code_ + " for this connection")};
+        if (!parseJoin(bytes, code, name, why)) return {refusal(c, why)};
+        if (code != code_) return {refusal(c, "this is room " + code_ + ", not " + code)};
+        return seat(c, name);
+    }
+    if (kind == "cmd") return command(*player, words);
+    if (kind == "hash") return hash(*player, words);
+    if (kind == "create" || kind == "join")
+        return refuse(c, "this connection has a seat in room " + code_ + " already");
+    return refuse(c, "no message " + quoted(kind));
+}
+
+std::vector<Outgoing> Room::command(uint8_t player, const std::vector<std::string>& words) {
+    Seat& s = seats_[player];
+    const Connection c = *s.connection;
+    if (!started_) return refuse(c, "a command before the start");
+    if (over_) return {};  // too late for any turn: the match has ended
+    uint64_t tick = 0;
+    if (words.size() < 3) return refuse(c, "a command is \"cmd TICK COMMAND...\"");
+    if (!number(words[1], tick)) return refuse(c, "not a tick: " + quoted(words[1]));
+    if (tick > kMaxTick)
+        return refuse(c, "tick " + words[1] + " is past the longest match (" +
+                             std::to_string(kMaxTick) + ")");
+    if (tick > (openTurn_ + kRoomAheadTurns) * kRoomTurnTicks)
+        return refuse(c, "tick " + words[1] + " is more than " + std::to_string(kRoomAheadTurns) +
+                             " turns ahead of turn " + std::to_string(openTurn_));
+    const std::vector<std::string> command(words.begin() + 2, words.end());
+    std::string text = command[0];
+    for (std::size_t k = 1; k < command.size(); ++k)
+        text += " " + command[k];
+    if (text.size() > kMaxCommandText)
+        return refuse(c, "a command is at most " + std::to_string(kMaxCommandText) + " characters");
+    std::string why;
+    if (!checkCommand(command, why)) return refuse(c, why);
+    if (command[1] != std::to_string(player))
+        return refuse(
+            c, "a command of player " + command[1] + " from player " + std::to_string(player));
+    if (s.thisTurn >= kMaxCommandsPerTurn)
+        return refuse(c,
+                      "more than " + std::to_string(kMaxCommandsPerTurn) + " commands in one turn");
+    ++s.thisTurn;
+    pending_.push_back({tick, player, s.sequence++, std::move(text)});
+    return {};
+}
+
+std::vector<Outgoing> Room::hash(uint8_t player, const std::vector<std::string>& words) {
+    Seat& s = seats_[player];
+    const Connection c = *s.connection;
+    if (!started_) return refuse(c, "a hash before the start");
+    uint64_t turn = 0, theirs = 0;
+    if (words.size() != 3) return refuse(c, "a hash is \"hash TURN HASH\"");
+    if (!number(words[1], turn)) return refuse(c, "not a turn: " + quoted(words[1]));
+    if (turn >= openTurn_)
+        return refuse(c, "a hash of turn " + words[1] + ", which is not closed yet");
+    if (!hexadecimal(words[2], theirs))
+        return refuse(c, "not a hash of 16 hexadecimal digits: " + quoted(words[2]));
+    s.hashedTo = std::max(s.hashedTo, turn + 1);
+    const auto mine = hashes_.find(turn);
+    // A hash of a turn every client has compared, or of a client that differed already, is
+    // late: nothing to compare it with.
+    if (!s.agrees || mine == hashes_.end()) return {};
+    if (mine->second == theirs) {
+        forget();
+        return {};
+    }
+    s.agrees = false;
+    const RoomDesync d{player, turn, (turn + 1) * kRoomTurnTicks, mine->second, theirs};
+    evidence_.push_back(d);
+    desyncs_.push_back("player " + std::to_string(player) + " differed after turn " + words[1] +
+                       " (tick " + std::to_string(d.tick) + "): the referee's hash " +
+                       hex16(d.referee) + ", its hash " + hex16(d.client));
+    forget();
+    return {{c, "desync " + std::to_string(d.tick) + " the state hash differs: the referee's " +
+                    hex16(d.referee) + ", this machine's " + hex16(d.client)}};
+}
+
+void Room::forget() {
+    uint64_t oldest = openTurn_;
+    for (const Seat& s : seats_)
+        if (s.connection && s.agrees) oldest = std::min(oldest, s.hashedTo);
+    hashes_.erase(hashes_.begin(), hashes_.lower_bound(oldest));
+}
+
+std::vector<Outgoing> Room::closeTurn() {
+    if (!started_ || over_) return {};
+    const uint64_t turn = openTurn_, tick = turn * kRoomTurnTicks;
+    // Every command asked for this turn's first tick or before, in the order of the rule.
+    const auto due = std::stable_partition(pending_.begin(), pending_.end(),
+                                           [&](const Pending& p) { return p.askedTick > tick; });
+    std::sort(due, pending_.end());
+    std::string message = "turn " + std::to_string(turn);
+    for (auto p = due; p != pending_.end(); ++p) {
+        std::string why;
+        // Checked when it came: a command of the sender's own player always applies.
+        if (!turns_->apply(p->player, p->command, why)) continue;
+        recorder_.command(tick, p->command);
+        message += "\n" + std::to_string(tick) + " " + p->command;
+    }
+    pending_.erase(due, pending_.end());
+    for (uint32_t t = 0; t < kRoomTurnTicks; ++t)
+        turns_->tick();
+    hashes_[turn] = turns_->hash();
+    ++openTurn_;
+    for (Seat& s : seats_)
+        s.thisTurn = 0;
+    forget();
+    std::vector<Outgoing> out = toAll(message);
+    if (winner(referee_->world()) || referee_->world().tick >= settings_.tickLimit) {
+        over_ = true;
+        lastTurn_ = turn;
+        recorder_.finish(*referee_);
+        for (Outgoing& o : toAll("over " + std::to_string(turn)))
+            out.push_back(std::move(o));
+    }
+    return out;
+}
+
+// ---- a player's machine
+
+RoomPlayer::RoomPlayer(const LoadedSizes& sizes) : sizes_(sizes) {}
+
+RoomPlayer::~RoomPlayer() = default;
+
+std::string RoomPlayer::createMessage(const RoomSettings& s, const std::string& name) {
+    return "create " + std::to_string(s.people[0]) + "," + std::to_string(s.people[1]) + " " +
+           std::string(difficultyName(s.difficulty)) + " " + name;
+}
+
+std::string RoomPlayer::joinMessage(const std::string& code, const std::string& name) {
+    return "join " + code + " " + name;
+}
+
+void RoomPlayer::nudgeAt(uint64_t tick) {
+    nudge_ = tick;
+    if (turns_) turns_->nudgeAt(tick);
+}
+
+bool RoomPlayer::fail(const std::string& why) {
+    error_ = why;
+    return false;
+}
+
+bool RoomPlayer::receive(const std::string& bytes, std::vector<std::string>& replies) {
+    if (!error_.empty()) return false;
+    const auto lines = split<std::string_view>(body(bytes), '\n');
+    const std::string_view head = lines[0];
+    const auto words = split<std::string_view>(head, ' ');
+    const std::string_view kind = words[0];
+    const std::string rest(head.substr(std::min(head.size(), kind.size() + 1)));
+    if (kind == "refused") return fail("the server refused: " + rest);
+    if (kind == "desync" && words.size() >= 3 && started()) {
+        if (!desync_) desync_ = rest;
+        return true;
+    }
+    if (lines.size() > 1 && kind != "start" && kind != "turn")
+        return fail("a message of more lines than one: " + quoted(head));
+    uint64_t n = 0;
+    if (kind == "room") {
+        uint64_t bits = 0;
+        if (player_ || words.size() != 3 || !hexadecimal(words[1], bits) || !number(words[2], n) ||
+            n >= kMaxPlayers)
+            return fail("not a seat: " + quoted(head));
+        code_ = std::string(words[1]);
+        player_ = static_cast<uint8_t>(n);
+        return true;
+    }
+    if (kind == "waiting" && player_ && !started()) {
+        std::vector<uint8_t> waiting;
+        for (std::size_t k = 1; k < words.size(); ++k) {
+            if (!number(words[k], n) || n >= kMaxPlayers)
+                return fail("not a list of players: " + quoted(head));
+            waiting.push_back(static_cast<uint8_t>(n));
+        }
+        waiting_ = std::move(waiting);
+        return true;
+    }
+    if (kind == "start" && words.size() == 1 && player_ && !started()) {
+        std::string header;
+        for (std::size_t k = 1; k < lines.size(); ++k)
+            header += std::string(lines[k]) + "\n";
+        return start(header);
+    }
+    if (kind == "turn" && words.size() == 2 && started() && !over_) {
+        if (!number(words[1], n) || n != turnsRun_)
+            return fail("turn " + std::string(words[1]) + " when turn " +
+                        std::to_string(turnsRun_) + " is next");
+        return runTurn(n, {lines.begin() + 1, lines.end()}, replies);
+    }
+    if (kind == "over" && words.size() == 2 && started() && !over_) {
+        if (!number(words[1], n) || n + 1 != turnsRun_)
+            return fail("the end after turn " + std::string(words[1]) + " when " +
+                        std::to_string(turnsRun_) + " turns have run");
+        over_ = true;
+        recorder_.finish(*match_);
+        return true;
+    }
+    return fail("not a message the server sends now: " + quoted(head));
+}
+
+bool RoomPlayer::start(const std::string& header) {
+    Script script;
+    std::string why;
+    if (!scriptFromText(header, true, script, why)) return fail("the match's start: " + why);
+    ScriptEvent e;
+    if (script.reader->take(e, why) || !why.empty())
+        return fail("the match's start holds more than its header");
+    const ScriptHeader& h = script.header();
+    if (h.rules != kLatestRulesVersion || *player_ >= h.players.size())
+        return fail("the match's start names no player " + std::to_string(*player_) +
+                    " of rules version " + std::to_string(kLatestRulesVersion));
+    const MatchStart start = recordedStart(h);
+    match_ = std::make_unique<Match>(start, sizes_);
+    match_->seat(*player_);
+    match_->commandsThroughTurns();
+    turns_ = std::make_unique<MatchTurns>(*match_);
+    if (nudge_) turns_->nudgeAt(*nudge_);
+    recorder_.keep(start, match_->world().language);
+    // The recording starts with the header as the server sent it, byte for byte.
+    if (recorder_.kept() != header) return fail("the match's start is not written as it reads");
+    return true;
+}
+
+bool RoomPlayer::runTurn(uint64_t turn, const std::vector<std::string_view>& lines,
+                         std::vector<std::string>& replies) {
+    const uint64_t tick = turn * kRoomTurnTicks;
+    const std::string at = std::to_string(tick), mine = std::to_string(*player_);
+    for (const std::string_view line : lines) {
+        auto words = split<std::string>(line, ' ');
+        std::string why;
+        if (words[0] != at) return fail("turn " + std::to_string(turn) + ": " + quoted(line));
+        words.erase(words.begin());
+        ScriptEvent e;
+        e.tick = tick;
+        e.words = words;
+        if (!checkCommand(words, why) || !match_->apply(e, why))
+            return fail("turn " + std::to_string(turn) + ": " + why);
+        const std::string command(line.substr(at.size() + 1));
+        recorder_.command(tick, command);
+        if (words[1] != mine) continue;
+        // One of ours: it ran in the turn asked for, or it came late.
+        const auto asked = asked_.find(command);
+        if (asked == asked_.end()) continue;
+        const uint64_t askedTurn = (asked->second.front() + kRoomTurnTicks - 1) / kRoomTurnTicks;
+        asked->second.pop_front();
+        if (asked->second.empty()) asked_.erase(asked);
+        if (turn > askedTurn) {
+            const uint64_t raised = delayTurns_ + (turn - askedTurn);
+            delayTurns_ = static_cast<uint32_t>(std::min<uint64_t>(kMaxDelayTurns, raised));
+            onTime_ = 0;
+        } else if (++onTime_ >= kOnTimeToFall) {
+            onTime_ = 0;
+            delayTurns_ = std::max<uint32_t>(1, delayTurns_ - 1);
+        }
+    }
+    for (uint32_t t = 0; t < kRoomTurnTicks; ++t)
+        turns_->tick();
+    ++turnsRun_;
+    replies.push_back("hash " + std::to_string(turn) + " " + hex16(turns_->hash()));
+    return true;
+}
+
+std::vector<std::string> RoomPlayer::give(std::vector<PlayerCommand> commands) {
+    std::vector<std::string> out;
+    if (!started() || over_ || !error_.empty()) return out;
+    const uint64_t tick = (turnsRun_ + delayTurns_) * kRoomTurnTicks;
+    for (const PlayerCommand& c : commands) {
+        std::string text = commandText(c);
+        out.push_back("cmd " + std::to_string(tick) + " " + text);
+        asked_[std::move(text)].push_back(tick);
+    }
+    return out;
+}
+
+}  // namespace skirmish

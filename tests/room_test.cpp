@@ -1,0 +1,556 @@
+// A room of a match server and its players' machines in one process, no socket: the seats, the
+// order commands run in, the refusals, and whole matches of reference players through a small
+// server loop on a simulated clock (a turn closed every 100 ms, each client's link its own
+// delay), every machine's recording the room's, byte for byte.
+#include <deque>
+
+#include "fixture.h"
+#include "match/hash.h"
+#include "match/room.h"
+#include "players/reference_player.h"
+#include "sim/outcome.h"
+
+namespace skirmish::test {
+namespace SKIRMISH_TEST_FILE {
+
+const std::string kCode = "0123456789abcdef";
+
+// The bytes of every message to `to`.
+std::vector<std::string> to(const std::vector<Outgoing>& out, Connection c) {
+    std::vector<std::string> bytes;
+    for (const Outgoing& o : out)
+        if (o.to == c) bytes.push_back(o.bytes);
+    return bytes;
+}
+
+// A client of the loop: its machine, its link's delay each way, the reference player at its
+// screen (none: it gives nothing), and the messages on its link in each direction.
+struct Client {
+    Connection id = 0;
+    uint32_t delayMs = 0;
+    std::unique_ptr<RoomPlayer> machine;
+    std::optional<ReferencePlayer> person;
+    std::deque<std::pair<uint64_t, std::string>> down, up;  // when each arrives, and what
+    bool closed = false;
+    uint64_t looked = UINT64_MAX;
+    std::vector<std::string> sent;  // every command it sent
+    uint32_t mostDelay = 0;
+    std::optional<uint64_t> toldAt;  // the tick its match was at when told of a desync
+};
+
+// The server program in small: it reads a connection's first message (a create makes the room:
+// the settings given here with the people and the level of the message), hands the rest to the
+// room, and closes a turn every 100 ms of its clock once the match has begun.
+class Server {
+  public:
+    explicit Server(RoomSettings base) : base_(base) {}
+    Client& connect(const std::string& first, uint32_t delayMs, std::optional<uint32_t> reaction) {
+        Client& c = clients.emplace_back();
+        c.id = clients.size();
+        c.delayMs = delayMs;
+        c.machine = std::make_unique<RoomPlayer>(fixtureSizes());
+        if (reaction) c.person.emplace(*reaction);
+        c.up.emplace_back(now + delayMs, first);
+        return c;
+    }
+    Client& at(Connection id) { return clients[id - 1]; }
+
+    // One millisecond.
+    void step() {
+        ++now;
+        for (Client& c : clients)
+            while (!c.closed && !c.up.empty() && c.up.front().first <= now) {
+                const std::string bytes = std::move(c.up.front().second);
+                c.up.pop_front();
+                post(fromClient(c.id, bytes));
+            }
+        for (Client& c : clients) {
+            while (!c.down.empty() && c.down.front().first <= now) {
+                std::vector<std::string> replies;
+                const std::string bytes = std::move(c.down.front().second);
+                c.down.pop_front();
+                ASSERT_TRUE(c.machine->receive(bytes, replies) || c.closed)
+                    << c.machine->error() << "\n"
+                    << bytes;
+                for (std::string& r : replies)
+                    c.up.emplace_back(now + c.delayMs, std::move(r));
+                if (c.machine->desync() && !c.toldAt) c.toldAt = c.machine->match().world().tick;
+            }
+            play(c);
+        }
+        if (room && room->started() && now % 100 == 0) post(room->closeTurn());
+    }
+    // Until the room and every machine have ended, or `ms` have passed.
+    void run(uint64_t ms) {
+        for (const uint64_t end = now + ms; now < end && !ended();)
+            step();
+    }
+    bool ended() const {
+        return room && room->over() &&
+               std::all_of(clients.begin(), clients.end(),
+                           [](const Client& c) { return c.closed || c.machine->over(); });
+    }
+
+    std::unique_ptr<Room> room;
+    std::deque<Client> clients;
+    uint64_t now = 0;
+
+  private:
+    std::vector<Outgoing> fromClient(Connection id, const std::string& bytes) {
+        if (room) return room->receive(id, bytes);
+        RoomSettings settings = base_;
+        std::string name, why;
+        if (!Room::parseCreate(bytes, settings, name, why)) return {Room::refusal(id, why)};
+        room = std::make_unique<Room>(kCode, settings, fixtureSizes());
+        return room->seat(id, name);
+    }
+    void post(const std::vector<Outgoing>& out) {
+        for (const Outgoing& o : out) {
+            Client& c = at(o.to);
+            c.down.emplace_back(now + c.delayMs, o.bytes);
+            c.closed = c.closed || o.close;
+        }
+    }
+    // The person at the screen looks once a turn and acts through the machine's match.
+    void play(Client& c) {
+        RoomPlayer& m = *c.machine;
+        if (!c.person || !m.started() || m.over() || m.match().world().tick == c.looked) return;
+        c.looked = m.match().world().tick;
+        for (const Input& in : c.person->act(m.match().world()))
+            m.match().input(in);
+        for (std::string& bytes : m.give(m.match().takeGiven())) {
+            c.sent.push_back(bytes);
+            c.up.emplace_back(now + c.delayMs, std::move(bytes));
+        }
+        c.mostDelay = std::max(c.mostDelay, m.inputDelayTurns());
+    }
+    RoomSettings base_;
+};
+
+RoomSettings onScreen(uint32_t seed, uint64_t tickLimit) {
+    RoomSettings s;
+    s.screen = {1280, 720};
+    s.seed = seed;
+    s.tickLimit = tickLimit;
+    return s;
+}
+
+// The recording's command lines: (tick, command).
+std::vector<std::pair<uint64_t, std::string>> commandLines(const std::string& recording) {
+    std::vector<std::pair<uint64_t, std::string>> out;
+    std::size_t at = 0;
+    for (std::size_t end; (end = recording.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = recording.substr(at, end - at);
+        if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])))
+            out.emplace_back(std::stoull(line), line.substr(line.find(' ') + 1));
+    }
+    return out;
+}
+
+// The recording replayed by the rules alone: false with what differs.
+::testing::AssertionResult replaysToItsEnd(const std::string& recording) {
+    Script script;
+    std::string error;
+    if (!scriptFromText(recording, true, script, error))
+        return ::testing::AssertionFailure() << error;
+    const MatchStart start = recordedStart(script.header());
+    Match replay(start, fixtureSizes(), std::move(script));
+    const RunResult r = replay.run(kMaxTick);
+    const ReplayCheck c = checkReplay(replay.script().header(), replay);
+    if (!r.ok || !c.ended || !c.matches)
+        return ::testing::AssertionFailure() << r.error << c.summary();
+    return ::testing::AssertionSuccess();
+}
+
+TEST(Room, TheFirstMessagesAreReadAndTheSeatsTaken) {
+    RoomSettings s;
+    std::string name, code, why;
+    ASSERT_TRUE(Room::parseCreate("create 2,0 hard ann", s, name, why)) << why;
+    EXPECT_EQ(s.people, (std::array<uint8_t, kSides>{2, 0}));
+    EXPECT_EQ(s.difficulty, Difficulty::hard);
+    EXPECT_EQ(name, "ann");
+    s.difficulty = Difficulty::easy;
+    ASSERT_TRUE(Room::parseCreate(RoomPlayer::createMessage(s, "bob"), s, name, why)) << why;
+    EXPECT_EQ(s.difficulty, Difficulty::easy);
+    ASSERT_TRUE(Room::parseJoin(RoomPlayer::joinMessage(kCode, "cy.2"), code, name, why)) << why;
+    EXPECT_EQ(code, kCode);
+    EXPECT_EQ(name, "cy.2");
+    struct Row {
+        const char* bytes;
+        const char* says;
+    };
+    const Row rows[] = {
+        {"create 0,0 normal ann", "1 to 4 in all"},
+        {"create 3,2 normal ann", "1 to 4 in all"},
+        {"create 1 normal ann", "1 to 4 in all"},
+        {"create 01,1 normal ann", "1 to 4 in all"},
+        {"create 1,1 insane ann", "no level \"insane\""},
+        {"create 1,1 normal an/n", "a name is 1-32"},
+        {"create 1,1 normal", "\"create P0,P1 LEVEL NAME\""},
+        {"join 0123456789ABCDEF ann", "16 hexadecimal digits"},
+        {"join 0123 ann", "16 hexadecimal digits"},
+        {"join 0123456789abcdef", "\"join CODE NAME\""},
+    };
+    for (const Row& r : rows) {
+        const bool create = std::string(r.bytes).rfind("create", 0) == 0;
+        EXPECT_FALSE(create ? Room::parseCreate(r.bytes, s, name, why)
+                            : Room::parseJoin(r.bytes, code, name, why))
+            << r.bytes;
+        EXPECT_NE(why.find(r.says), std::string::npos) << r.bytes << ": " << why;
+    }
+
+    // Seats are taken in order; one freed before the start is the next to be taken; a join the
+    // room is handed seats its connection too; every seat taken starts the match.
+    Room room(kCode, onScreen(7, kRoomTickLimit), fixtureSizes());
+    EXPECT_EQ(room.waitingFor(), (std::vector<uint8_t>{0, 1}));
+    std::vector<Outgoing> out = room.seat(1, "ann");
+    EXPECT_EQ(to(out, 1), (std::vector<std::string>{"room " + kCode + " 0", "waiting 1"}));
+    out = room.seat(1, "ann");
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_TRUE(out[0].close);
+    EXPECT_EQ(out[0].bytes, "refused this connection has a seat in room " + kCode + " already");
+    EXPECT_EQ(to(room.seat(2, "b b"), 2), (std::vector<std::string>{"refused a name is 1-32 of "
+                                                                    "A-Za-z0-9:+._-"}));
+    EXPECT_EQ(
+        to(room.receive(2, "join fedcba9876543210 bob"), 2),
+        (std::vector<std::string>{"refused this is room " + kCode + ", not fedcba9876543210"}));
+    EXPECT_TRUE(room.left(1).empty());  // nobody else to tell
+    EXPECT_EQ(room.connected(), 0u);
+    EXPECT_EQ(to(room.seat(2, "bob"), 2),
+              (std::vector<std::string>{"room " + kCode + " 0", "waiting 1"}));
+    out = room.receive(3, "join " + kCode + " cy");
+    ASSERT_TRUE(room.started());
+    const std::string start =
+        "start\nseed 7\nscreen 1280x720\nlanguage 0\nrules 4\nplayer 0 bob\nplayer 1 cy";
+    EXPECT_EQ(to(out, 2), (std::vector<std::string>{start}));
+    EXPECT_EQ(to(out, 3), (std::vector<std::string>{"room " + kCode + " 1", start}));
+    EXPECT_EQ(room.recording(), start.substr(6) + "\n");
+    EXPECT_TRUE(room.waitingFor().empty());
+
+    // After the start a seat left stays empty: nobody takes it, the turns go on without it.
+    EXPECT_TRUE(room.left(3).empty());
+    EXPECT_EQ(to(room.seat(4, "dan"), 4),
+              (std::vector<std::string>{"refused the match of room " + kCode + " has begun"}));
+    out = room.closeTurn();
+    EXPECT_EQ(to(out, 2), (std::vector<std::string>{"turn 0"}));
+    EXPECT_EQ(out.size(), 1u);
+    EXPECT_EQ(room.turn(), 1u);
+    EXPECT_EQ(room.referee()->world().tick, kRoomTurnTicks);
+}
+
+// A command goes into the first open turn at or after the tick asked, ordered by (asked tick,
+// player, sequence), each at the turn's first tick, and every client gets the same turn. One the
+// rules refuse at its tick (units not the giver's) is no fault of the line: it runs, and is
+// recorded.
+TEST(Room, CommandsRunInTheFirstOpenTurnInTheirOrder) {
+    Room room(kCode, onScreen(3, kRoomTickLimit), fixtureSizes());
+    room.seat(1, "ann");
+    room.seat(2, "bob");
+    for (const auto& [c, bytes] :
+         std::vector<std::pair<Connection, std::string>>{{2, "cmd 20 walk 1 400 300 9998"},
+                                                         {1, "cmd 20 walk 0 400 300 9999"},
+                                                         {1, "cmd 10 walk 0 410 300 9999"},
+                                                         {1, "cmd 20 walk 0 420 300 9999"},
+                                                         {2, "cmd 35 walk 1 430 300 9998"}})
+        EXPECT_TRUE(room.receive(c, bytes).empty()) << bytes;
+    const auto turn = [&] {
+        const std::vector<Outgoing> out = room.closeTurn();
+        EXPECT_EQ(to(out, 1), to(out, 2));
+        return to(out, 1).at(0);
+    };
+    EXPECT_EQ(turn(), "turn 0");
+    EXPECT_EQ(turn(), "turn 1\n10 walk 0 410 300 9999");
+    EXPECT_EQ(turn(),
+              "turn 2\n20 walk 0 400 300 9999\n20 walk 0 420 300 9999\n"
+              "20 walk 1 400 300 9998");
+    // Asked for a turn closed already: the first open one, before those asked for it.
+    EXPECT_TRUE(room.receive(1, "cmd 30 walk 0 440 300 9999").empty());
+    EXPECT_TRUE(room.receive(2, "cmd 0 walk 1 450 300 9998").empty());
+    EXPECT_EQ(turn(), "turn 3\n30 walk 1 450 300 9998\n30 walk 0 440 300 9999");
+    EXPECT_EQ(turn(), "turn 4\n40 walk 1 430 300 9998");
+    EXPECT_EQ(room.recording().substr(room.recording().find("player 1 bob\n") + 13),
+              "10 walk 0 410 300 9999\n20 walk 0 400 300 9999\n20 walk 0 420 300 9999\n"
+              "20 walk 1 400 300 9998\n30 walk 1 450 300 9998\n30 walk 0 440 300 9999\n"
+              "40 walk 1 430 300 9998\n");
+}
+
+// A started room of two with three turns run, both machines' hashes in: the fixture of each
+// refusal.
+struct Started {
+    Room room{kCode, onScreen(5, kRoomTickLimit), fixtureSizes()};
+    RoomPlayer ann{fixtureSizes()}, bob{fixtureSizes()};
+    Started() {
+        deliver(room.seat(1, "ann"));
+        deliver(room.seat(2, "bob"));
+        for (int k = 0; k < 3; ++k)
+            deliver(room.closeTurn());
+    }
+    void deliver(const std::vector<Outgoing>& out) {
+        for (const Outgoing& o : out) {
+            std::vector<std::string> replies;
+            RoomPlayer& p = o.to == 1 ? ann : bob;
+            ASSERT_TRUE(p.receive(o.bytes, replies)) << p.error();
+            for (const std::string& r : replies)
+                EXPECT_TRUE(room.receive(o.to, r).empty()) << r;
+        }
+    }
+};
+
+// Every bad message is refused with its reason and its connection closed; the room is otherwise
+// as it was: nothing recorded, the turns go on for the others.
+TEST(Room, ABadMessageIsRefusedAndTouchesNothingElse) {
+    std::string ids;
+    for (int k = 0; k < 257; ++k)
+        ids += " " + std::to_string(k + 1);
+    struct Row {
+        std::string bytes;
+        std::string says;
+    };
+    const Row rows[] = {
+        {std::string(kMaxMessageBytes + 1, 'x'), "a message is at most 65536 bytes"},
+        {"cmd 40 walk 0 400 300 1\ncmd 40 walk 0 400 300 1", "a client's message is one line"},
+        {"cmd 40 walk 0 400\t300 1", "without control characters"},
+        {"dance 1", "no message \"dance\""},
+        {"", "no message \"\""},
+        {"cmd 40", "\"cmd TICK COMMAND...\""},
+        {"cmd -10 walk 0 400 300 1", "not a tick: \"-10\""},
+        {"cmd 040 walk 0 400 300 1", "not a tick: \"040\""},
+        {"cmd 8640010 walk 0 400 300 1", "tick 8640010 is past the longest match (8640000)"},
+        {"cmd 1040 walk 0 400 300 1", "tick 1040 is more than 100 turns ahead of turn 3"},
+        {"cmd 40 walk 1 400 300 2", "a command of player 1 from player 0"},
+        {"cmd 40 walk 0 400", "\"walk\" takes 4 values"},
+        {"cmd 40 fly 0 1 2", "unknown event \"fly\""},
+        {"cmd 40 resume", "not a command: \"resume\""},
+        {"cmd 40 press left 1 1", "not a command: \"press\""},
+        {"cmd 40  walk 0 400 300 1", "separated by one space"},
+        {"cmd 40 walk 0 400 300 1 ", "separated by one space"},
+        {"cmd 40 walk 0 400 300" + ids, "a command takes at most 256 ids"},
+        {"cmd 40 walk 0 400 300 4294967296", "\"4294967296\" is not a whole number"},
+        {"cmd 40 train 0 5 sarkany", "\"sarkany\" is not puffancs or kozkatona"},
+        {"hash 3 0123456789abcdef", "a hash of turn 3, which is not closed yet"},
+        {"hash 1 0123", "not a hash of 16 hexadecimal digits: \"0123\""},
+        {"hash 1 0123456789ABCDEF", "not a hash of 16 hexadecimal digits"},
+        {"hash one 0123456789abcdef", "not a turn: \"one\""},
+        {"hash 1", "\"hash TURN HASH\""},
+        {"join " + kCode + " cy", "has a seat in room " + kCode + " already"},
+        {"create 1,1 normal cy", "has a seat in room " + kCode + " already"},
+    };
+    for (const Row& r : rows) {
+        Started s;
+        const std::string before = s.room.recording();
+        const std::vector<Outgoing> out = s.room.receive(1, r.bytes);
+        ASSERT_EQ(out.size(), 1u) << r.bytes;
+        EXPECT_EQ(out[0].to, 1u);
+        EXPECT_TRUE(out[0].close);
+        EXPECT_EQ(out[0].bytes.rfind("refused ", 0), 0u) << out[0].bytes;
+        EXPECT_NE(out[0].bytes.find(r.says), std::string::npos) << r.bytes << ": " << out[0].bytes;
+        const std::vector<Outgoing> next = s.room.closeTurn();
+        EXPECT_EQ(to(next, 2), (std::vector<std::string>{"turn 3"})) << r.bytes;
+        EXPECT_TRUE(to(next, 1).empty());  // its seat is empty now
+        EXPECT_EQ(s.room.recording(), before);
+        EXPECT_TRUE(s.room.desyncs().empty());
+    }
+
+    // A hash of a turn compared already (or twice) is late, not wrong; the turn's commands
+    // from one player are 256 at the most, the next refused and the rest kept.
+    Started s;
+    EXPECT_TRUE(s.room.receive(1, "hash 0 0123456789abcdef").empty());
+    EXPECT_TRUE(s.room.desyncs().empty());
+    for (int k = 0; k < 256; ++k)
+        ASSERT_TRUE(s.room.receive(2, "cmd 30 walk 1 400 300 " + std::to_string(k + 1)).empty());
+    const std::vector<Outgoing> out = s.room.receive(2, "cmd 30 walk 1 400 300 1");
+    EXPECT_EQ(to(out, 2), (std::vector<std::string>{"refused more than 256 commands in one turn"}));
+    s.room.closeTurn();
+    EXPECT_EQ(commandLines(s.room.recording()).size(), 256u);
+
+    // Before the start nothing but a seat is taken: a command or a hash is refused, and its
+    // seat is free again.
+    RoomSettings settings = onScreen(5, kRoomTickLimit);
+    settings.people = {2, 1};
+    Room three(kCode, settings, fixtureSizes());
+    three.seat(1, "ann");
+    three.seat(2, "bob");
+    for (const char* what : {"command", "hash"}) {
+        const std::vector<Outgoing> refused =
+            three.receive(1, what[0] == 'c' ? "cmd 0 walk 0 400 300 1" : "hash 0 0123456789abcdef");
+        EXPECT_EQ(to(refused, 1), (std::vector<std::string>{"refused a " + std::string(what) +
+                                                            " before the start"}));
+        EXPECT_EQ(to(refused, 2), (std::vector<std::string>{"waiting 0 2"}));
+        EXPECT_EQ(to(three.seat(1, "ann"), 1),
+                  (std::vector<std::string>{"room " + kCode + " 0", "waiting 2"}));
+    }
+    EXPECT_FALSE(three.started());
+}
+
+// Whole matches of reference players through the loop, a side each or two people against the
+// computer, over links of their own delays: played to the decision, every machine's recording
+// the room's byte for byte, and that recording replays to its own end.
+TEST(Room, PlayersPlayAMatchToItsEndAndEveryRecordingIsTheRooms) {
+    struct Row {
+        std::array<uint8_t, kSides> people;
+        uint32_t seed;
+        std::vector<uint32_t> delays;
+    };
+    for (const Row& r : {Row{{1, 1}, 7, {20, 60}}, Row{{2, 0}, 1, {30, 80}}}) {
+        Server server(onScreen(r.seed, 20000));
+        RoomSettings settings;
+        settings.people = r.people;
+        server.connect(RoomPlayer::createMessage(settings, "ann"), r.delays[0], 300);
+        server.run(500);  // the room is made
+        server.connect(RoomPlayer::joinMessage(kCode, "bob"), r.delays[1], 300);
+        server.run(25000 * 10);
+        ASSERT_TRUE(server.ended()) << server.room->turn();
+        const World& w = server.room->referee()->world();
+        ASSERT_TRUE(winner(w)) << "undecided at tick " << w.tick;
+        const std::string& recording = server.room->recording();
+        EXPECT_NE(recording.find("\n# side " + std::to_string(*winner(w)) + " won at tick "),
+                  std::string::npos);
+        EXPECT_NE(recording.find("player " + std::to_string(r.people[1] ? 1 : 0) + " bob\n"),
+                  std::string::npos);
+        for (const Client& c : server.clients) {
+            EXPECT_EQ(c.machine->recording(), recording) << "client " << c.id;
+            EXPECT_FALSE(c.machine->desync());
+        }
+        EXPECT_TRUE(server.room->desyncs().empty());
+        // Both people's commands ran.
+        std::array<int, 2> given{};
+        for (const auto& [tick, command] : commandLines(recording))
+            ++given.at(static_cast<std::size_t>(command[command.find(' ') + 1] - '0'));
+        EXPECT_GT(given[0], 5);
+        EXPECT_GT(given[1], 5);
+        EXPECT_TRUE(replaysToItsEnd(recording));
+    }
+}
+
+// A slow link delays only its own player's commands: they come back later than asked until its
+// input delay has risen, while the other's come in time, and the room's turns never wait for it.
+TEST(Room, ASlowLinkDelaysOnlyItsOwnPlayersCommands) {
+    Server server(onScreen(11, 8000));
+    server.connect(RoomPlayer::createMessage({}, "near"), 10, 300);
+    server.run(100);
+    server.connect(RoomPlayer::joinMessage(kCode, "far"), 400, 300);
+    uint64_t startedAt = 0;
+    while (!server.ended() && server.now < 200000) {
+        server.step();
+        if (!server.room->started()) continue;
+        if (!startedAt) startedAt = server.now;
+        if (server.room->over()) continue;
+        // The turns go by the server's clock alone, and the near machine keeps up with them.
+        ASSERT_EQ(server.room->turn(), server.now / 100 - (startedAt + 99) / 100 + 1);
+        ASSERT_GE(server.at(1).machine->turnsRun() + 1, server.room->turn());
+    }
+    ASSERT_TRUE(server.ended());
+    // Each recorded command matched with what its machine sent: late when its turn is past the
+    // turn of the tick it asked for.
+    std::array<int, 2> late{}, inTime{};
+    std::array<std::vector<std::string>, 2> sent{server.at(1).sent, server.at(2).sent};
+    for (const auto& line : commandLines(server.room->recording())) {
+        const std::string& command = line.second;
+        const uint64_t tick = line.first;
+        const std::size_t player = command[command.find(' ') + 1] - '0';
+        auto& mine = sent[player];
+        const auto found = std::find_if(mine.begin(), mine.end(), [&](const std::string& s) {
+            return s.substr(s.find(' ', 4) + 1) == command;
+        });
+        ASSERT_NE(found, mine.end()) << command;
+        const uint64_t asked = std::stoull(found->substr(4));
+        ++(tick > asked ? late : inTime)[player];
+        mine.erase(found);
+    }
+    EXPECT_EQ(late[0], 0);
+    EXPECT_GT(inTime[0], 5);
+    EXPECT_GT(late[1], 0);
+    EXPECT_GT(inTime[1], late[1]);
+    // The near delay fell to the least after 50 in time; the far one rose, within its most, and
+    // fell again once its commands came in time.
+    EXPECT_LE(server.at(1).mostDelay, kFirstDelayTurns);
+    EXPECT_EQ(server.at(1).machine->inputDelayTurns(), 1u);
+    EXPECT_GT(server.at(2).mostDelay, kFirstDelayTurns);
+    EXPECT_LE(server.at(2).mostDelay, kMaxDelayTurns);
+    EXPECT_LT(server.at(2).machine->inputDelayTurns(), server.at(2).mostDelay);
+    EXPECT_EQ(server.at(2).machine->recording(), server.room->recording());
+}
+
+// A machine whose generator parts from the others' is told at the turn it happened, and only it:
+// the room keeps the evidence and the match goes on with the one that agrees.
+TEST(Room, APlantedDesyncIsToldToItsMachineAloneWithinTheTurn) {
+    Server server(onScreen(4, 1500));
+    server.connect(RoomPlayer::createMessage({}, "ann"), 10, 300);
+    server.run(100);
+    server.connect(RoomPlayer::joinMessage(kCode, "bob"), 10, 300).machine->nudgeAt(505);
+    server.run(100000);
+    ASSERT_TRUE(server.ended());
+    EXPECT_FALSE(server.at(1).machine->desync());
+    const auto& told = server.at(2).machine->desync();
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->rfind("510 the state hash differs: the referee's ", 0), 0u) << *told;
+    EXPECT_EQ(server.at(2).toldAt, 510u);  // before its next turn ran
+    ASSERT_EQ(server.room->desyncEvidence().size(), 1u);
+    const RoomDesync& d = server.room->desyncEvidence()[0];
+    EXPECT_EQ(d.player, 1);
+    EXPECT_EQ(d.turn, 50u);
+    EXPECT_EQ(d.tick, 510u);
+    EXPECT_NE(d.referee, d.client);
+    EXPECT_NE(told->find(hex16(d.client)), std::string::npos);
+    EXPECT_EQ(server.room->desyncs().size(), 1u);
+    // The match went on to its end: the agreeing machine's recording is the room's; the other
+    // ran the same commands to a state of its own.
+    EXPECT_EQ(server.room->referee()->world().tick, 1500u);
+    EXPECT_EQ(server.at(1).machine->recording(), server.room->recording());
+    const std::string& room = server.room->recording();
+    const std::string& parted = server.at(2).machine->recording();
+    const auto head = [](const std::string& r) { return r.substr(0, r.rfind("\nend ")); };
+    EXPECT_EQ(head(parted), head(room));
+    EXPECT_NE(parted, room);
+}
+
+// A machine reads only what a server sends, in its order: anything else stops it with what was
+// wrong, and it reads nothing more.
+TEST(RoomPlayer, WhatTheServerMayNotSendStopsTheMachine) {
+    const std::string seated = "room " + kCode + " 1";
+    const std::string start =
+        "start\nseed 1\nscreen 1280x720\nlanguage 0\nrules 4\nplayer 0 a\n"
+        "player 1 b";
+    struct Row {
+        std::vector<std::string> messages;  // the last is the one refused
+        std::string says;
+    };
+    const Row rows[] = {
+        {{"refused the room is full"}, "the server refused: the room is full"},
+        {{start}, "not a message the server sends now"},
+        {{"room 0123 0"}, "not a seat"},
+        {{"room " + kCode + " 4"}, "not a seat"},
+        {{seated, seated}, "not a seat"},
+        {{seated, "waiting x"}, "not a list of players"},
+        {{seated, "start\nseed 1\nscreen 1280x720\nlanguage 0\nrules 3"}, "names no player 1"},
+        {{seated, "start\nseed 1\nscreen 1280x720\nlanguage 0\nrules 4\nplayer 0 a"},
+         "names no player 1"},
+        {{seated, start + "\n0 walk 0 1 1 1"}, "holds more than its header"},
+        {{seated,
+          "start\nseed 1\nscreen 1280x720\nlanguage 0\nrules 4\nplayer 0 a\nplayer 1 b "
+          "# b"},
+         "is not written as it reads"},
+        {{seated, start, "turn 1"}, "turn 1 when turn 0 is next"},
+        {{seated, start, "turn 0\n5 walk 0 1 1 1"}, "turn 0: \"5 walk 0 1 1 1\""},
+        {{seated, start, "turn 0\n0 resume"}, "not a command: \"resume\""},
+        {{seated, start, "turn 0\n0 walk 3 1 1 1"}, "there is no player 3"},
+        {{seated, start, "turn 0\n0"}, "separated by one space"},
+        {{seated, start, "turn 0", "over 3"}, "the end after turn 3 when 1 turns have run"},
+        {{seated, start, "turn 0\n\n"}, "turn 0: \"\""},
+        {{seated, start, "hash 0 0123456789abcdef"}, "not a message the server sends now"},
+        {{seated, start, "turn 0", "over 0", "turn 1"}, "not a message the server sends now"},
+    };
+    for (const Row& r : rows) {
+        RoomPlayer p(fixtureSizes());
+        std::vector<std::string> replies;
+        for (std::size_t k = 0; k + 1 < r.messages.size(); ++k)
+            ASSERT_TRUE(p.receive(r.messages[k], replies)) << r.messages[k] << ": " << p.error();
+        EXPECT_FALSE(p.receive(r.messages.back(), replies)) << r.messages.back();
+        EXPECT_NE(p.error().find(r.says), std::string::npos)
+            << r.messages.back() << ": " << p.error();
+        EXPECT_FALSE(p.receive("turn 0", replies));
+    }
+}
+
+}  // namespace SKIRMISH_TEST_FILE
+}  // namespace skirmish::test
