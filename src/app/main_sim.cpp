@@ -3,6 +3,8 @@
 // --frame.
 #ifndef __EMSCRIPTEN__
 #define SKIRMISH_FRAMES 1
+// So do the rooms of a match server: the page plays them through the browser's own WebSocket.
+#define SKIRMISH_ROOMS 1
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 #endif
@@ -24,6 +26,10 @@
 #include "match/picture_sizes.h"
 #include "match/recording.h"
 #include "match/verbs.h"
+#ifdef SKIRMISH_ROOMS
+#include "match/room.h"
+#include "netclient/ws_client.h"
+#endif
 #include "programs/options.h"
 #ifdef SKIRMISH_FRAMES
 #include "platform/offscreen.h"
@@ -51,9 +57,9 @@ constexpr OptionSpec kSimOptions[] = {
     {"--frame", OptionKind::file, "FILE.bmp", "the last frame as a picture"},
     {"--hash-every", OptionKind::number, "N", "print the state hash every N ticks", 1, kMaxTick},
     {"--plain-scans", OptionKind::flag, "", "no spatial grid: every query scans the lists"},
-    {"--player", OptionKind::choice, "reference",
-     "a player plays the match through a person's inputs until it is decided (or --ticks)", 0, 0, 1,
-     0, 0, "reference"},
+    {"--player", OptionKind::text, "reference[:MS]",
+     "a player plays the match through a person's inputs until it is decided (or --ticks); "
+     "`reference:MS` looks every MS ms, as --reaction says"},
     {"--reaction", OptionKind::number, "MS",
      "how often the player looks and acts, in ms of game time (300 quick, 3000 a newcomer)", 10,
      60000},
@@ -64,12 +70,21 @@ constexpr OptionSpec kSimOptions[] = {
      0, 10000, 1, 0, 0, "", false, 3},
     {"--desync-at", OptionKind::number, "TICK",
      "the last machine's generator draws once more before TICK, a desync to be named (with "
-     "--link or --players)",
+     "--link or --players; with --create or --join, this seat's, which the server names)",
      0, kMaxTick},
     {"--players", OptionKind::text, "SIDE0,SIDE1",
      "a match of several players (rules version 4), each on a machine of its own in lockstep "
      "turns: each side `computer` or reference players joined by + (`reference:MS` looks every "
      "MS ms)"},
+    {"--create", OptionKind::text, "LINK",
+     "makes a room on the match server at LINK (http://HOST:P/), says the room's link on the "
+     "first line and plays its first seat with --player"},
+    {"--join", OptionKind::text, "LINK",
+     "plays the room of LINK (http://HOST:P/?join=CODE) with --player, in its next free seat"},
+    {"--people", OptionKind::numbers, "P0,P1",
+     "with --create: the people on each side (1,1, one a side, by default; 2,0 two against the "
+     "computer)",
+     0, kMaxPlayers, 1, 0, 0, "", false, 2},
     SKIRMISH_RULE_OPTIONS,
 };
 
@@ -85,6 +100,11 @@ std::string usage() {
            "       skirmish-sim --players SIDE0,SIDE1 [--link DELAY,JITTER,LOSS] [--seed N] "
            "[--difficulty LEVEL]\n"
            "                    [--screen WxH] [--ticks N] [--record FILE] [--desync-at TICK]\n"
+           "       skirmish-sim --create http://HOST:P/ --player reference[:MS] [--people P0,P1]\n"
+           "                    [--difficulty LEVEL] [--ticks N] [--record FILE]\n"
+           "       skirmish-sim --join http://HOST:P/?join=CODE --player reference[:MS] [--ticks "
+           "N]\n"
+           "                    [--record FILE] [--desync-at TICK]\n"
            "       skirmish-sim --replay FILE [--ticks N] [--assets DIR] [--json FILE|-]\n"
            "                    [--frame FILE.bmp] [--hash-every N] [--plain-scans]\n"
            "       skirmish-sim --help | --version\n" +
@@ -107,6 +127,12 @@ struct Options {
     std::optional<uint64_t> desyncAt;
     // --players: each side's reference players by their reaction times (none: the computer's).
     std::vector<std::vector<uint32_t>> sides;
+    // --create and --join: the match server's link, and who plays each side of a new room.
+    std::string create, join;
+    std::array<uint8_t, kSides> people{1, 1};
+#ifdef SKIRMISH_ROOMS
+    ServerLink server;
+#endif
     Rules rules;
     bool rulesGiven = false;
     bool version = false, help = false;
@@ -150,6 +176,56 @@ bool parseSides(const std::string& text, std::vector<std::vector<uint32_t>>& sid
     return true;
 }
 
+// --create and --join: the server's link, and what goes with a room's match (its seed, its screen
+// and its turns are the server's).
+bool parseRoomArgs(const GivenOptions& given, Options& o, std::string& error) {
+    if (given.has("--create")) o.create = given.text("--create");
+    if (given.has("--join")) o.join = given.text("--join");
+    if (given.has("--people")) {
+        if (o.create.empty()) return error = "--people goes with --create", false;
+        const std::vector<uint64_t> n = given.numbers("--people");
+        if (n[0] + n[1] == 0 || n[0] + n[1] > kMaxPlayers)
+            return error =
+                       "--people names from 1 to " + std::to_string(kMaxPlayers) + " people in all",
+                   false;
+        o.people = {static_cast<uint8_t>(n[0]), static_cast<uint8_t>(n[1])};
+    }
+    if (o.create.empty() && o.join.empty()) return true;
+#ifndef SKIRMISH_ROOMS
+    return error = "--create and --join need the desktop build", false;
+#else
+    const char* mode = o.create.empty() ? "--join" : "--create";
+    if (!o.create.empty() && !o.join.empty())
+        return error =
+                   "--create and --join do not go together: one makes a room, the other "
+                   "plays one made already",
+               false;
+    if (!o.player) return error = std::string(mode) + " plays a seat with --player", false;
+    if (o.seeded || o.screenGiven || o.hashEvery || o.link || given.has("--players") ||
+        !o.script.empty() || !o.replay.empty())
+        return error = std::string(mode) +
+                       " plays the server's match, its seed, screen and turns the room's: no "
+                       "--seed, --screen, --hash-every, --link, --players, --script or --replay",
+               false;
+    if (given.has("--full-view") || given.has("--guard") || given.has("--unit-boxes") ||
+        (!o.join.empty() && o.rulesGiven))
+        return error = "a room is made with its level alone (--difficulty, with --create)", false;
+    const std::string& text = o.create.empty() ? o.join : o.create;
+    const std::optional<ServerLink> link = parseServerLink(text, error);
+    if (!link) return error = std::string(mode) + ": " + error, false;
+    if (!o.create.empty() && !link->code.empty())
+        return error = "--create makes a room on a server: its link is " + link->server() +
+                       ", without ?join=",
+               false;
+    if (!o.join.empty() && link->code.empty())
+        return error = "--join takes a room's link, " + link->room("CODE") +
+                       ", as its creator was given it",
+               false;
+    o.server = *link;
+    return true;
+#endif
+}
+
 bool parseArgs(int argc, char** argv, Options& o, std::string& error) {
     GivenOptions given;
     if (!parseOptions(kSimOptions, argc, argv, given, error)) return false;
@@ -175,6 +251,19 @@ bool parseArgs(int argc, char** argv, Options& o, std::string& error) {
     }
     o.player = given.has("--player");
     if (given.has("--reaction")) o.reactionMs = static_cast<uint32_t>(given.number("--reaction"));
+    if (o.player) {
+        const std::string& p = given.text("--player");
+        int64_t ms = 0;
+        if (p != "reference" &&
+            (p.rfind("reference:", 0) != 0 || !toInt(p.substr(10), 10, 60000, ms)))
+            return error =
+                       "--player takes reference or reference:MS (MS from 10 to 60000), not \"" +
+                       p + "\"",
+                   false;
+        if (ms != 0 && given.has("--reaction"))
+            return error = "--player " + p + " names its reaction itself: no --reaction", false;
+        if (ms != 0) o.reactionMs = static_cast<uint32_t>(ms);
+    }
     if (given.has("--record")) o.record = given.text("--record");
     if (given.has("--link")) {
         const std::vector<uint64_t> n = given.numbers("--link");
@@ -188,6 +277,7 @@ bool parseArgs(int argc, char** argv, Options& o, std::string& error) {
     o.rules = rulesFrom(given);
     o.rulesGiven = given.has("--difficulty") || given.has("--full-view") || given.has("--guard") ||
                    given.has("--unit-boxes");
+    if (!parseRoomArgs(given, o, error)) return false;
     if (!o.replay.empty() && (o.seeded || o.screenGiven || !o.script.empty() || o.rulesGiven))
         return error = "--replay takes the seed, the screen and the rules from the recording",
                false;
@@ -201,8 +291,8 @@ bool parseArgs(int argc, char** argv, Options& o, std::string& error) {
                false;
     if ((given.has("--reaction") || !o.record.empty() || o.link) && !o.player && !players)
         return error = "--reaction, --record and --link go with --player or --players", false;
-    if (o.desyncAt && !o.link && !players)
-        return error = "--desync-at goes with --link or --players", false;
+    if (o.desyncAt && !o.link && !players && o.create.empty() && o.join.empty())
+        return error = "--desync-at goes with --link, --players, --create or --join", false;
     // An output onto the file being read would overwrite what was just checked.
     const std::string& input = o.replay.empty() ? o.script : o.replay;
     std::error_code ec;
@@ -456,6 +546,14 @@ int endPlayers(const Options& o, Outputs& outputs, const Match& match, std::FILE
     return writeOutputs(o, outputs, match, false);
 }
 
+// --record's file, opened and held from the start of a match of players to its end, when it is
+// written whole.
+bool holdRecording(const Options& o, std::FILE*& file, std::string& error) {
+    return o.record.empty() ||
+           ((file = openOutput(o.record, error)) &&
+            holdOutput(file, o.record, error, "the recording ", Hold::required));
+}
+
 // One person alone against the computer waits for nobody: the match runs their commands at its
 // next tick, as the window does.
 int playAlone(const Options& o, const MatchStart& start, const LoadedSizes& sizes,
@@ -502,9 +600,7 @@ int playPlayers(const Options& o, MatchStart start, const LoadedSizes& sizes, Ou
     const std::size_t n = reactions.size();
     std::string error;
     std::FILE* recordFile = nullptr;
-    if (!o.record.empty() && (!(recordFile = openOutput(o.record, error)) ||
-                              !holdOutput(recordFile, o.record, error, "the recording ",
-                                          Hold::required))) {
+    if (!holdRecording(o, recordFile, error)) {
         std::fprintf(stderr, "skirmish-sim: %s\n", error.c_str());
         return 1;
     }
@@ -593,6 +689,108 @@ int playPlayers(const Options& o, MatchStart start, const LoadedSizes& sizes, Ou
     return endPlayers(o, outputs, matches[0], recordFile, recorders[0].kept());
 }
 
+#ifdef SKIRMISH_ROOMS
+// How long connecting may take, how long a receive waits before the player looks again, and
+// how long the server may say nothing once the match has begun (it sends a turn every 100 ms)
+// before it counts as gone.
+constexpr std::chrono::seconds kConnectWait{10};
+constexpr std::chrono::milliseconds kReceiveWait{100};
+constexpr std::chrono::seconds kServerSilence{30};
+
+// The room's recording as it stands, ended where this seat left it, as the room ends a match at
+// its tick limit.
+std::string endedHere(const RoomPlayer& room) {
+    Recorder end;
+    end.keep(room.match().start(), room.match().world().language);
+    const std::size_t header = end.kept().size();
+    end.finish(room.match());
+    return room.recording() + end.kept().substr(header);
+}
+
+// A seat in a room of a match server, played by the reference player: the room made (its link
+// the first line) or joined, every turn the server closes run as it comes, the player's commands
+// sent a little ahead, and the room's recording written at the end, the same bytes the server
+// and every other seat write. With --ticks the seat leaves at that tick, sending nothing to run
+// after it, and its recording ends there. The last line says which side won, and when. A
+// refused or lost connection is status 1, a desync the server saw status 3.
+int playRoom(const Options& o, const LoadedSizes& sizes, Outputs& outputs) {
+    std::string error;
+    const auto fail = [](const std::string& why) {
+        std::fprintf(stderr, "skirmish-sim: %s\n", why.c_str());
+        return 1;
+    };
+    std::FILE* recordFile = nullptr;
+    if (!holdRecording(o, recordFile, error)) return fail(error);
+    WebSocketClient server;
+    if (!server.connect(o.server, kConnectWait, error)) return fail(error);
+    const bool creating = !o.create.empty();
+    const std::string name = "reference:" + std::to_string(o.reactionMs);
+    RoomSettings settings;
+    settings.people = o.people;
+    settings.difficulty = o.rules.difficulty;
+    if (!server.send(creating ? RoomPlayer::createMessage(settings, name)
+                              : RoomPlayer::joinMessage(o.server.code, name),
+                     error))
+        return fail(error);
+    RoomPlayer room(sizes);
+    if (o.desyncAt) room.nudgeAt(*o.desyncAt);
+    ReferencePlayer player(o.reactionMs);
+    // --ticks: this seat leaves there, the match undecided for it; else the room ends it.
+    const uint64_t limit = o.ticksGiven ? o.ticks : UINT64_MAX;
+    bool linkSaid = !creating;
+    uint64_t looked = UINT64_MAX;
+    auto heard = std::chrono::steady_clock::now();
+    const auto sendAll = [&](const std::vector<std::string>& messages) {
+        for (const std::string& m : messages)
+            if (!server.send(m, error)) return false;
+        return true;
+    };
+    while (!room.over()) {
+        std::string message;
+        const auto got = server.receive(message, kReceiveWait, error);
+        if (got == WebSocketClient::Received::ended) return fail(error);
+        if (got == WebSocketClient::Received::nothing) {
+            if (room.started() && std::chrono::steady_clock::now() - heard > kServerSilence)
+                return fail("the server has said nothing for " +
+                            std::to_string(kServerSilence.count()) + " s");
+            continue;
+        }
+        heard = std::chrono::steady_clock::now();
+        std::vector<std::string> replies;
+        const bool read = room.receive(message, replies);
+        if (const auto& desync = room.desync()) {
+            // "TICK WHAT", as the referee said it.
+            const std::size_t space = desync->find(' ');
+            std::printf("desync at tick %s: %s\n", desync->substr(0, space).c_str(),
+                        desync->substr(space + 1).c_str());
+            return 3;
+        }
+        if (!read) return fail(room.error());
+        if (!sendAll(replies)) return fail(error);
+        if (!linkSaid && !room.code().empty()) {
+            std::printf("%s\n", o.server.room(room.code()).c_str());
+            std::fflush(stdout);
+            linkSaid = true;
+        }
+        if (!room.started() || room.over()) continue;
+        Match& match = room.match();
+        if (match.world().tick >= limit) break;
+        if (match.world().tick == looked) continue;
+        looked = match.world().tick;
+        if (looked == 0) match.usePlainScans(o.plainScans);
+        for (const Input& in : player.act(match.world()))
+            match.input(in);
+        std::vector<PlayerCommand> given = match.takeGiven();
+        // Nothing is sent to run where this seat has left.
+        if ((room.turnsRun() + room.inputDelayTurns()) * kRoomTurnTicks >= limit) given.clear();
+        if (!sendAll(room.give(std::move(given)))) return fail(error);
+    }
+    server.close();
+    return endPlayers(o, outputs, room.match(), recordFile,
+                      room.over() ? room.recording() : endedHere(room));
+}
+#endif
+
 int run(int argc, char** argv) {
     Options o;
     std::string error;
@@ -674,6 +872,9 @@ int run(int argc, char** argv) {
     }
 #ifdef SKIRMISH_FRAMES
     outputs.pictures = &pictures;
+#endif
+#ifdef SKIRMISH_ROOMS
+    if (!o.create.empty() || !o.join.empty()) return playRoom(o, sizes, outputs);
 #endif
     if (!o.sides.empty()) return playPlayers(o, start, sizes, outputs);
     if (o.player && o.link) return playLinked(o, start, sizes, outputs);

@@ -1,0 +1,264 @@
+#include "netclient/ws_client.h"
+
+#include <algorithm>
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+#include <cctype>
+#include <deque>
+
+#include "match/room.h"
+
+namespace skirmish {
+
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using Clock = std::chrono::steady_clock;
+
+// How long a server may take a message we send before it counts as gone, and how long a goodbye
+// is waited for.
+constexpr std::chrono::seconds kSendWait{10};
+constexpr std::chrono::seconds kCloseWait{2};
+
+// A room's code as a link carries it: letters and digits.
+constexpr std::size_t kMaxCodeChars = 64;
+
+bool isHostChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_';
+}
+
+std::string hostInLink(const std::string& host) {
+    return host.find(':') == std::string::npos ? host : "[" + host + "]";
+}
+
+}  // namespace
+
+std::string ServerLink::server() const {
+    return "http://" + hostInLink(host) + ":" + std::to_string(port) + "/";
+}
+
+std::string ServerLink::room(const std::string& roomCode) const {
+    return server() + "?join=" + roomCode;
+}
+
+std::optional<ServerLink> parseServerLink(const std::string& text, std::string& error) {
+    const auto refuse = [&](const std::string& why) -> std::optional<ServerLink> {
+        error = "\"" + text + "\" is not a server's link (" + why +
+                "): a link is http://HOST:PORT/, or http://HOST:PORT/?join=CODE for a room";
+        return std::nullopt;
+    };
+    std::string rest;
+    bool known = false;
+    for (const char* scheme : {"http://", "skirmish://"}) {
+        const std::string s = scheme;
+        if (text.size() >= s.size()) {
+            std::string head = text.substr(0, s.size());
+            for (char& c : head)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (head == s) rest = text.substr(s.size()), known = true;
+        }
+    }
+    if (!known) {
+        const std::size_t colon = text.find("://");
+        if (colon != std::string::npos && colon > 0)
+            return refuse("the server is reached by http:// or skirmish://, not " +
+                          text.substr(0, colon + 3));
+        return refuse("it starts with neither http:// nor skirmish://");
+    }
+    ServerLink link;
+    std::size_t at = 0;
+    if (!rest.empty() && rest[0] == '[') {
+        const std::size_t close = rest.find(']');
+        if (close == std::string::npos) return refuse("its [ has no ]");
+        link.host = rest.substr(1, close - 1);
+        for (const char c : link.host)
+            if (!std::isxdigit(static_cast<unsigned char>(c)) && c != ':' && c != '.')
+                return refuse("[" + link.host + "] is no IPv6 address");
+        at = close + 1;
+    } else {
+        while (at < rest.size() && isHostChar(rest[at]))
+            ++at;
+        link.host = rest.substr(0, at);
+    }
+    if (link.host.empty()) return refuse("it names no host");
+    if (at < rest.size() && rest[at] == ':') {
+        const std::size_t from = ++at;
+        while (at < rest.size() && std::isdigit(static_cast<unsigned char>(rest[at])))
+            ++at;
+        const std::string digits = rest.substr(from, at - from);
+        if (digits.empty() || digits.size() > 5 || std::stoul(digits) == 0 ||
+            std::stoul(digits) > 65535 || (at < rest.size() && rest[at] != '/' && rest[at] != '?'))
+            return refuse("its port is a number from 1 to 65535");
+        link.port = static_cast<uint16_t>(std::stoul(digits));
+    }
+    if (at < rest.size() && rest[at] == '/') ++at;
+    if (at < rest.size() && rest[at] != '?')
+        return refuse(rest[at] == '#' || rest[at] == '@' || rest[at] == ':'
+                          ? std::string("it has ") + rest[at] + " after the host"
+                          : "it has a path, " + rest.substr(at));
+    if (at < rest.size()) {
+        const std::string query = rest.substr(at + 1);
+        if (query.rfind("join=", 0) != 0) return refuse("its query is join=CODE, not " + query);
+        link.code = query.substr(5);
+        if (link.code.empty() || link.code.size() > kMaxCodeChars ||
+            !std::all_of(link.code.begin(), link.code.end(),
+                         [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+            return refuse("a room's code is letters and digits, not \"" + link.code + "\"");
+    }
+    return link;
+}
+
+struct WebSocketClient::Impl {
+    asio::io_context io;
+    websocket::stream<beast::tcp_stream> ws{io};
+    beast::flat_buffer buffer;
+    std::deque<std::string> inbox;
+    bool open = false;
+    std::optional<std::string> ended;  // why the connection is over
+
+    // Runs the connection's work until `done` or the deadline: whether `done` came.
+    template <typename Done>
+    bool runUntil(Done done, Clock::time_point deadline) {
+        while (!done()) {
+            if (io.stopped()) io.restart();
+            if (io.run_one_until(deadline) == 0 && (io.stopped() || Clock::now() >= deadline))
+                return done();
+        }
+        return true;
+    }
+
+    void end(const std::string& why) {
+        if (!ended) ended = why;
+        open = false;
+        beast::error_code ignored;
+        beast::get_lowest_layer(ws).socket().close(ignored);
+    }
+
+    // One read always waits for the server's next message; each that comes is kept in order.
+    void read() {
+        ws.async_read(buffer, [this](beast::error_code ec, std::size_t) {
+            if (ec) {
+                if (ec == websocket::error::closed) {
+                    const std::string reason(ws.reason().reason.c_str());
+                    end("the server closed the connection" + (reason.empty() ? "" : ": " + reason));
+                } else if (ec != asio::error::operation_aborted) {
+                    end("the connection to the server was lost (" + ec.message() + ")");
+                }
+                return;
+            }
+            inbox.push_back(beast::buffers_to_string(buffer.data()));
+            buffer.consume(buffer.size());
+            read();
+        });
+    }
+
+    // Drops the socket and lets every operation on it finish, so that none outlives us.
+    void drop() {
+        beast::error_code ignored;
+        beast::get_lowest_layer(ws).socket().close(ignored);
+        io.restart();
+        io.run_for(kCloseWait);
+    }
+};
+
+WebSocketClient::WebSocketClient() : impl_(std::make_unique<Impl>()) {}
+
+WebSocketClient::~WebSocketClient() {
+    impl_->drop();
+}
+
+bool WebSocketClient::connect(const ServerLink& link, std::chrono::milliseconds wait,
+                              std::string& error) {
+    Impl& s = *impl_;
+    const std::string where = hostInLink(link.host) + ":" + std::to_string(link.port);
+    beast::error_code ec;
+    // The name is looked up as the system does (a name's own timeouts), then everything else
+    // within `wait`.
+    asio::ip::tcp::resolver resolver(s.io);
+    const auto found = resolver.resolve(link.host, std::to_string(link.port), ec);
+    if (ec) return error = "cannot find the server " + link.host + ": " + ec.message(), false;
+    auto& tcp = beast::get_lowest_layer(s.ws);
+    tcp.expires_after(wait);
+    bool done = false;
+    tcp.async_connect(found, [&](beast::error_code e, const auto&) { ec = e, done = true; });
+    s.runUntil([&] { return done; }, Clock::time_point::max());
+    if (ec)
+        return error = "cannot reach the server at " + where + ": " +
+                       (ec == beast::error::timeout ? "no answer" : ec.message()),
+               false;
+    // Small messages go at once, not held back for the acknowledgement of the last.
+    tcp.socket().set_option(asio::ip::tcp::no_delay(true), ec);
+    done = false;
+    s.ws.read_message_max(kMaxMessageBytes);
+    s.ws.set_option(websocket::stream_base::decorator([](websocket::request_type& r) {
+        r.set(beast::http::field::user_agent, "skirmish-sim/" SKIRMISH_VERSION);
+    }));
+    s.ws.async_handshake(where, "/ws", [&](beast::error_code e) { ec = e, done = true; });
+    s.runUntil([&] { return done; }, Clock::time_point::max());
+    if (ec) {
+        s.drop();
+        return error = "the server at " + where + " opened no match connection: " +
+                       (ec == beast::error::timeout ? "no answer" : ec.message()),
+               false;
+    }
+    // From now on the connection waits as long as the game does; every wait is the caller's.
+    tcp.expires_never();
+    s.ws.text(true);
+    s.open = true;
+    s.read();
+    return true;
+}
+
+bool WebSocketClient::send(const std::string& text, std::string& error) {
+    Impl& s = *impl_;
+    if (!s.open) return error = s.ended.value_or("not connected to a server"), false;
+    bool done = false;
+    beast::error_code ec;
+    s.ws.async_write(asio::buffer(text),
+                     [&](beast::error_code e, std::size_t) { ec = e, done = true; });
+    if (!s.runUntil([&] { return done; }, Clock::now() + kSendWait)) {
+        s.end("the server took no message for " + std::to_string(kSendWait.count()) + " s");
+        s.runUntil([&] { return done; }, Clock::now() + kCloseWait);
+    } else if (ec) {
+        s.end("the connection to the server was lost (" + ec.message() + ")");
+    }
+    if (!s.open) return error = *s.ended, false;
+    return true;
+}
+
+WebSocketClient::Received WebSocketClient::receive(std::string& message,
+                                                   std::chrono::milliseconds wait,
+                                                   std::string& error) {
+    Impl& s = *impl_;
+    if (s.inbox.empty() && s.open)
+        s.runUntil([&] { return !s.inbox.empty() || !s.open; }, Clock::now() + wait);
+    if (!s.inbox.empty()) {
+        message = std::move(s.inbox.front());
+        s.inbox.pop_front();
+        return Received::message;
+    }
+    if (!s.open) {
+        error = s.ended.value_or("not connected to a server");
+        return Received::ended;
+    }
+    return Received::nothing;
+}
+
+void WebSocketClient::close() {
+    Impl& s = *impl_;
+    if (s.open) {
+        bool done = false;
+        s.ws.async_close(websocket::close_code::normal, [&](beast::error_code) { done = true; });
+        s.runUntil([&] { return done; }, Clock::now() + kCloseWait);
+        // The read then ends with the server's close frame, or the socket is dropped.
+        s.runUntil([&] { return !s.open; }, Clock::now() + kCloseWait);
+        s.end("the connection is closed");
+    }
+    s.drop();
+}
+
+}  // namespace skirmish
