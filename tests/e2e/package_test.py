@@ -42,11 +42,13 @@ def file_list(deb):
 
 def check_contents(deb):
     files = file_list(deb)
-    for need in ("/usr/games/skirmish", "/usr/games/skirmish-sim", "/usr/share/applications/skirmish.desktop",
+    for need in ("/usr/games/skirmish", "/usr/games/skirmish-sim", "/usr/games/skirmish-server",
+                 "/usr/share/applications/skirmish.desktop",
                  "/usr/share/icons/hicolor/256x256/apps/skirmish.png",
                  "/usr/share/icons/hicolor/48x48/apps/skirmish.png",
                  "/usr/share/metainfo/io.github.skirmish.Skirmish.metainfo.xml",
                  "/usr/share/man/man6/skirmish.6.gz", "/usr/share/man/man1/skirmish-sim.1.gz",
+                 "/usr/share/man/man1/skirmish-server.1.gz",
                  "/usr/share/doc/skirmish/copyright", "/usr/share/doc/skirmish/README.md"):
         check(need in files, f"{need} is not in the package")
     pictures = [f for f in files if f.startswith("/usr/share/skirmish/") and f.endswith(".bmp")]

@@ -1,0 +1,114 @@
+// The match server's rooms, with no socket: each connection's first message creates a room or
+// joins one by its code, every later one goes to its room; the clock closes the turns of every
+// started room; a room's recording is written to its file as it grows, and the referee's view
+// of the world whenever a client's hash differed. What is to be sent comes back as outgoing
+// messages; what happened is told one line at a time.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "match/room.h"
+
+namespace skirmish {
+
+// The most rooms at once: each holds a match of its own.
+inline constexpr std::size_t kMaxRooms = 1024;
+// How long a room that is over stays for the hashes of its last turn (its clock's turns).
+inline constexpr uint32_t kOverTurns = 50;
+
+// The referee's world where a client's hash differed, written on a thread of its own: a long
+// match takes a while to run again, and every room's turns go on meanwhile.
+class RefereeViews {
+  public:
+    RefereeViews(std::string matches, const LoadedSizes& sizes,
+                 std::function<void(const std::string&)> say);
+    // Writes every view asked for, then ends.
+    ~RefereeViews();
+    RefereeViews(const RefereeViews&) = delete;
+    RefereeViews& operator=(const RefereeViews&) = delete;
+    // The room `code`'s recording so far, run to the desync's tick.
+    void write(const std::string& code, const std::string& recording, const RoomDesync& d);
+
+  private:
+    struct Job {
+        std::string code, recording;
+        RoomDesync desync;
+    };
+    void run();
+    void make(const Job& job);
+
+    std::string matches_;
+    LoadedSizes sizes_;
+    std::function<void(const std::string&)> say_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job> jobs_;
+    bool ending_ = false;
+    std::thread thread_;
+};
+
+class RoomsServer {
+  public:
+    // Where the rooms' files go (made when the first is written), the pictures' sizes the
+    // matches are played with, and who hears what happened (a line each, without its newline;
+    // from the referee's views' thread too).
+    RoomsServer(std::string matches, const LoadedSizes& sizes,
+                std::function<void(const std::string&)> say);
+    ~RoomsServer();
+    RoomsServer(const RoomsServer&) = delete;
+    RoomsServer& operator=(const RoomsServer&) = delete;
+
+    std::vector<Outgoing> receive(Connection c, const std::string& bytes);
+    std::vector<Outgoing> left(Connection c);
+    // The clock: closes the open turn of every started room.
+    std::vector<Outgoing> closeTurns();
+    // Writes what every room has and lets the files go (the server stops).
+    void closeAll();
+
+    std::size_t rooms() const { return rooms_.size(); }
+
+  private:
+    struct Kept {
+        std::unique_ptr<Room> room;
+        std::set<Connection> members;  // every connection it seated, gone or not
+        bool told = false;             // its start was told
+        std::FILE* file = nullptr;
+        std::string path;
+        std::size_t written = 0;  // bytes of the recording in the file
+        bool failed = false;
+        std::size_t desyncs = 0;      // the room's evidence written so far
+        std::set<uint64_t> evidence;  // the ticks whose referee's world is written
+        uint32_t overFor = 0;         // turns of the clock since the end
+    };
+    std::vector<Outgoing> first(Connection c, const std::string& bytes);
+    // What a room said: told, written, and the room dropped once it is over or empty.
+    void after(const std::string& code);
+    void write(Kept& k);
+    void finish(Kept& k);
+    void desync(Kept& k, const RoomDesync& d);
+    void drop(const std::string& code, const std::string& why);
+    std::string newCode();
+    bool folderReady();
+
+    std::string matches_;
+    LoadedSizes sizes_;
+    std::function<void(const std::string&)> say_;
+    std::map<std::string, Kept> rooms_;
+    // Every seated connection's room; a connection whose room has ended stays with an empty
+    // code, so that what it still sends is dropped in silence.
+    std::map<Connection, std::string> roomOf_;
+    RefereeViews views_;  // last: it ends first, once every view asked for is written
+};
+
+}  // namespace skirmish

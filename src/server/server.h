@@ -1,0 +1,35 @@
+// The match server on one port: the page's files over HTTP and the rooms over WebSocket at /ws,
+// on one thread. Every connection is outside input: its messages are limited in size and in
+// rate, one that says nothing at first is closed, and one that does wrong is closed alone.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "world/startup.h"
+
+namespace skirmish {
+
+// The most connections at once (of the page's files and of the rooms together); one more is
+// closed as soon as it comes.
+inline constexpr std::size_t kMaxConnections = 4096;
+// A connection that has said nothing this long after it opened is closed.
+inline constexpr int kFirstWordSeconds = 10;
+// The most messages a second one connection may send (more is refused).
+inline constexpr int kMaxMessagesPerSecond = 200;
+
+struct ServerSettings {
+    uint16_t port = 8080;  // 0: a port the system gives
+    bool lan = false;      // every address (else 127.0.0.1 alone)
+    std::string site;      // the page's folder; empty: no page, the rooms alone
+    std::string matches;   // where the rooms' recordings go
+    LoadedSizes sizes;
+    bool stopWithInput = false;  // stop when standard input closes
+};
+
+// Serves until SIGINT or SIGTERM (or the end of standard input, when asked): 0 then. Its first
+// line on standard output is "serving http://HOST:PORT/", then a line for each room's news. 1
+// with a message on standard error when it cannot listen.
+int serve(const ServerSettings& settings);
+
+}  // namespace skirmish
