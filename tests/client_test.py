@@ -159,6 +159,10 @@ def play_a_room(a, server, assets, out):
     mine = [read(r) for r in rec]
     if mine[0] != mine[1]:
         raise Failure(f"the seats' recordings differ: {rec[0]} and {rec[1]}")
+    # Each seat's player played: its commands reached the room and ran.
+    givers = set(re.findall(rb"^\d+ [a-z]+ ([01]) ", mine[0], re.M))
+    if givers != {b"0", b"1"}:
+        raise Failure(f"the recording {rec[0]} holds commands of players {sorted(givers)} alone")
     # The server says when the room has ended: its file is whole then. A room its seats left at
     # --ticks goes on without them until everyone has left; its file stops before the end lines
     # the seats wrote where they left.

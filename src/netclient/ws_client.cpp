@@ -195,7 +195,7 @@ bool WebSocketClient::connect(const ServerLink& link, std::chrono::milliseconds 
     done = false;
     s.ws.read_message_max(kMaxMessageBytes);
     s.ws.set_option(websocket::stream_base::decorator([](websocket::request_type& r) {
-        r.set(beast::http::field::user_agent, "skirmish-sim/" SKIRMISH_VERSION);
+        r.set(beast::http::field::user_agent, "skirmish/" SKIRMISH_VERSION);
     }));
     s.ws.async_handshake(where, "/ws", [&](beast::error_code e) { ec = e, done = true; });
     s.runUntil([&] { return done; }, Clock::time_point::max());
