@@ -316,6 +316,27 @@ TEST(Separation, RingTwoOffersItsPointsInTheirFixedOrder) {
     }
 }
 
+TEST(Separation, ATurnedStartLooksRoundItsTurnedCorner) {
+    // The same draw picks the point turned about the unit for a side whose start is turned
+    // (from version 4, people on side 1): round its bottom-right corner, the ring's first point
+    // below it where side 0's is above.
+    for (const uint8_t version : {kRulesVersion, kLatestRulesVersion})
+        for (const uint8_t side : {0, 1}) {
+            World w = emptyWorld();
+            w.rules.version = version;
+            w.rules.players = 2;
+            w.rules.playerSides = {0, 1};
+            addUnit(w, UnitKind::kozkatona, 500, 500, side);
+            FakeHost host;
+            host.draws = {0};
+            relocateUnit(w, host, 0, 490, 490, 20, 20);
+            const bool turned = version >= 4 && side == 1;
+            EXPECT_EQ((Point{w.units[0].destX, w.units[0].destY}),
+                      (turned ? Point{510, 530} : Point{490, 470}))
+                << int{version} << " " << int{side};
+        }
+}
+
 TEST(Separation, FarOffTheMapTheRingsReachBackOrEnd) {
     // Found by the fuzzer: units dropped far below the map search thousands of rings.
     World w = emptyWorld(640, 480);  // map 1920 x 1920, units may stand above y 1792

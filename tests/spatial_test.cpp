@@ -1,5 +1,9 @@
 // Spatial queries and the spawn walk.
 #include "world/spatial.h"
+
+#include <algorithm>
+#include <vector>
+
 #include "fixture.h"
 #include "world/create.h"
 #include "world/spawn.h"
@@ -142,6 +146,28 @@ TEST(Spawn, PlacesBelowTheBuildingOrWalksOn) {
     EXPECT_TRUE(clearOfBuildings(e, u.x, u.y, 30, 30));
     EXPECT_EQ(u.kind, UnitKind::kozkatona);
     EXPECT_EQ(u.side, 1);
+}
+
+TEST(Spawn, ATurnedStartWalksTheSpiralTurned) {
+    // From version 4 a side whose start is its players' usual one turned (people on side 1, the
+    // computer on side 0) walks the spiral turned about the building: above it first.
+    struct Row {
+        uint8_t version;
+        std::vector<uint8_t> peoplesSides;
+        uint8_t side;
+        bool turned;
+    };
+    for (const Row& r : {Row{3, {0}, 1, false}, Row{4, {0, 1}, 1, true}, Row{4, {0, 1}, 0, false},
+                         Row{4, {0}, 1, false}, Row{4, {1}, 0, true}}) {
+        World w = emptyWorld();
+        w.rules.version = r.version;
+        w.rules.players = static_cast<uint8_t>(r.peoplesSides.size());
+        std::copy(r.peoplesSides.begin(), r.peoplesSides.end(), w.rules.playerSides.begin());
+        addBuilding(w, BuildingKind::foepulet, 800, 800, 255, 0);  // 100 x 80
+        ASSERT_TRUE(spawnUnit(w, 800, 884, UnitKind::kozkatona, 800, 800, 100, 80, r.side));
+        EXPECT_EQ((Point{w.units[0].x, w.units[0].y}), (Point{800, r.turned ? 716 : 884}))
+            << int{r.version} << " side " << int{r.side};
+    }
 }
 
 TEST(Spawn, GivesUpWhenNoLapTouchesTheMap) {

@@ -18,6 +18,12 @@ void separateUnit(World& w, Host& host, int32_t i) {
 void relocateUnit(World& w, Host& host, int32_t i, int32_t px, int32_t py, int32_t width,
                   int32_t height) {
     if (width <= 0 || height <= 0) return;
+    // A unit of a side whose start is turned looks for its spot the same way turned about the
+    // unit: the ring's corner and order turned with it.
+    const Tpuffancsok& me = w.units[static_cast<std::size_t>(i)];
+    const int64_t sign = startTurned(w.rules, me.side) ? -1 : 1;
+    const int64_t ox = sign < 0 ? 2 * int64_t{me.x} - px : px,
+                  oy = sign < 0 ? 2 * int64_t{me.y} - py : py;
     const int64_t mapW = w.mapSize().w;
     const int64_t mapBottom = w.mapSize().h - w.size(Pic::panel).h;
     // Ring k holds the eight points k sizes away; its order is fixed.
@@ -27,11 +33,11 @@ void relocateUnit(World& w, Host& host, int32_t i, int32_t px, int32_t py, int32
         const int64_t kw = k * width, kh = k * height;
         // Once the ring's square encloses the playable map, every point of it and of all later
         // rings lies outside: there is no free spot.
-        if (px - kw <= 0 && px + kw >= mapW && py - kh <= 0 && py + kh >= mapBottom) return;
+        if (ox - kw <= 0 && ox + kw >= mapW && oy - kh <= 0 && oy + kh >= mapBottom) return;
         std::array<Point, 8> found{};
         uint32_t n = 0;
         for (const auto& d : kRing) {
-            const int64_t cx64 = px + d[0] * kw, cy64 = py + d[1] * kh;
+            const int64_t cx64 = ox + sign * d[0] * kw, cy64 = oy + sign * d[1] * kh;
             if (cx64 < INT32_MIN || cx64 > INT32_MAX || cy64 < INT32_MIN || cy64 > INT32_MAX)
                 continue;
             const auto cx = static_cast<int32_t>(cx64), cy = static_cast<int32_t>(cy64);

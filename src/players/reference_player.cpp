@@ -122,7 +122,8 @@ struct Look {
 };
 
 // Makes the selection exactly `wanted` (units by index): one step of it. Many at once are
-// taken with a box round those in view; a few strays are clicked off again, one by one.
+// taken with a box round those in view; a few strays are clicked off again, one by one. The box
+// is drawn from the corner nearer the player's own (its press walks what is selected there).
 Inputs selectOnly(const Look& l, const std::vector<int32_t>& wanted) {
     const World& w = l.w;
     std::vector<bool> want(static_cast<std::size_t>(w.unitCount), false);
@@ -142,6 +143,7 @@ Inputs selectOnly(const Look& l, const std::vector<int32_t>& wanted) {
     }
     // The missing ones in view: a box round them when it starts on open ground.
     int32_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN, inView = 0;
+    int32_t farRight = INT32_MIN, farBottom = INT32_MIN;
     for (int32_t i : missing) {
         const Tpuffancsok& u = l.unit(i);
         if (!l.inView(u.x, u.y)) continue;
@@ -149,6 +151,7 @@ Inputs selectOnly(const Look& l, const std::vector<int32_t>& wanted) {
         const ScreenRect r = spriteOnScreen(w, u.x, u.y, u.sprite);
         left = std::min(left, r.left), top = std::min(top, r.top);
         right = std::max(right, r.left), bottom = std::max(bottom, r.top);
+        farRight = std::max(farRight, r.right), farBottom = std::max(farBottom, r.bottom);
     }
     if (inView == 0) {
         int64_t sx = 0, sy = 0;
@@ -157,8 +160,15 @@ Inputs selectOnly(const Look& l, const std::vector<int32_t>& wanted) {
         const auto n = static_cast<int64_t>(missing.size());
         return l.lookAt(static_cast<int32_t>(sx / n), static_cast<int32_t>(sy / n));
     }
-    const Point from{std::max(0, left - 6), std::max(0, top - 6)},
-        to{std::min(w.screenW - 1, right + 6), std::min(l.fieldBottom() - 1, bottom + 6)};
+    // The box takes the units whose sprite's top left corner it holds: from the bottom right
+    // corner it reaches past their sprites, to start on open ground.
+    const Point nearTop{std::max(0, left - 6), std::max(0, top - 6)};
+    const Point from = l.inward() > 0 ? nearTop
+                                      : Point{std::min(w.screenW - 1, farRight + 6),
+                                              std::min(l.fieldBottom() - 1, farBottom + 6)},
+                to = l.inward() > 0 ? Point{std::min(w.screenW - 1, right + 6),
+                                            std::min(l.fieldBottom() - 1, bottom + 6)}
+                                    : nearTop;
     if (inView > 1 && !l.unitAt(from))
         return {{Input::move, MouseButton::left, from.x, from.y, 0},
                 {Input::press, MouseButton::left, from.x, from.y, 0},
@@ -235,13 +245,14 @@ std::vector<Input> ReferencePlayer::decide(const World& w) {
     const int32_t hallDone = l.own(BuildingKind::foepulet, true);
     const int32_t barracks = l.own(BuildingKind::laktanya, false);
     const int32_t barracksDone = l.own(BuildingKind::laktanya, true);
-    // Home is the town hall, or a worker, or with neither its own corner of the map.
+    // Home is the town hall, or a worker, or with neither its own corner of the field the view
+    // reaches.
     const Size map = w.mapSize();
     const int64_t homeX = hall >= 0         ? l.building(hall).x
                           : workers.empty() ? (l.inward() > 0 ? 0 : map.w)
                                             : l.unit(workers[0]).x;
     const int64_t homeY = hall >= 0         ? l.building(hall).y
-                          : workers.empty() ? (l.inward() > 0 ? 0 : map.h)
+                          : workers.empty() ? (l.inward() > 0 ? 0 : map.h - kPanelHeight)
                                             : l.unit(workers[0]).y;
 
     // 1. An enemy near home: the army goes for it.

@@ -60,9 +60,14 @@ bool spawnUnit(World& w, int32_t startX, int32_t startY, UnitKind kind, int32_t 
     if (unit.w <= 0 || unit.h <= 0) return false;
     const int64_t mw = w.mapSize().w, mh = w.mapSize().h;
 
+    // A side whose start is turned walks the same spiral turned about the building: above it
+    // first, then east, south, west and north, so a unit is born on the same side of its
+    // barracks from either corner.
+    const bool turned = startTurned(w.rules, side);
     SpawnWalk walk(startX, startY, unit, boxX, boxY, boxW, boxH);
     for (;;) {
-        const int64_t cx = walk.x(), cy = walk.y();
+        const int64_t cx = turned ? 2 * int64_t{boxX} - walk.x() : walk.x(),
+                      cy = turned ? 2 * int64_t{boxY} - walk.y() : walk.y();
         if (cx > 2 && cx + unit.w < mw - 2 && cy - unit.h > 2 && cy + unit.h < mh - 2) {
             walk.noteInside();
             if (clearOfBuildings(w, static_cast<int32_t>(cx), static_cast<int32_t>(cy), unit.w,

@@ -27,7 +27,8 @@ class SpawnWalk {
 };
 
 // Adds the unit at the first candidate inside the map and clear of buildings. Returns false,
-// adding nothing, once a whole lap of the walk lies outside the map.
+// adding nothing, once a whole lap of the walk lies outside the map. A side whose start is
+// turned (startTurned) takes the walk's candidates turned about the box's centre.
 bool spawnUnit(World& w, int32_t startX, int32_t startY, UnitKind kind, int32_t boxX, int32_t boxY,
                int32_t boxW, int32_t boxH, uint8_t side);
 

@@ -317,6 +317,12 @@ inline bool peoplePlay(const Rules& r, uint8_t side) {
 inline bool computerPlays(const Rules& r, uint8_t side) {
     return !peoplePlay(r, side);
 }
+// Whether the side's start is its players' usual one turned about the field's centre (from
+// version 4: people start in the top left corner, the computer in the bottom right): such a
+// side's units are born and step aside turned the same way, so either corner plays alike.
+inline bool startTurned(const Rules& r, uint8_t side) {
+    return r.has(Change::sides) && side == (peoplePlay(r, side) ? 1 : 0);
+}
 // The rules of a new match on `level` with the aids `asked` for: a gentle level brings the full
 // view, the guard and the boxes by itself. Decided here alone: the command line, the start card
 // and the page start their matches by it, and the match's header names each aid it has.
