@@ -275,7 +275,6 @@ const std::vector<VerbSpec>& table() {
                 static_cast<Verb>(static_cast<uint8_t>(kFirstCommandVerb) +
                                   static_cast<uint8_t>(row.kind));
             std::vector<ArgSpec> args{player};
-            std::optional<Text> refusal;
             switch (argsOf(row.kind)) {
                 case CommandArgs::pointAndUnits:
                 case CommandArgs::pointAndBuildings:

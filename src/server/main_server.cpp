@@ -26,11 +26,14 @@ constexpr OptionSpec kServerOptions[] = {
      "where each room's recording is written, CODE.txt (matches, made when needed)"},
     {"--assets", OptionKind::folder, "DIR", "where the pictures are"},
     {"--stop-with-stdin", OptionKind::flag, "", "stop when standard input ends (besides a signal)"},
+    {"--ticks", OptionKind::number, "N",
+     "every room's match ends at tick N, decided or not (an hour of play when not given)", 1,
+     kRoomTickLimit},
 };
 
 std::string usage() {
     return "usage: skirmish-server [--port P] [--lan] [--site DIR] [--matches DIR] [--assets DIR]\n"
-           "                       [--stop-with-stdin]\n"
+           "                       [--stop-with-stdin] [--ticks N]\n"
            "       skirmish-server --help | --version\n" +
            optionHelp(kServerOptions);
 }
@@ -63,6 +66,7 @@ int main(int argc, char** argv) {
     if (given.has("--port")) s.port = static_cast<uint16_t>(given.number("--port"));
     s.lan = given.has("--lan");
     s.stopWithInput = given.has("--stop-with-stdin");
+    if (given.has("--ticks")) s.tickLimit = given.number("--ticks");
     s.matches = given.has("--matches") ? given.text("--matches") : "matches";
     std::error_code ec;
     if (given.has("--site")) {

@@ -120,10 +120,11 @@ void RefereeViews::make(const Job& job) {
 }
 
 RoomsServer::RoomsServer(std::string matches, const LoadedSizes& sizes,
-                         std::function<void(const std::string&)> say)
+                         std::function<void(const std::string&)> say, uint64_t tickLimit)
     : matches_(std::move(matches)),
       sizes_(sizes),
       say_(std::move(say)),
+      tickLimit_(tickLimit),
       views_(matches_, sizes_, say_) {}
 
 RoomsServer::~RoomsServer() {
@@ -158,6 +159,7 @@ std::vector<Outgoing> RoomsServer::first(Connection c, const std::string& bytes)
         if (rooms_.size() >= kMaxRooms) return refusal(c, "the server has no room for more rooms");
         code = newCode();
         settings.seed = std::random_device{}();
+        settings.tickLimit = tickLimit_;
         Kept k;
         k.room = std::make_unique<Room>(code, settings, sizes_);
         rooms_.emplace(code, std::move(k));

@@ -64,7 +64,7 @@ class RoomsServer {
     // matches are played with, and who hears what happened (a line each, without its newline;
     // from the referee's views' thread too).
     RoomsServer(std::string matches, const LoadedSizes& sizes,
-                std::function<void(const std::string&)> say);
+                std::function<void(const std::string&)> say, uint64_t tickLimit = kRoomTickLimit);
     ~RoomsServer();
     RoomsServer(const RoomsServer&) = delete;
     RoomsServer& operator=(const RoomsServer&) = delete;
@@ -104,6 +104,7 @@ class RoomsServer {
     std::string matches_;
     LoadedSizes sizes_;
     std::function<void(const std::string&)> say_;
+    uint64_t tickLimit_;  // where every room's match ends
     std::map<std::string, Kept> rooms_;
     // Every seated connection's room; a connection whose room has ended stays with an empty
     // code, so that what it still sends is dropped in silence.

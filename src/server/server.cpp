@@ -362,7 +362,7 @@ Hub::Hub(asio::io_context& ioc, const ServerSettings& s)
       retry_(ioc),
       signals_(ioc, SIGINT, SIGTERM),
       site_(s.site),
-      rooms_(s.matches, s.sizes, say) {}
+      rooms_(s.matches, s.sizes, say, s.tickLimit) {}
 
 Hub::~Hub() {
     if (watcher_.joinable()) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "match/room.h"
 #include "world/startup.h"
 
 namespace skirmish {
@@ -24,7 +25,8 @@ struct ServerSettings {
     std::string site;      // the page's folder; empty: no page, the rooms alone
     std::string matches;   // where the rooms' recordings go
     LoadedSizes sizes;
-    bool stopWithInput = false;  // stop when standard input closes
+    bool stopWithInput = false;           // stop when standard input closes
+    uint64_t tickLimit = kRoomTickLimit;  // where every room's match ends, decided or not
 };
 
 // Serves until SIGINT or SIGTERM (or the end of standard input, when asked): 0 then. Its first
