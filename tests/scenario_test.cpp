@@ -280,9 +280,11 @@ TEST(Script, MalformedLinesAreNamed) {
         const char* error;
     };
     std::string ids;  // as many as a command takes
+    // Appended, not added to a literal: g++'s optimiser warns of a false overlap (-Wrestrict).
     for (std::size_t k = 1; k <= kMaxCommandIds; ++k)
-        ids += " " + std::to_string(k);
-    const std::string tooManyIds = "rules 4\n3 rally 0 400 300" + ids + " 257";
+        ids.append(" ").append(std::to_string(k));
+    const std::string tooManyIds =
+        std::string("rules 4\n3 rally 0 400 300").append(ids).append(" 257");
     const Row rows[] = {
         {"0 move 1", "line 1: \"move\" takes 2 values"},
         {"# fine\n\n5 key 76\nx key 76", "line 4: \"x\" is not a tick number"},
@@ -414,9 +416,10 @@ TEST(Script, MalformedLinesAreNamed) {
             << error;
         events.clear();
         EXPECT_TRUE(
-            parseScript("rules 4\nplayer 0 a\nplayer 0 b.c\nplayer 1 d:1+e_f-g\n"
-                        "player 1 abcdefghijklmnopqrstuvwxyz012345\n3 rally 0 400 300" +
-                            ids + "\n3 place 3 lakohaz 0 0\n3 train 0 1 kozkatona\n",
+            parseScript(std::string("rules 4\nplayer 0 a\nplayer 0 b.c\nplayer 1 d:1+e_f-g\n"
+                                    "player 1 abcdefghijklmnopqrstuvwxyz012345\n3 rally 0 400 300")
+                            .append(ids)
+                            .append("\n3 place 3 lakohaz 0 0\n3 train 0 1 kozkatona\n"),
                         events, error))
             << error;
         EXPECT_EQ(events.size(), 3u);
