@@ -2,11 +2,11 @@
 """Rooms of the match server played by the runner, over real connections on 127.0.0.1.
 
     python3 tests/client_test.py --sim build/test/skirmish-sim --server build/test/skirmish-server
-                                 --assets build/test/assets [--ticks 20000] [--out DIR]
+                                 --assets build/test/assets [--ticks 6000] [--out DIR]
 
 A server on a port the system gives; one runner makes a room (its first line the room's link),
-a second joins it by that link, each playing its seat with the reference player, for at most
---ticks ticks. Both must end with status 0 and the same last line (`side K won at tick T` or
+a second joins it by that link, each playing its seat with the reference player, until the room
+ends its match (decided, or at the server's --ticks, 60 s of play). Both must end with status 0 and the same last line (`side K won at tick T` or
 `undecided at tick T`), write the same bytes with --record, the server's own recording of the
 room (CODE.txt in its --matches folder) those bytes too, and the recording must replay to its
 end hash. A seat whose machine draws once more than the referee's is told its desync (status 3)
@@ -98,11 +98,12 @@ class Failure(Exception):
     pass
 
 
-def start_server(server, assets, out, name):
+def start_server(server, assets, out, name, ticks=None):
     matches = os.path.join(out, f"{name}-matches")
     os.makedirs(matches, exist_ok=True)
+    limit = ["--ticks", str(ticks)] if ticks else []
     s = Program([server, "--port", "0", "--matches", matches, "--assets", assets,
-                 "--stop-with-stdin"], out, os.path.join(out, f"{name}.err"),
+                 "--stop-with-stdin", *limit], out, os.path.join(out, f"{name}.err"),
                 stdin=subprocess.PIPE)
     first = s.line(FIRST_LINE_WAIT)
     m = re.fullmatch(r"serving (http://127\.0\.0\.1:(\d+)/)", first or "")
@@ -134,7 +135,7 @@ def play_a_room(a, server, assets, out):
     for r in rec:
         if os.path.exists(r):
             os.remove(r)
-    player = ["--player", "reference:1000", "--ticks", str(a.ticks)]
+    player = ["--player", "reference:1000"]
     creator = Program([a.sim, "--create", url, *player, "--record", rec[0]], assets,
                       os.path.join(out, "creator.err"))
     link = creator.line(FIRST_LINE_WAIT)
@@ -163,26 +164,20 @@ def play_a_room(a, server, assets, out):
     givers = set(re.findall(rb"^\d+ [a-z]+ ([01]) ", mine[0], re.M))
     if givers != {b"0", b"1"}:
         raise Failure(f"the recording {rec[0]} holds commands of players {sorted(givers)} alone")
-    # The server says when the room has ended: its file is whole then. A room its seats left at
-    # --ticks goes on without them until everyone has left; its file stops before the end lines
-    # the seats wrote where they left.
+    # The server says when the room has ended: its file is whole then.
     while not re.match(rf"room {code} ended\b", server[0].line(SERVER_WAIT) or ""):
         if server[0].p.poll() is not None:
             raise Failure(f"the server stopped: {server[0].said!r}{server[0].errors()}")
     path = os.path.join(server[2], f"{code}.txt")
     kept = read(path) if os.path.exists(path) else b""
-    left = ends[0] == f"undecided at tick {a.ticks}"
-    lines = mine[0].splitlines(keepends=True)
-    if kept != mine[0] and not (left and kept == b"".join(lines[:-2])):
-        raise Failure(f"the server's recording {path} is not the seats' {rec[0]}"
-                      + (" (without the lines of their end)" if left else ""))
+    if kept != mine[0]:
+        raise Failure(f"the server's recording {path} is not the seats' {rec[0]}")
     replay = run([a.sim, "--replay", rec[0]], assets, match_wait)
     if replay.returncode != 0 or "replay matches the recording" not in replay.stdout:
         raise Failure(f"the room's recording does not replay: {replay.stdout!r} "
                       f"{replay.stderr!r}")
     print(f"room {code}: both seats {ends[0]}, wrote the server's recording byte for byte "
-          f"({len(mine[0])} bytes{', the server the lines before the end' if kept != mine[0] else ''}), "
-          f"and it replays")
+          f"({len(mine[0])} bytes), and it replays")
 
 
 def desync(a, server, assets, out):
@@ -248,7 +243,7 @@ def main():
     ap.add_argument("--sim", required=True)
     ap.add_argument("--server", required=True)
     ap.add_argument("--assets", required=True)
-    ap.add_argument("--ticks", type=int, default=20000)
+    ap.add_argument("--ticks", type=int, default=6000)
     ap.add_argument("--out")
     a = ap.parse_args()
     a.sim, a.server = os.path.abspath(a.sim), os.path.abspath(a.server)
@@ -256,7 +251,7 @@ def main():
     out = os.path.abspath(a.out) if a.out else tempfile.mkdtemp(prefix="client-")
     os.makedirs(out, exist_ok=True)
     try:
-        server = start_server(a.server, assets, out, "server")
+        server = start_server(a.server, assets, out, "server", a.ticks)
         play_a_room(a, server, assets, out)
         desync(a, server, assets, out)
         refusals(a, server, assets, out)
