@@ -87,7 +87,8 @@ class Program:
         if self.p.poll() is None:
             self.p.terminate()
             try:
-                self.p.wait(timeout=10)
+                # A generous deadline for its exit; a program that ignores the signal is killed.
+                self.p.wait(timeout=FIRST_LINE_WAIT)
             except subprocess.TimeoutExpired:
                 self.p.kill()
                 self.p.wait()

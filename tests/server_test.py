@@ -327,7 +327,7 @@ def check_silent(port, server):
     open_ = len(quiet)
     end = time.monotonic() + DEADLINE
     while open_ and time.monotonic() < end:
-        for key, _ in sel.select(timeout=1):
+        for key, _ in sel.select(timeout=max(0.0, end - time.monotonic())):
             try:
                 got = key.fileobj.recv(65536)
             except (ConnectionResetError, BlockingIOError):
