@@ -157,9 +157,10 @@ bool parseSides(const std::string& text, std::vector<std::vector<uint32_t>>& sid
                 int64_t ms = 300;
                 if (one.rfind("reference", 0) != 0 ||
                     (one.size() > 9 && (one[9] != ':' || !toInt(one.substr(10), 10, 60000, ms))))
-                    return refuse("a side is `computer` or reference players joined by +, each "
-                                  "`reference` or `reference:MS` (MS from 10 to 60000), not \"" +
-                                  one + "\"");
+                    return refuse(
+                        "a side is `computer` or reference players joined by +, each "
+                        "`reference` or `reference:MS` (MS from 10 to 60000), not \"" +
+                        one + "\"");
                 reactions.push_back(static_cast<uint32_t>(ms));
                 if (plus == std::string::npos) break;
                 p = plus + 1;
@@ -440,6 +441,39 @@ int reportDesync(const Desync& d, const MatchStart& start, const LoadedSizes& si
     return 3;
 }
 
+// The turn the furthest machine has reached: where a decided match ends on every machine.
+uint64_t furthestTurn(const std::vector<TurnClient>& machines) {
+    uint64_t furthest = 0;
+    for (const TurnClient& m : machines)
+        furthest = std::max(furthest, m.turn());
+    return furthest;
+}
+
+// How the machines' turns ended: 0 when every machine ran them, else the status, said (a bad
+// message or a desync, whose report names the fields that differ; `nudged` is the machine whose
+// generator --desync-at nudged).
+int turnsFailed(const std::vector<TurnClient>& machines, const MatchStart& start,
+                const LoadedSizes& sizes, PlayerId nudged, std::optional<uint64_t> nudgeAt) {
+    for (const TurnClient& m : machines)
+        if (!m.error().empty()) {
+            std::fprintf(stderr, "skirmish-sim: %s\n", m.error().c_str());
+            return 1;
+        }
+    for (PlayerId p = 0; p < machines.size(); ++p)
+        if (const auto& d = machines[p].desync())
+            return reportDesync(*d, start, sizes, machines[0].ran(), nudged, nudgeAt, p);
+    return 0;
+}
+
+// A machine that waits for ever: nothing can come any more once the clock is far past the last
+// turn. True, said, when the turns stopped.
+bool turnsStopped(uint64_t ms, uint64_t lastTurn, const TurnClient& first) {
+    if (ms <= lastTurn * 100 + 600000) return false;
+    std::fprintf(stderr, "skirmish-sim: the turns stopped at turn %llu\n",
+                 static_cast<unsigned long long>(first.turn()));
+    return true;
+}
+
 // The reference player's match on two machines, the player's and a second one that runs the
 // same match from the same commands, in lockstep turns through the simulated link: both must
 // run every command at the same tick and end in the same state, and the recording each would
@@ -487,24 +521,12 @@ int playLinked(const Options& o, const MatchStart& start, const LoadedSizes& siz
             if (recorder.isOpen()) recorder.command(ran[recorded].tick, ran[recorded].command);
         // Decided: every machine runs to the turn the furthest one has reached.
         if (endTurn == lastTurn && outcomeOf(w) != Outcome::undecided)
-            endTurn = std::max(machines[0].turn(), machines[1].turn());
+            endTurn = furthestTurn(machines);
         if (machines[0].turn() == endTurn && machines[1].turn() == endTurn) break;
-        // Nothing can come any more: a machine waits for the other for ever.
-        if (ms > lastTurn * 100 + 600000) {
-            std::fprintf(stderr, "skirmish-sim: the turns stopped at turn %llu\n",
-                         static_cast<unsigned long long>(machines[0].turn()));
-            return 1;
-        }
+        if (turnsStopped(ms, lastTurn, machines[0])) return 1;
         net.advance(1);
     }
-    for (const TurnClient& m : machines)
-        if (!m.error().empty()) {
-            std::fprintf(stderr, "skirmish-sim: %s\n", m.error().c_str());
-            return 1;
-        }
-    for (PlayerId p = 0; p < machines.size(); ++p)
-        if (const auto& d = machines[p].desync())
-            return reportDesync(*d, start, sizes, machines[0].ran(), 1, o.desyncAt, p);
+    if (const int failed = turnsFailed(machines, start, sizes, 1, o.desyncAt)) return failed;
     if (machines[0].ran() != machines[1].ran()) {
         std::fprintf(stderr, "skirmish-sim: the machines ran different commands\n");
         return 3;
@@ -529,10 +551,10 @@ int playLinked(const Options& o, const MatchStart& start, const LoadedSizes& siz
 int endPlayers(const Options& o, Outputs& outputs, const Match& match, std::FILE* recordFile,
                const std::string& recording) {
     std::string error;
-    if (recordFile && (!emptyOutput(recordFile, o.record, error) ||
-                       std::fwrite(recording.data(), 1, recording.size(), recordFile) !=
-                           recording.size() ||
-                       !closeOutput(recordFile, o.record, error, "the recording "))) {
+    if (recordFile &&
+        (!emptyOutput(recordFile, o.record, error) ||
+         std::fwrite(recording.data(), 1, recording.size(), recordFile) != recording.size() ||
+         !closeOutput(recordFile, o.record, error, "the recording "))) {
         if (error.empty()) error = cannotWrite("the recording ", o.record, errno);
         std::fprintf(stderr, "skirmish-sim: %s\n", error.c_str());
         return 1;
@@ -556,8 +578,8 @@ bool holdRecording(const Options& o, std::FILE*& file, std::string& error) {
 
 // One person alone against the computer waits for nobody: the match runs their commands at its
 // next tick, as the window does.
-int playAlone(const Options& o, const MatchStart& start, const LoadedSizes& sizes,
-              Outputs& outputs, std::FILE* recordFile, uint32_t reactionMs) {
+int playAlone(const Options& o, const MatchStart& start, const LoadedSizes& sizes, Outputs& outputs,
+              std::FILE* recordFile, uint32_t reactionMs) {
     Match match(start, sizes);
     match.usePlainScans(o.plainScans);
     match.seat(0);
@@ -654,30 +676,16 @@ int playPlayers(const Options& o, MatchStart start, const LoadedSizes& sizes, Ou
             for (const auto& ran = machines[p].ran(); recorded[p] < ran.size(); ++recorded[p])
                 recorders[p].command(ran[recorded[p]].tick, ran[recorded[p]].command);
         // Decided: every machine runs to the turn the furthest one has reached.
-        if (endTurn == lastTurn && winner(matches[0].world())) {
-            endTurn = 0;
-            for (const TurnClient& m : machines)
-                endTurn = std::max(endTurn, m.turn());
-        }
+        if (endTurn == lastTurn && winner(matches[0].world())) endTurn = furthestTurn(machines);
         if (std::all_of(machines.begin(), machines.end(),
                         [&](const TurnClient& m) { return m.turn() == endTurn; }))
             break;
-        if (ms > lastTurn * 100 + 600000) {
-            std::fprintf(stderr, "skirmish-sim: the turns stopped at turn %llu\n",
-                         static_cast<unsigned long long>(machines[0].turn()));
-            return 1;
-        }
+        if (turnsStopped(ms, lastTurn, machines[0])) return 1;
         net.advance(1);
     }
-    for (const TurnClient& m : machines)
-        if (!m.error().empty()) {
-            std::fprintf(stderr, "skirmish-sim: %s\n", m.error().c_str());
-            return 1;
-        }
-    for (PlayerId p = 0; p < n; ++p)
-        if (const auto& d = machines[p].desync())
-            return reportDesync(*d, start, sizes, machines[0].ran(),
-                                static_cast<PlayerId>(n - 1), o.desyncAt, p);
+    if (const int failed =
+            turnsFailed(machines, start, sizes, static_cast<PlayerId>(n - 1), o.desyncAt))
+        return failed;
     for (PlayerId p = 0; p < n; ++p) {
         recorders[p].finish(matches[p]);
         if (recorders[p].kept() != recorders[0].kept()) {
