@@ -8,7 +8,7 @@ set -euo pipefail
 
 want=(cmake ninja-build g++ pkg-config
       libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev fonts-dejavu-core dpkg-dev
-      zlib1g-dev libboost1.81-dev)
+      zlib1g-dev libboost1.81-dev libssl-dev)
 web=(emscripten python3)
 # The page's tests: Debian's chromium, driven by puppeteer-core from the npm registry.
 browser=(chromium)

@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 
@@ -27,6 +31,7 @@ TEST(ServerLink, TheTwoFormsAreReadAndAnythingElseIsRefused) {
         const char* host;
         uint16_t port;
         const char* code;
+        bool tls = false;
     };
     const Good good[] = {
         {"http://127.0.0.1:8080/", "127.0.0.1", 8080, ""},
@@ -36,6 +41,8 @@ TEST(ServerLink, TheTwoFormsAreReadAndAnythingElseIsRefused) {
         {"skirmish://play.example.org:9/?join=Ab12", "play.example.org", 9, "Ab12"},
         {"HTTP://localhost:1?join=c0de", "localhost", 1, "c0de"},
         {"http://[::1]:65535/?join=ff", "::1", 65535, "ff"},
+        {"https://play.example.org/?join=ab", "play.example.org", 443, "ab", true},
+        {"HTTPS://127.0.0.1:8443", "127.0.0.1", 8443, "", true},
     };
     for (const Good& g : good) {
         std::string error;
@@ -44,21 +51,24 @@ TEST(ServerLink, TheTwoFormsAreReadAndAnythingElseIsRefused) {
         EXPECT_EQ(link->host, g.host) << g.text;
         EXPECT_EQ(link->port, g.port) << g.text;
         EXPECT_EQ(link->code, g.code) << g.text;
+        EXPECT_EQ(link->tls, g.tls) << g.text;
     }
     std::string error;
     EXPECT_EQ(parseServerLink("http://[::1]:5/", error)->room("ab"), "http://[::1]:5/?join=ab");
     EXPECT_EQ(parseServerLink("skirmish://h:5/?join=ab", error)->server(), "http://h:5/");
+    EXPECT_EQ(parseServerLink("https://h/", error)->room("ab"), "https://h:443/?join=ab");
 
     struct Bad {
         const char* text;
         const char* says;
     };
     const Bad bad[] = {
-        {"", "neither http:// nor skirmish://"},
-        {"127.0.0.1:8080", "neither http:// nor skirmish://"},
-        {"https://127.0.0.1:8080/", "by http:// or skirmish://, not https://"},
+        {"", "none of http://, https:// and skirmish://"},
+        {"127.0.0.1:8080", "none of http://, https:// and skirmish://"},
+        {"wss://127.0.0.1:8080/", "by http://, https:// or skirmish://, not wss://"},
         {"ws://127.0.0.1:8080/ws", "not ws://"},
         {"http://", "names no host"},
+        {"https://", "names no host"},
         {"http://:8080/", "names no host"},
         {"http://h:0/", "port is a number from 1 to 65535"},
         {"http://h:65536/", "port is a number from 1 to 65535"},
@@ -224,6 +234,82 @@ TEST(WebSocketClient, NoServerOrOneThatIsNotAMatchServerIsSaid) {
                           0),
               0u)
         << error;
+}
+
+// A server behind TLS: the certificate the system trusts, here the test's own (SSL_CERT_FILE),
+// for 127.0.0.1 alone. The client reaches it by its https:// link; a name the certificate is not
+// for, or a certificate nobody vouches for, is no connection, and is said.
+class TlsEcho {
+  public:
+    TlsEcho()
+        : server_([this](tcp::socket& s) {
+              beast::error_code ec;
+              websocket::stream<asio::ssl::stream<tcp::socket&>> ws(s, tls_);
+              ws.next_layer().handshake(asio::ssl::stream_base::server, ec);
+              if (ec) return;
+              ws.accept(ec);
+              beast::flat_buffer b;
+              ws.read(b, ec);
+              if (ec) return;
+              ws.text(true);
+              ws.write(b.data(), ec);
+              while (!ec)
+                  ws.read(b, ec);
+          }) {}
+    ServerLink link(const char* host) const {
+        ServerLink l = server_.link();
+        l.host = host;
+        l.tls = true;
+        return l;
+    }
+
+  private:
+    static asio::ssl::context made() {
+        asio::ssl::context c(asio::ssl::context::tls_server);
+        c.use_certificate_chain_file(SKIRMISH_TEST_DATA "/tls/cert.pem");
+        c.use_private_key_file(SKIRMISH_TEST_DATA "/tls/key.pem", asio::ssl::context::pem);
+        return c;
+    }
+    asio::ssl::context tls_ = made();
+    OneServer server_;
+};
+
+TEST(WebSocketClient, AServerBehindTlsIsReachedByItsHttpsLinkAndItsCertificateChecked) {
+    const char* before = std::getenv("SSL_CERT_FILE");
+    const std::string kept = before ? before : "";
+    struct Case {
+        const char* trusted;  // the certificates the system trusts
+        const char* host;     // the link's host
+        bool reached;
+    };
+    const Case cases[] = {
+        {SKIRMISH_TEST_DATA "/tls/cert.pem", "127.0.0.1", true},
+        // The certificate is for 127.0.0.1, not for this name of the same machine.
+        {SKIRMISH_TEST_DATA "/tls/cert.pem", "localhost", false},
+        // Nobody the client trusts vouches for it.
+        {SKIRMISH_TEST_DATA "/tls/none.pem", "127.0.0.1", false},
+    };
+    for (const Case& c : cases) {
+        setenv("SSL_CERT_FILE", c.trusted, 1);
+        TlsEcho server;
+        WebSocketClient client;
+        std::string error, message;
+        const bool reached = client.connect(server.link(c.host), 10s, error);
+        EXPECT_EQ(reached, c.reached) << c.host << " " << c.trusted << ": " << error;
+        if (reached) {
+            ASSERT_TRUE(client.send("hello over tls", error)) << error;
+            ASSERT_EQ(client.receive(message, 60s, error), WebSocketClient::Received::message)
+                << error;
+            EXPECT_EQ(message, "hello over tls");
+            client.close();
+        } else {
+            EXPECT_EQ(error.rfind("no secure connection to the server at ", 0), 0u) << error;
+        }
+    }
+    if (before)
+        setenv("SSL_CERT_FILE", kept.c_str(), 1);
+    else
+        unsetenv("SSL_CERT_FILE");
 }
 
 }  // namespace

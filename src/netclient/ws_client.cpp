@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
+#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
 #include <cctype>
 #include <deque>
+#include <variant>
 
 #include "match/room.h"
 
@@ -38,7 +42,8 @@ std::string hostInLink(const std::string& host) {
 }  // namespace
 
 std::string ServerLink::server() const {
-    return "http://" + hostInLink(host) + ":" + std::to_string(port) + "/";
+    return std::string(tls ? "https://" : "http://") + hostInLink(host) + ":" +
+           std::to_string(port) + "/";
 }
 
 std::string ServerLink::room(const std::string& roomCode) const {
@@ -48,28 +53,33 @@ std::string ServerLink::room(const std::string& roomCode) const {
 std::optional<ServerLink> parseServerLink(const std::string& text, std::string& error) {
     const auto refuse = [&](const std::string& why) -> std::optional<ServerLink> {
         error = "\"" + text + "\" is not a server's link (" + why +
-                "): a link is http://HOST:PORT/, or http://HOST:PORT/?join=CODE for a room";
+                "): a link is http://HOST:PORT/, or http://HOST:PORT/?join=CODE for a room "
+                "(https:// for a server behind TLS)";
         return std::nullopt;
     };
     std::string rest;
     bool known = false;
-    for (const char* scheme : {"http://", "skirmish://"}) {
+    ServerLink link;
+    for (const char* scheme : {"http://", "https://", "skirmish://"}) {
         const std::string s = scheme;
         if (text.size() >= s.size()) {
             std::string head = text.substr(0, s.size());
             for (char& c : head)
                 c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            if (head == s) rest = text.substr(s.size()), known = true;
+            if (head == s) {
+                rest = text.substr(s.size()), known = true;
+                link.tls = s == "https://";
+                if (link.tls) link.port = 443;
+            }
         }
     }
     if (!known) {
         const std::size_t colon = text.find("://");
         if (colon != std::string::npos && colon > 0)
-            return refuse("the server is reached by http:// or skirmish://, not " +
+            return refuse("the server is reached by http://, https:// or skirmish://, not " +
                           text.substr(0, colon + 3));
-        return refuse("it starts with neither http:// nor skirmish://");
+        return refuse("it starts with none of http://, https:// and skirmish://");
     }
-    ServerLink link;
     std::size_t at = 0;
     if (!rest.empty() && rest[0] == '[') {
         const std::size_t close = rest.find(']');
@@ -113,14 +123,28 @@ std::optional<ServerLink> parseServerLink(const std::string& text, std::string& 
 }
 
 struct WebSocketClient::Impl {
+    using Plain = websocket::stream<beast::tcp_stream>;
+    using Secure = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
+
     asio::io_context io;
-    websocket::stream<beast::tcp_stream> ws{io};
+    // The certificates the system trusts (SSL_CERT_FILE and SSL_CERT_DIR name others).
+    asio::ssl::context tls{asio::ssl::context::tls_client};
+    std::variant<Plain, Secure> stream{std::in_place_type<Plain>, io};
     beast::flat_buffer buffer;
     std::deque<std::string> inbox;
     bool open = false;
     std::optional<std::string> ended;  // why the connection is over
 
     // Runs the connection's work until `done` or the deadline: whether `done` came.
+    // Calls `f` with the WebSocket, plain or over TLS.
+    template <typename F>
+    decltype(auto) with(F&& f) {
+        return std::visit(std::forward<F>(f), stream);
+    }
+    beast::tcp_stream& tcp() {
+        return with([](auto& ws) -> beast::tcp_stream& { return beast::get_lowest_layer(ws); });
+    }
+
     template <typename Done>
     bool runUntil(Done done, Clock::time_point deadline) {
         while (!done()) {
@@ -135,12 +159,16 @@ struct WebSocketClient::Impl {
         if (!ended) ended = why;
         open = false;
         beast::error_code ignored;
-        beast::get_lowest_layer(ws).socket().close(ignored);
+        tcp().socket().close(ignored);
     }
 
     // One read always waits for the server's next message; each that comes is kept in order.
     void read() {
-        ws.async_read(buffer, [this](beast::error_code ec, std::size_t) {
+        with([this](auto& ws) { read(ws); });
+    }
+    template <typename WS>
+    void read(WS& ws) {
+        ws.async_read(buffer, [this, &ws](beast::error_code ec, std::size_t) {
             if (ec) {
                 if (ec == websocket::error::closed) {
                     const std::string reason(ws.reason().reason.c_str());
@@ -152,14 +180,14 @@ struct WebSocketClient::Impl {
             }
             inbox.push_back(beast::buffers_to_string(buffer.data()));
             buffer.consume(buffer.size());
-            read();
+            read(ws);
         });
     }
 
     // Drops the socket and lets every operation on it finish, so that none outlives us.
     void drop() {
         beast::error_code ignored;
-        beast::get_lowest_layer(ws).socket().close(ignored);
+        tcp().socket().close(ignored);
         io.restart();
         io.run_for(kCloseWait);
     }
@@ -176,12 +204,17 @@ bool WebSocketClient::connect(const ServerLink& link, std::chrono::milliseconds 
     Impl& s = *impl_;
     const std::string where = hostInLink(link.host) + ":" + std::to_string(link.port);
     beast::error_code ec;
+    if (link.tls) {
+        s.tls.set_default_verify_paths(ec);
+        s.tls.set_verify_mode(asio::ssl::verify_peer);
+        s.stream.emplace<Impl::Secure>(s.io, s.tls);
+    }
     // The name is looked up as the system does (a name's own timeouts), then everything else
     // within `wait`.
     asio::ip::tcp::resolver resolver(s.io);
     const auto found = resolver.resolve(link.host, std::to_string(link.port), ec);
     if (ec) return error = "cannot find the server " + link.host + ": " + ec.message(), false;
-    auto& tcp = beast::get_lowest_layer(s.ws);
+    auto& tcp = s.tcp();
     tcp.expires_after(wait);
     bool done = false;
     tcp.async_connect(found, [&](beast::error_code e, const auto&) { ec = e, done = true; });
@@ -192,12 +225,32 @@ bool WebSocketClient::connect(const ServerLink& link, std::chrono::milliseconds 
                false;
     // Small messages go at once, not held back for the acknowledgement of the last.
     tcp.socket().set_option(asio::ip::tcp::no_delay(true), ec);
+    if (auto* secure = std::get_if<Impl::Secure>(&s.stream)) {
+        // The server's certificate must be for the host the link names (and the name is sent,
+        // for a proxy that serves several).
+        auto& ssl = secure->next_layer();
+        if (!SSL_set_tlsext_host_name(ssl.native_handle(), link.host.c_str()))
+            return error = "cannot ask " + link.host + " for its certificate", false;
+        ssl.set_verify_callback(asio::ssl::host_name_verification(link.host));
+        done = false;
+        ssl.async_handshake(asio::ssl::stream_base::client,
+                            [&](beast::error_code e) { ec = e, done = true; });
+        s.runUntil([&] { return done; }, Clock::time_point::max());
+        if (ec) {
+            s.drop();
+            return error = "no secure connection to the server at " + where + ": " +
+                           (ec == beast::error::timeout ? "no answer" : ec.message()),
+                   false;
+        }
+    }
     done = false;
-    s.ws.read_message_max(kMaxMessageBytes);
-    s.ws.set_option(websocket::stream_base::decorator([](websocket::request_type& r) {
-        r.set(beast::http::field::user_agent, "skirmish/" SKIRMISH_VERSION);
-    }));
-    s.ws.async_handshake(where, "/ws", [&](beast::error_code e) { ec = e, done = true; });
+    s.with([&](auto& ws) {
+        ws.read_message_max(kMaxMessageBytes);
+        ws.set_option(websocket::stream_base::decorator([](websocket::request_type& r) {
+            r.set(beast::http::field::user_agent, "skirmish/" SKIRMISH_VERSION);
+        }));
+        ws.async_handshake(where, "/ws", [&](beast::error_code e) { ec = e, done = true; });
+    });
     s.runUntil([&] { return done; }, Clock::time_point::max());
     if (ec) {
         s.drop();
@@ -207,7 +260,7 @@ bool WebSocketClient::connect(const ServerLink& link, std::chrono::milliseconds 
     }
     // From now on the connection waits as long as the game does; every wait is the caller's.
     tcp.expires_never();
-    s.ws.text(true);
+    s.with([](auto& ws) { ws.text(true); });
     s.open = true;
     s.read();
     return true;
@@ -218,8 +271,10 @@ bool WebSocketClient::send(const std::string& text, std::string& error) {
     if (!s.open) return error = s.ended.value_or("not connected to a server"), false;
     bool done = false;
     beast::error_code ec;
-    s.ws.async_write(asio::buffer(text),
-                     [&](beast::error_code e, std::size_t) { ec = e, done = true; });
+    s.with([&](auto& ws) {
+        ws.async_write(asio::buffer(text),
+                       [&](beast::error_code e, std::size_t) { ec = e, done = true; });
+    });
     if (!s.runUntil([&] { return done; }, Clock::now() + kSendWait)) {
         s.end("the server took no message for " + std::to_string(kSendWait.count()) + " s");
         s.runUntil([&] { return done; }, Clock::now() + kCloseWait);
@@ -252,7 +307,9 @@ void WebSocketClient::close() {
     Impl& s = *impl_;
     if (s.open) {
         bool done = false;
-        s.ws.async_close(websocket::close_code::normal, [&](beast::error_code) { done = true; });
+        s.with([&](auto& ws) {
+            ws.async_close(websocket::close_code::normal, [&](beast::error_code) { done = true; });
+        });
         s.runUntil([&] { return done; }, Clock::now() + kCloseWait);
         // The read then ends with the server's close frame, or the socket is dropped.
         s.runUntil([&] { return !s.open; }, Clock::now() + kCloseWait);

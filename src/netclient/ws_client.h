@@ -12,15 +12,18 @@
 namespace skirmish {
 
 // A server's link: http://HOST:P/ names the server, http://HOST:P/?join=CODE a room on it;
-// skirmish://... says the same. HOST is a name, an IPv4 address or [an IPv6 one].
+// skirmish://... says the same, and https://... a server behind TLS (a reverse proxy's: wss://,
+// its certificate checked against the system's and for HOST). HOST is a name, an IPv4 address
+// or [an IPv6 one].
 struct ServerLink {
     std::string host;
-    uint16_t port = 80;
-    std::string code;  // the room to join; empty when the link names only the server
+    uint16_t port = 80;  // 443 by default for https://
+    std::string code;    // the room to join; empty when the link names only the server
+    bool tls = false;
 
-    // http://HOST:P/
+    // http://HOST:P/ (https:// over TLS)
     std::string server() const;
-    // http://HOST:P/?join=CODE
+    // http://HOST:P/?join=CODE (https:// over TLS)
     std::string room(const std::string& roomCode) const;
 };
 
