@@ -14,7 +14,7 @@ if [ $# -lt 2 ]; then
   cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1 -g" -DCMAKE_CXX_COMPILER=clang++ \
     -DSKIRMISH_FUZZ=ON -DSKIRMISH_TESTS=OFF -DSKIRMISH_BENCH=OFF >/dev/null
 fi
-cmake --build "$build" -j "$(nproc)" --target script_fuzz recording_fuzz bmp_fuzz turn_fuzz
+cmake --build "$build" -j "$(nproc)" --target script_fuzz recording_fuzz bmp_fuzz turn_fuzz room_fuzz
 # The targets side by side, as many at once as there are cores (each fuzzer is one thread and
 # gets its whole time on a core of its own); each one's figures once it is done.
 fuzz() {
@@ -26,7 +26,7 @@ fuzz() {
     -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix=tests/fuzz/crash- -print_final_stats=1 >"$build/$target.log" 2>&1
 }
-targets=(script recording bmp turn)
+targets=(script recording bmp turn room)
 cores=$(nproc)
 found=0
 for ((first = 0; first < ${#targets[@]}; first += cores)); do
