@@ -44,10 +44,23 @@ std::vector<Wreck> dying(const World& w) {
 }  // namespace
 
 Session::Session(Match match, Recorder* recorder, SessionOptions options)
-    : match_(std::move(match)),
+    : own_(std::move(match)),
+      match_(*own_),
       recorder_(recorder),
       clock_(options.speedPercent),
       speed_(options.speedPercent),
+      muted_(options.muted),
+      hintsOn_(options.hints),
+      touch_(options.touch) {
+    followHints();
+}
+
+Session::Session(Match& match, TickPace& pace, SessionOptions options)
+    : match_(match),
+      pace_(&pace),
+      recorder_(nullptr),
+      clock_(100),
+      speed_(100),
       muted_(options.muted),
       hintsOn_(options.hints),
       touch_(options.touch) {
@@ -105,15 +118,19 @@ void Session::key(PlayerKey k) {
             helpPage_ = 0;
             break;
         case PlayerKey::pause:
-            if (!helpOpen_) paused_ = !paused_;
+            if (!helpOpen_ && !pace_) paused_ = !paused_;
             break;
         case PlayerKey::slower:
+            if (pace_) break;
             speed_ = std::max(kSlowest, speed_ - kSpeedStep);
             clock_.setSpeed(speed_);
             break;
         case PlayerKey::faster:
+            if (pace_) break;
             speed_ = std::min(kFastest, speed_ + kSpeedStep);
             clock_.setSpeed(speed_);
+            break;
+        case PlayerKey::links:
             break;
         case PlayerKey::mute:
             muted_ = !muted_;
@@ -147,19 +164,27 @@ int Session::advance(double elapsedMs) {
         redraw_ = true;
     }
     if (recorder_ && recorder_->failed() && !lostShown_) lostShown_ = redraw_ = true;  // at once
-    // The pause and the help stop the ticks, and with them the computer's timer.
-    if (finished_ || match_.closed() || paused_ || helpOpen_) return 0;
+    // The pause and the help stop the ticks, and with them the computer's timer; a match others
+    // play on is paced by theirs.
+    if (finished_ || match_.closed() || ((paused_ || helpOpen_) && !pace_)) return 0;
+    const int ticks = pace_ ? pace_->ticks(due) : due;
+    const bool quiet = pace_ && pace_->quiet();
     const World& w = match_.world();
     const std::array<int32_t, 4> readyBefore = playersFinished(w);
-    for (int k = 0; k < due; ++k) {
-        const CueWatch before = listening_ ? cueWatch(w) : CueWatch{};
-        const std::vector<Wreck> falling = dying(w);
-        match_.step();
-        noteFallen(falling);
-        if (listening_)
+    for (int k = 0; k < ticks; ++k) {
+        const bool listen = listening_ && !quiet;
+        const CueWatch before = listen ? cueWatch(w) : CueWatch{};
+        const std::vector<Wreck> falling = quiet ? std::vector<Wreck>{} : dying(w);
+        if (pace_)
+            pace_->step();
+        else
+            match_.step();
+        if (!quiet) noteFallen(falling);
+        if (listen)
             for (Cue c : cuesOf(before, w))
                 cues_.push_back(c);
     }
+    if (quiet) return ticks;
     // A building of the player's finished: said for a while at the top.
     const std::array<int32_t, 4> readyAfter = playersFinished(w);
     for (std::size_t k = 0; k < readyAfter.size(); ++k)
@@ -167,7 +192,7 @@ int Session::advance(double elapsedMs) {
             notice(filled(Text::buildingReady, w.language,
                           {{"name", std::string(text(kBuildingNames[k], w.language))}}));
     followHints();
-    return due;
+    return ticks;
 }
 
 void Session::noteFallen(const std::vector<Wreck>& before) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,9 @@
 
 namespace skirmish {
 
-// The player's own keys: they reach no match and no recording.
-enum class PlayerKey : uint8_t { pause, slower, faster, mute, help, hints };
+// The player's own keys: they reach no match and no recording. `links` shows a room's link
+// figures (nothing for a match played alone).
+enum class PlayerKey : uint8_t { pause, slower, faster, mute, help, hints, links };
 
 // The game's speed in percent: - and + step it by 25 within these bounds.
 inline constexpr int kSlowest = 25, kFastest = 200, kSpeedStep = 25;
@@ -40,10 +42,28 @@ struct SessionOptions {
     bool touch = false;  // the hints speak of taps, not clicks and keys
 };
 
+// Where the ticks come from when another clock paces the match (a room's turns), not the
+// person's.
+class TickPace {
+  public:
+    virtual ~TickPace() = default;
+    // Of the `due` ticks the wall time gives at the game's speed, how many to run now.
+    virtual int ticks(int due) = 0;
+    // Runs the match's next tick.
+    virtual void step() = 0;
+    // The ticks run now are a catch-up: no sounds or notices come of them.
+    virtual bool quiet() const { return false; }
+};
+
 class Session {
   public:
     // `recorder`: where the match is written as it goes (opened, its header written), or null.
     Session(Match match, Recorder* recorder, SessionOptions options = {});
+    // A match another owns (and records), its ticks run by `pace`: the person's pause and speed
+    // keys do nothing and the help does not hold the game, since others play on.
+    Session(Match& match, TickPace& pace, SessionOptions options = {});
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
 
     // Told once, when the match ends: closed by the exit box's Yes or the end button, or left
     // (`finish`). The recording has its end line by then.
@@ -92,11 +112,15 @@ class Session {
     bool finished() const { return finished_; }
     const Match& match() const { return match_; }
     const Recorder* recorder() const { return recorder_; }
+    // Whether another clock paces the match.
+    bool paced() const { return pace_ != nullptr; }
 
   private:
     void notice(const std::string& text);
 
-    Match match_;
+    std::optional<Match> own_;  // the match, unless another owns it
+    Match& match_;
+    TickPace* pace_ = nullptr;
     Recorder* recorder_;
     GameClock clock_;
     double now_ = 0;  // wall time given so far

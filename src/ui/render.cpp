@@ -303,6 +303,17 @@ void drawNotice(const World& w, Canvas& c, const std::string& text, int32_t top)
     c.text(8, top + 4, text, kYellow);
 }
 
+// What the room says, at the top right below the status line and the notice.
+void drawRoomLines(const World& w, Canvas& c, const std::vector<std::string>& given, int32_t top) {
+    const std::vector<std::string> lines = wrapped(c, given, w.screenW / 2);
+    const Size e = extent(c, lines);
+    const int32_t bw = e.w + 16, bh = e.h * static_cast<int32_t>(lines.size()) + 8;
+    const int32_t x = std::max(0, w.screenW - bw);
+    c.fillRect(x, top, bw, bh, kBlack);
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        c.text(x + 8, top + 4 + e.h * static_cast<int32_t>(k), lines[k], kWhite);
+}
+
 // A command of the person's that the rules refused, for as long as it is shown: white on dark
 // red, centred just above the panel, where the eye is while giving orders.
 void drawRefusal(const World& w, Canvas& c) {
@@ -483,6 +494,7 @@ void FormPaint(const World& w, Canvas& c, Point pointer, const FrameOptions& opt
     if (!status.empty()) drawStatus(w, c, status);
     if (!options.notice.empty()) drawNotice(w, c, options.notice, status.empty() ? 0 : 24);
     if (!options.hint.empty()) drawHint(w, c, options.hint, 54, pointer, options.allBars);
+    if (!options.room.empty()) drawRoomLines(w, c, options.room, 54);
     drawRefusal(w, c);
     drawButtons(w, c, pointer, options.wholeField);
     // Over everything, the exit button too: while it is open Esc closes it.

@@ -45,6 +45,9 @@ struct FrameOptions {
     std::vector<Wreck> wrecks;
     // A recording watched over the whole field, from no side: the summary names the sides.
     bool wholeField = false;
+    // What a match through a room says (a turn waited for, who left or came back, the catch-up,
+    // the link figures): white lines in a box at the top right, below the status line.
+    std::vector<std::string> room;
 };
 void FormPaint(const World& w, Canvas& c, Point pointer, const FrameOptions& options = {});
 // What a refused command is said on, above the panel: a dark red.

@@ -70,6 +70,11 @@ enum class Text : uint8_t {
     // whose the match is: the summary's sides against a person and over the whole field, the
     // view a recording is watched from
     summarySidesPeople, summarySidesField, replayViewSide, replayViewWhole, pageWatchView,
+    // a match through a room of a match server: before its start, while a turn is late, who
+    // left or came back, a desync, the catch-up, the link figures; the start card's buttons
+    roomConnecting, roomHere, roomWaitingFor, roomSendLink, roomLateServer, roomLatePlayer,
+    roomLeft, roomBack, roomDesync, roomLost, roomRefused, roomCatchUp, roomLink, roomOwnDelay,
+    roomYou, roomPlayer, cardPlayFriend, cardJoin, cardJoinPaste, cardLinkCopied, cardBadLink,
     count
 };
 // clang-format on

@@ -1,0 +1,138 @@
+// A match played through a room of a match server, for the window and the page alike: the same
+// face as `Session` (input, key, advance, frame, takeCues, ended), plus the bytes the platform
+// carries. It holds no socket: the platform sends `hello()` once the connection is open, hands
+// every message the server sends to `received`, sends what `takeOutgoing()` gives after each
+// call, and says `lost` when the connection is gone.
+//
+// Before the start there is no match: `started()` is false and `waitingLines()` says who is in
+// the room and the link to send the friend (the window's start card and the page's box show
+// them). From `start` on, a `Session` plays the match the room's player machine runs
+// (`session()`, for the platform code that takes one): the person's input and keys reach it as
+// ever, their commands go to the server, and the ticks are the room's turns: each turn's ten
+// ticks run as the wall time gives them once it has come (the room's clock), and when many are
+// queued (a rejoin's catch-up) they run at full speed in slices, a frame's worth per `advance`,
+// the progress shown. The game's own speed and pause keys do nothing: the room's speed is the
+// room's. F2 (`PlayerKey::links`) shows each player's round trip and input delay.
+//
+// What the frame says over the view, in the person's language: a turn late (nothing from the
+// server for `kLateTurnMs`) and who is waited for, a player who left or came back, a desync the
+// referee named, the lost connection or a refusal, the catch-up's progress, the link figures.
+//
+// Typical use (the window's loop and the page's module do the same):
+//   RoomSession room(sizes, options);
+//   socket.send(room.hello());
+//   each frame: for every message m from the socket: room.received(m);
+//               for (auto& b : room.takeOutgoing()) socket.send(b);
+//               room.advance(elapsedMs); draw room.frame(...) over room.world(); play takeCues().
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "match/room.h"
+#include "session/session.h"
+
+namespace skirmish {
+
+// Nothing from the server for this long while a turn is due: the frame says who is waited for.
+inline constexpr double kLateTurnMs = 300;
+// Queued ticks past this many are a catch-up: run at full speed, a slice per `advance`.
+inline constexpr uint64_t kCatchUpFromTicks = 5 * kRoomTurnTicks;
+// The most ticks one `advance` runs while catching up (a frame's work: a 20-minute match is
+// 120,000 ticks).
+inline constexpr int kCatchUpSliceTicks = 2000;
+
+struct RoomSessionOptions {
+    // Create a room with `settings` (its people and level), or join the one of `code`.
+    bool create = true;
+    RoomSettings settings{};
+    std::string code;
+    // Who this person is to the room (1-32 of A-Za-z0-9:+._-).
+    std::string name = "person";
+    // The server's address as the friend opens it ("http://HOST:P/"): the link shown is it
+    // with "?join=CODE".
+    std::string server;
+    // The language of the texts before the start (after it, the match's).
+    uint8_t language = kEnglish;
+    SessionOptions session{};
+};
+
+class RoomSession {
+  public:
+    RoomSession(const LoadedSizes& sizes, RoomSessionOptions options);
+    ~RoomSession();
+    RoomSession(const RoomSession&) = delete;
+    RoomSession& operator=(const RoomSession&) = delete;
+
+    // ---- the bytes
+    // The connection's first message: create or join.
+    std::string hello() const;
+    // A message from the server. False once the server refused us, sent what cannot be read, or
+    // the connection was lost (`error()` says which, and the frame or the waiting lines show it).
+    bool received(const std::string& bytes);
+    // The connection closed or could not be made: `why` is shown.
+    void lost(const std::string& why);
+    // What to send now, in order.
+    std::vector<std::string> takeOutgoing();
+    bool failed() const { return !error_.empty(); }
+    const std::string& error() const { return error_; }
+
+    // ---- before the start
+    bool started() const { return session_ != nullptr; }
+    // The room's code and link, once the server gave the seat (empty before).
+    const std::string& code() const;
+    std::string link() const;
+    // Who is in the room and who is waited for, the link to send, or what went wrong: the
+    // lines to show before the start, in the person's language.
+    std::vector<std::string> waitingLines() const;
+
+    // ---- the match, as Session's (each does nothing before the start)
+    void input(const Input& in);
+    void key(PlayerKey k);
+    // Runs the ticks the wall time and the room's turns give; returns how many ran. The time
+    // counts before the start too (the lateness of the server).
+    int advance(double elapsedMs);
+    FrameOptions frame(bool allBars) const;
+    std::vector<Cue> takeCues();
+    bool takeRedraw();
+    // The match ended (the room's last turn run, or the person left it by the exit box).
+    bool ended() const;
+    // The session playing the match, once started (null before).
+    Session* session() { return session_.get(); }
+    const Session* session() const { return session_.get(); }
+    const World& world() const;
+
+    // ---- what the room says
+    // Turns still to run, and whether they are run as a catch-up now.
+    uint64_t queuedTicks() const;
+    bool catchingUp() const { return catchingUp_; }
+    bool linksShown() const { return linksShown_; }
+    // The room's recording so far (the whole of it once over): the same bytes the server
+    // writes.
+    const std::string& recording() const;
+    const RoomPlayer& player() const { return *player_; }
+
+  private:
+    class Pace;
+    int ticksNow(int due);
+    void stepOne();
+    void giveCommands();
+    std::vector<std::string> roomLines() const;
+    uint8_t language() const;
+
+    RoomSessionOptions options_;
+    std::unique_ptr<RoomPlayer> player_;
+    std::unique_ptr<Pace> pace_;
+    std::unique_ptr<Session> session_;
+    std::vector<std::string> outgoing_;
+    std::string error_;
+    double now_ = 0, heardAt_ = 0;
+    bool catchingUp_ = false, linksShown_ = false;
+    std::vector<std::string> shownLines_;       // the room's lines last drawn
+    uint64_t catchUpFrom_ = 0, catchUpTo_ = 0;  // the ticks of the catch-up under way
+};
+
+}  // namespace skirmish
