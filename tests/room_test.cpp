@@ -36,6 +36,7 @@ struct Client {
     std::vector<std::string> sent;  // every command it sent
     uint32_t mostDelay = 0;
     std::optional<uint64_t> toldAt;  // the tick its match was at when told of a desync
+    uint64_t slice = 0;  // ticks of its queued turns run a millisecond (0: each runs as it comes)
 };
 
 // The server program in small: it reads a connection's first message (a create makes the room:
@@ -75,6 +76,12 @@ class Server {
                 for (std::string& r : replies)
                     c.up.emplace_back(now + c.delayMs, std::move(r));
                 if (c.machine->desync() && !c.toldAt) c.toldAt = c.machine->match().world().tick;
+            }
+            if (c.slice) {
+                std::vector<std::string> replies;
+                ASSERT_TRUE(c.machine->runQueuedTicks(c.slice, replies)) << c.machine->error();
+                for (std::string& r : replies)
+                    c.up.emplace_back(now + c.delayMs, std::move(r));
             }
             play(c);
         }
@@ -383,21 +390,26 @@ TEST(Room, ABadMessageIsRefusedAndTouchesNothingElse) {
 }
 
 // Whole matches of reference players through the loop, a side each or two people against the
-// computer, over links of their own delays: played to the decision, every machine's recording
+// computer, over links of their own delays, the second machine running its turns as they come
+// or queued and run a few ticks at a time: played to the decision, every machine's recording
 // the room's byte for byte, and that recording replays to its own end.
 TEST(Room, PlayersPlayAMatchToItsEndAndEveryRecordingIsTheRooms) {
     struct Row {
         std::array<uint8_t, kSides> people;
         uint32_t seed;
         std::vector<uint32_t> delays;
+        uint64_t slice;
     };
-    for (const Row& r : {Row{{1, 1}, 7, {20, 60}}, Row{{2, 0}, 1, {30, 80}}}) {
+    for (const Row& r :
+         {Row{{1, 1}, 7, {20, 60}, 0}, Row{{2, 0}, 1, {30, 80}, 0}, Row{{1, 1}, 7, {20, 60}, 3}}) {
         Server server(onScreen(r.seed, 20000));
         RoomSettings settings;
         settings.people = r.people;
         server.connect(RoomPlayer::createMessage(settings, "ann"), r.delays[0], 300);
         server.run(500);  // the room is made
-        server.connect(RoomPlayer::joinMessage(kCode, "bob"), r.delays[1], 300);
+        Client& bob = server.connect(RoomPlayer::joinMessage(kCode, "bob"), r.delays[1], 300);
+        bob.slice = r.slice;
+        bob.machine->queueTurns(r.slice > 0);
         server.run(25000 * 10);
         ASSERT_TRUE(server.ended()) << server.room->turn();
         const World& w = server.room->referee()->world();
@@ -504,6 +516,56 @@ TEST(Room, APlantedDesyncIsToldToItsMachineAloneWithinTheTurn) {
     EXPECT_NE(parted, room);
 }
 
+// Queued turns wait for their slices: nothing runs and nothing is sent as they come, a turn run
+// in part sends its hash only after its last tick, the end waits for the last turn, and the
+// replies and the recording are those of a machine that ran each turn as it came. A turn the
+// rules cannot run stops the machine when its slice comes.
+TEST(RoomPlayer, QueuedTurnsRunInSlicesAsTheyWouldHaveRunAtOnce) {
+    const std::vector<std::string> messages = {
+        "room " + kCode + " 1",
+        "start\nseed 1\nscreen 1280x720\nlanguage 0\nrules 4\nplayer 0 a\nplayer 1 b",
+        "turn 0\n0 walk 1 400 300 1",
+        "turn 1",
+        "turn 2\n20 walk 0 500 500 1\n20 train 1 2 kozkatona",
+        "over 2"};
+    RoomPlayer atOnce(fixtureSizes()), queued(fixtureSizes());
+    queued.queueTurns(true);
+    std::vector<std::string> expected, replies;
+    for (const std::string& m : messages) {
+        ASSERT_TRUE(atOnce.receive(m, expected)) << atOnce.error();
+        ASSERT_TRUE(queued.receive(m, replies)) << queued.error();
+    }
+    ASSERT_EQ(expected.size(), 3u);
+    EXPECT_TRUE(atOnce.over());
+    EXPECT_TRUE(replies.empty());
+    EXPECT_EQ(queued.queued(), 3u);
+    EXPECT_EQ(queued.queuedTicks(), 30u);
+    EXPECT_EQ(queued.turnsHeard(), 3u);
+    EXPECT_FALSE(queued.over());
+    ASSERT_TRUE(queued.runQueuedTicks(9, replies));
+    EXPECT_TRUE(replies.empty());
+    EXPECT_EQ(queued.turnsRun(), 0u);
+    ASSERT_TRUE(queued.runQueuedTicks(2, replies));
+    EXPECT_EQ(replies, std::vector<std::string>{expected[0]});
+    EXPECT_EQ(queued.queuedTicks(), 19u);
+    ASSERT_TRUE(queued.runQueued(1, replies));  // the rest of turn 1
+    EXPECT_EQ(queued.queuedTicks(), 10u);
+    EXPECT_FALSE(queued.over());
+    ASSERT_TRUE(queued.runQueued(5, replies));
+    EXPECT_EQ(replies, expected);
+    EXPECT_TRUE(queued.over());
+    EXPECT_EQ(queued.recording(), atOnce.recording());
+
+    RoomPlayer stops(fixtureSizes());
+    stops.queueTurns(true);
+    for (std::size_t k = 0; k < 2; ++k)
+        ASSERT_TRUE(stops.receive(messages[k], replies));
+    ASSERT_TRUE(stops.receive("turn 0\n0 walk 3 1 1 1", replies)) << stops.error();
+    EXPECT_FALSE(stops.runQueued(1, replies));
+    EXPECT_NE(stops.error().find("there is no player 3"), std::string::npos) << stops.error();
+    EXPECT_FALSE(stops.runQueuedTicks(1, replies));
+}
+
 // A machine reads only what a server sends, in its order: anything else stops it with what was
 // wrong, and it reads nothing more.
 TEST(RoomPlayer, WhatTheServerMayNotSendStopsTheMachine) {
@@ -535,7 +597,7 @@ TEST(RoomPlayer, WhatTheServerMayNotSendStopsTheMachine) {
         {{seated, start, "turn 0\n0 resume"}, "not a command: \"resume\""},
         {{seated, start, "turn 0\n0 walk 3 1 1 1"}, "there is no player 3"},
         {{seated, start, "turn 0\n0"}, "separated by one space"},
-        {{seated, start, "turn 0", "over 3"}, "the end after turn 3 when 1 turns have run"},
+        {{seated, start, "turn 0", "over 3"}, "the end after turn 3 when 1 turns have come"},
         {{seated, start, "turn 0\n\n"}, "turn 0: \"\""},
         {{seated, start, "hash 0 0123456789abcdef"}, "not a message the server sends now"},
         {{seated, start, "turn 0", "over 0", "turn 1"}, "not a message the server sends now"},

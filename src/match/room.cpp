@@ -421,18 +421,21 @@ bool RoomPlayer::receive(const std::string& bytes, std::vector<std::string>& rep
             header += std::string(lines[k]) + "\n";
         return start(header);
     }
-    if (kind == "turn" && words.size() == 2 && started() && !over_) {
-        if (!number(words[1], n) || n != turnsRun_)
+    if (kind == "turn" && words.size() == 2 && started() && !overAfter_) {
+        if (!number(words[1], n) || n != turnsHeard())
             return fail("turn " + std::string(words[1]) + " when turn " +
-                        std::to_string(turnsRun_) + " is next");
-        return runTurn(n, {lines.begin() + 1, lines.end()}, replies);
+                        std::to_string(turnsHeard()) + " is next");
+        std::vector<std::string> commands;
+        if (!readTurn(n, {lines.begin() + 1, lines.end()}, commands)) return false;
+        turnsQueued_.push_back(std::move(commands));
+        return queue_ || runQueued(turnsQueued_.size(), replies);
     }
-    if (kind == "over" && words.size() == 2 && started() && !over_) {
-        if (!number(words[1], n) || n + 1 != turnsRun_)
+    if (kind == "over" && words.size() == 2 && started() && !overAfter_) {
+        if (!number(words[1], n) || n + 1 != turnsHeard())
             return fail("the end after turn " + std::string(words[1]) + " when " +
-                        std::to_string(turnsRun_) + " turns have run");
-        over_ = true;
-        recorder_.finish(*match_);
+                        std::to_string(turnsHeard()) + " turns have come");
+        overAfter_ = n;
+        finishIfOver();
         return true;
     }
     return fail("not a message the server sends now: " + quoted(head));
@@ -461,49 +464,92 @@ bool RoomPlayer::start(const std::string& header) {
     return true;
 }
 
-bool RoomPlayer::runTurn(uint64_t turn, const std::vector<std::string_view>& lines,
-                         std::vector<std::string>& replies) {
-    const uint64_t tick = turn * kRoomTurnTicks;
-    const std::string at = std::to_string(tick), mine = std::to_string(*player_);
+bool RoomPlayer::readTurn(uint64_t turn, const std::vector<std::string_view>& lines,
+                          std::vector<std::string>& commands) {
+    const std::string at = std::to_string(turn * kRoomTurnTicks);
     for (const std::string_view line : lines) {
         auto words = split<std::string>(line, ' ');
         std::string why;
         if (words[0] != at) return fail("turn " + std::to_string(turn) + ": " + quoted(line));
         words.erase(words.begin());
-        ScriptEvent e;
-        e.tick = tick;
-        e.words = words;
-        if (!checkCommand(words, why) || !match_->apply(e, why))
-            return fail("turn " + std::to_string(turn) + ": " + why);
-        const std::string command(line.substr(at.size() + 1));
-        recorder_.command(tick, command);
-        if (words[1] != mine) continue;
-        // One of ours: it ran in the turn asked for, or it came late.
-        const auto asked = asked_.find(command);
-        if (asked == asked_.end()) continue;
-        const uint64_t askedTurn = (asked->second.front() + kRoomTurnTicks - 1) / kRoomTurnTicks;
-        asked->second.pop_front();
-        if (asked->second.empty()) asked_.erase(asked);
-        if (turn > askedTurn) {
-            const uint64_t raised = delayTurns_ + (turn - askedTurn);
-            delayTurns_ = static_cast<uint32_t>(std::min<uint64_t>(kMaxDelayTurns, raised));
-            onTime_ = 0;
-        } else if (++onTime_ >= kOnTimeToFall) {
-            onTime_ = 0;
-            delayTurns_ = std::max<uint32_t>(1, delayTurns_ - 1);
+        if (!checkCommand(words, why)) return fail("turn " + std::to_string(turn) + ": " + why);
+        commands.emplace_back(line.substr(at.size() + 1));
+    }
+    return true;
+}
+
+uint64_t RoomPlayer::queuedTicks() const {
+    return turnsQueued_.size() * kRoomTurnTicks - ticksIntoTurn_;
+}
+
+uint64_t RoomPlayer::catchUpTurns() const {
+    return catchUpTo_ > turnsRun_ ? catchUpTo_ - turnsRun_ : 0;
+}
+
+bool RoomPlayer::runQueued(std::size_t maxTurns, std::vector<std::string>& replies) {
+    if (!error_.empty()) return false;
+    for (std::size_t k = 0; k < maxTurns && !turnsQueued_.empty(); ++k)
+        if (!runQueuedTicks(kRoomTurnTicks - ticksIntoTurn_, replies)) return false;
+    return true;
+}
+
+bool RoomPlayer::runQueuedTicks(uint64_t maxTicks, std::vector<std::string>& replies) {
+    if (!error_.empty()) return false;
+    for (uint64_t k = 0; k < maxTicks && !turnsQueued_.empty(); ++k)
+        if (!runTick(replies)) return false;
+    return true;
+}
+
+bool RoomPlayer::runTick(std::vector<std::string>& replies) {
+    const uint64_t turn = turnsRun_, tick = turn * kRoomTurnTicks;
+    if (ticksIntoTurn_ == 0) {
+        const std::string mine = std::to_string(*player_);
+        for (const std::string& command : turnsQueued_.front()) {
+            std::string why;
+            ScriptEvent e;
+            e.tick = tick;
+            e.words = split<std::string>(command, ' ');
+            if (!match_->apply(e, why)) return fail("turn " + std::to_string(turn) + ": " + why);
+            recorder_.command(tick, command);
+            if (e.words[1] != mine) continue;
+            // One of ours: it ran in the turn asked for, or it came late.
+            const auto asked = asked_.find(command);
+            if (asked == asked_.end()) continue;
+            const uint64_t askedTurn =
+                (asked->second.front() + kRoomTurnTicks - 1) / kRoomTurnTicks;
+            asked->second.pop_front();
+            if (asked->second.empty()) asked_.erase(asked);
+            if (turn > askedTurn) {
+                const uint64_t raised = delayTurns_ + (turn - askedTurn);
+                delayTurns_ = static_cast<uint32_t>(std::min<uint64_t>(kMaxDelayTurns, raised));
+                onTime_ = 0;
+            } else if (++onTime_ >= kOnTimeToFall) {
+                onTime_ = 0;
+                delayTurns_ = std::max<uint32_t>(1, delayTurns_ - 1);
+            }
         }
     }
-    for (uint32_t t = 0; t < kRoomTurnTicks; ++t)
-        turns_->tick();
+    turns_->tick();
+    if (++ticksIntoTurn_ < kRoomTurnTicks) return true;
+    ticksIntoTurn_ = 0;
+    turnsQueued_.pop_front();
     ++turnsRun_;
     replies.push_back("hash " + std::to_string(turn) + " " + hex16(turns_->hash()));
+    finishIfOver();
     return true;
+}
+
+void RoomPlayer::finishIfOver() {
+    if (!overAfter_ || over_ || !turnsQueued_.empty()) return;
+    over_ = true;
+    recorder_.finish(*match_);
 }
 
 std::vector<std::string> RoomPlayer::give(std::vector<PlayerCommand> commands) {
     std::vector<std::string> out;
     if (!started() || over_ || !error_.empty()) return out;
-    const uint64_t tick = (turnsRun_ + delayTurns_) * kRoomTurnTicks;
+    // From the turns heard: those still queued here are closed on the server.
+    const uint64_t tick = (turnsHeard() + delayTurns_) * kRoomTurnTicks;
     for (const PlayerCommand& c : commands) {
         std::string text = commandText(c);
         out.push_back("cmd " + std::to_string(tick) + " " + text);

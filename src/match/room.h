@@ -189,10 +189,29 @@ class Room {
     std::vector<RoomDesync> evidence_;
 };
 
-// A player's machine in a room: it reads the server's messages, runs every turn as it comes,
-// sends its person's commands for a tick a little ahead (the input delay, which rises at once
-// when a command came too late for its turn and falls slowly while they come in time), sends its
-// hash after every turn, and writes the same recording as the server.
+// Who paused the room and the seconds of the pause left when the server said so.
+struct RoomPause {
+    uint8_t player = 0;
+    uint32_t seconds = 0;
+    bool operator==(const RoomPause&) const = default;
+};
+
+// A player's link as the server measured it: the round trip in milliseconds (a turn's send to
+// that player's hash of it) and the input delay its machine said, in milliseconds.
+struct RoomLink {
+    uint8_t player = 0;
+    uint32_t roundTripMs = 0, delayMs = 0;
+    bool operator==(const RoomLink&) const = default;
+};
+
+// A player's machine in a room: it reads the server's messages, runs every turn (as it comes, or
+// queued to be run in slices), sends its person's commands for a tick a little ahead (the input
+// delay, which rises at once when a command came too late for its turn and falls slowly while
+// they come in time), sends its hash after every turn, and writes the same recording as the
+// server.
+//
+// Still to come (the accessors are here, and say nothing yet): the seats left and back, the
+// wait for a dropped seat, the catch-up of a rejoin, the pause and the link figures.
 class RoomPlayer {
   public:
     explicit RoomPlayer(const LoadedSizes& sizes);
@@ -204,12 +223,27 @@ class RoomPlayer {
     static std::string createMessage(const RoomSettings& s, const std::string& name);
     static std::string joinMessage(const std::string& code, const std::string& name);
     // A message from the server; the bytes to send back (none, or several) are added to
-    // `replies`. A turn is run at once: its commands at its first tick, then its ticks, and its
-    // hash is the reply. False when the server refused us or sent what cannot be read
-    // (`error()` says which), and for every message after that.
+    // `replies`. A turn is run at once (its commands at its first tick, then its ticks, and its
+    // hash is the reply) unless the turns are queued: then it is read and kept for `runQueued`.
+    // False when the server refused us or sent what cannot be read (`error()` says which), and
+    // for every message after that.
     bool receive(const std::string& bytes, std::vector<std::string>& replies);
+    // Queue the turns instead of running each as it comes (off to start with: the runner's way);
+    // a client that must stay responsive runs them in slices. Once it is off again, the next turn
+    // received runs those still queued first.
+    void queueTurns(bool on) { queue_ = on; }
+    // The turns received and not yet run, and their ticks not yet run (a turn may be run in part
+    // by `runQueuedTicks`).
+    std::size_t queued() const { return turnsQueued_.size(); }
+    uint64_t queuedTicks() const;
+    // Runs at most `maxTurns` whole turns of the queue (the rest of one run in part first, as a
+    // turn), or `maxTicks` ticks of it: a turn's commands at its first tick, its hash added to
+    // `replies` after its last. The match ends here with the last turn run after `over`. False
+    // when a turn cannot be run (`error()` says why) or the machine stopped before.
+    bool runQueued(std::size_t maxTurns, std::vector<std::string>& replies);
+    bool runQueuedTicks(uint64_t maxTicks, std::vector<std::string>& replies);
     // The person's commands made since the last call (the match's `takeGiven()`): each is sent
-    // for the first tick of the turn the input delay away from the turns run. None before the
+    // for the first tick of the turn the input delay away from the turns heard. None before the
     // start or after the end.
     std::vector<std::string> give(std::vector<PlayerCommand> commands);
 
@@ -218,9 +252,22 @@ class RoomPlayer {
     // The players whose seats were still free when the server last said (`waiting`).
     const std::vector<uint8_t>& waitingFor() const { return waiting_; }
     bool started() const { return match_ != nullptr; }
+    // The match has ended here: the server said `over` and every turn up to it has run.
     bool over() const { return over_; }
-    // The turns run so far.
+    // The turns run so far (a turn run in part not counted), and received so far.
     uint64_t turnsRun() const { return turnsRun_; }
+    uint64_t turnsHeard() const { return turnsRun_ + turnsQueued_.size(); }
+    // The players whose seats are empty since the start (they left), by number.
+    const std::vector<uint8_t>& left() const { return left_; }
+    // The dropped player the room is waiting for, and the seconds of the wait left when the
+    // server said so (1 v 1: no turn is closed meanwhile).
+    const std::optional<RoomPause>& waitingForDropped() const { return dropWait_; }
+    // Who paused the room and the seconds left, while it is paused.
+    const std::optional<RoomPause>& paused() const { return pause_; }
+    // The turns of a rejoin's or a late watcher's catch-up still to run (0 once live).
+    uint64_t catchUpTurns() const;
+    // Every player's link as the server last said.
+    const std::vector<RoomLink>& links() const { return links_; }
     // The match (once started): its view is this player's, its commands go through the turns.
     Match& match() { return *match_; }
     const Match& match() const { return *match_; }
@@ -237,8 +284,13 @@ class RoomPlayer {
   private:
     bool fail(const std::string& why);
     bool start(const std::string& header);
-    bool runTurn(uint64_t turn, const std::vector<std::string_view>& lines,
-                 std::vector<std::string>& replies);
+    // A turn's command lines read (each "TICK COMMAND" at its first tick), not yet run.
+    bool readTurn(uint64_t turn, const std::vector<std::string_view>& lines,
+                  std::vector<std::string>& commands);
+    // The next tick of the first queued turn: its commands first at its first tick, its hash
+    // added to `replies` after its last.
+    bool runTick(std::vector<std::string>& replies);
+    void finishIfOver();
 
     LoadedSizes sizes_;
     std::string code_;
@@ -249,6 +301,15 @@ class RoomPlayer {
     std::optional<uint64_t> nudge_;
     Recorder recorder_;
     uint64_t turnsRun_ = 0;
+    bool queue_ = false;
+    // The turns received and not yet run, each its command lines; the ticks run of the first.
+    std::deque<std::vector<std::string>> turnsQueued_;
+    uint32_t ticksIntoTurn_ = 0;
+    std::optional<uint64_t> overAfter_;  // the last turn, once the server said so
+    uint64_t catchUpTo_ = 0;             // the turns a catch-up runs to
+    std::vector<uint8_t> left_;
+    std::optional<RoomPause> dropWait_, pause_;
+    std::vector<RoomLink> links_;
     uint32_t delayTurns_ = kFirstDelayTurns;
     uint32_t onTime_ = 0;
     // The ticks our commands were sent for, by their words, in the order sent.
