@@ -8,6 +8,7 @@
 
 #include "match/output_file.h"
 #include "match/picture_sizes.h"
+#include "match/verbs.h"
 #include "programs/options.h"
 #include "server/server.h"
 
@@ -26,6 +27,9 @@ constexpr OptionSpec kServerOptions[] = {
      "where each room's recording is written, CODE.txt (matches, made when needed)"},
     {"--assets", OptionKind::folder, "DIR", "where the pictures are"},
     {"--stop-with-stdin", OptionKind::flag, "", "stop when standard input ends (besides a signal)"},
+    {"--hold", OptionKind::text, "MS[:JITTER]",
+     "for tests of slow links: every message to and from each client waits MS ms and up to "
+     "JITTER ms more on the way, in its connection's order"},
     {"--ticks", OptionKind::number, "N",
      "every room's match ends at tick N, decided or not (an hour of play when not given)", 1,
      kRoomTickLimit},
@@ -33,6 +37,7 @@ constexpr OptionSpec kServerOptions[] = {
 
 std::string usage() {
     return "usage: skirmish-server [--port P] [--lan] [--site DIR] [--matches DIR] [--assets DIR]\n"
+           "                       [--hold MS[:JITTER]]\n"
            "                       [--stop-with-stdin] [--ticks N]\n"
            "       skirmish-server --help | --version\n" +
            optionHelp(kServerOptions);
@@ -45,6 +50,17 @@ std::string siteBeside() {
     if (ec) return "";
     const std::filesystem::path site = exe.parent_path().parent_path() / "web" / "site";
     return std::filesystem::is_regular_file(site / "index.html", ec) ? site.string() : "";
+}
+
+// "MS" or "MS:JITTER".
+bool readHold(const std::string& text, LinkHold& hold) {
+    const std::size_t colon = text.find(':');
+    int64_t ms = 0, jitter = 0;
+    if (!toInt(text.substr(0, colon), 0, kMaxHoldMs, ms) ||
+        (colon != std::string::npos && !toInt(text.substr(colon + 1), 0, kMaxHoldMs, jitter)))
+        return false;
+    hold = {static_cast<uint32_t>(ms), static_cast<uint32_t>(jitter)};
+    return true;
 }
 
 }  // namespace
@@ -66,6 +82,13 @@ int main(int argc, char** argv) {
     if (given.has("--port")) s.port = static_cast<uint16_t>(given.number("--port"));
     s.lan = given.has("--lan");
     s.stopWithInput = given.has("--stop-with-stdin");
+    if (given.has("--hold") && !readHold(given.text("--hold"), s.hold)) {
+        std::fprintf(stderr,
+                     "skirmish-server: --hold %s: MS or MS:JITTER, each a whole number of ms "
+                     "from 0 to %u (skirmish-server --help lists the options)\n",
+                     given.text("--hold").c_str(), kMaxHoldMs);
+        return 2;
+    }
     if (given.has("--ticks")) s.tickLimit = given.number("--ticks");
     s.matches = given.has("--matches") ? given.text("--matches") : "matches";
     std::error_code ec;

@@ -80,6 +80,7 @@ class Hub {
     void stop();
 
     Site& site() { return site_; }
+    const LinkHold& hold() const { return settings_.hold; }
     Connection joined(std::weak_ptr<WsSession> session);
     void received(Connection c, const std::string& bytes);
     void gone(Connection c);
@@ -106,6 +107,20 @@ class Hub {
     int wake_[2] = {-1, -1};
 };
 
+// What a test's slow link (--hold) holds one way: each message with the time it goes on, in the
+// order it came.
+struct HeldWay {
+    struct Held {
+        Clock::time_point due;
+        std::string bytes;
+        bool close;
+    };
+    explicit HeldWay(const asio::any_io_executor& e) : timer(e) {}
+    asio::steady_timer timer;
+    std::deque<Held> messages;
+    Clock::time_point last{};  // when the message held last goes on
+};
+
 class WsSession : public std::enable_shared_from_this<WsSession> {
   public:
     WsSession(tcp::socket s, Hub& hub, std::unique_ptr<Slot> slot, Clock::time_point opened)
@@ -114,7 +129,9 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
           slot_(std::move(slot)),
           opened_(opened),
           firstWord_(ws_.get_executor()),
-          refilled_(opened) {}
+          refilled_(opened),
+          heldIn_(ws_.get_executor()),
+          heldOut_(ws_.get_executor()) {}
 
     void run(http::request<http::string_body> request) {
         beast::get_lowest_layer(ws_).expires_never();
@@ -136,14 +153,16 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
         if (closing_ || finished_) return;
         queued_ += bytes.size();
         if (queued_ > kMaxQueuedBytes) return drop();
-        queue_.push_back({bytes, close});
         closing_ = close;
+        if (hub_.hold().any()) return hold(heldOut_, bytes, close);
+        queue_.push_back({bytes, close});
         if (!writing_) writeNext();
     }
 
   private:
     void begin() {
         id_ = hub_.joined(weak_from_this());
+        draws_ = id_ * 0x9e3779b97f4a7c15ull;
         firstWord_.expires_at(opened_ + kFirstWord);
         firstWord_.async_wait([self = shared_from_this()](beast::error_code ec) {
             if (!ec && !self->spoke_) self->drop();
@@ -179,7 +198,51 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
         tokens_ -= 1;
         spoke_ = true;
         firstWord_.cancel();
+        if (hub_.hold().any()) return hold(heldIn_, bytes, false);
         hub_.received(id_, bytes);
+    }
+
+    // A test's slow link: the message goes on after the hold and its jitter, never before the
+    // one held before it.
+    void hold(HeldWay& way, const std::string& bytes, bool close) {
+        const LinkHold& h = hub_.hold();
+        const uint64_t jitter = h.jitterMs ? draw() % (uint64_t{h.jitterMs} + 1) : 0;
+        way.last = std::max(way.last, Clock::now() + std::chrono::milliseconds(h.ms + jitter));
+        way.messages.push_back({way.last, bytes, close});
+        if (way.messages.size() == 1) waitHeld(way);
+    }
+
+    void waitHeld(HeldWay& way) {
+        way.timer.expires_at(way.messages.front().due);
+        way.timer.async_wait([self = shared_from_this(), &way](beast::error_code ec) {
+            if (!ec) self->release(way);
+        });
+    }
+
+    // What is due goes on: what came to the room, or what the room sends out; a connection
+    // that closed meanwhile is gone for the room once all it sent has come.
+    void release(HeldWay& way) {
+        const auto now = Clock::now();
+        while (!way.messages.empty() && way.messages.front().due <= now) {
+            HeldWay::Held m = std::move(way.messages.front());
+            way.messages.pop_front();
+            if (&way == &heldIn_) {
+                hub_.received(id_, m.bytes);
+            } else if (!finished_) {
+                queue_.push_back({std::move(m.bytes), m.close});
+                if (!writing_) writeNext();
+            }
+        }
+        if (!way.messages.empty()) return waitHeld(way);
+        if (&way == &heldIn_ && finished_) hub_.gone(id_);
+    }
+
+    // The jitter's generator (splitmix64).
+    uint64_t draw() {
+        uint64_t z = (draws_ += 0x9e3779b97f4a7c15ull);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+        return z ^ (z >> 31);
     }
 
     void writeNext() {
@@ -221,7 +284,7 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
         if (finished_) return;
         finished_ = true;
         firstWord_.cancel();
-        if (id_) hub_.gone(id_);
+        if (id_ && heldIn_.messages.empty()) hub_.gone(id_);
     }
 
     websocket::stream<beast::tcp_stream> ws_;
@@ -236,6 +299,8 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
     std::size_t queued_ = 0;
     double tokens_ = kMaxMessagesPerSecond;
     Clock::time_point refilled_;
+    HeldWay heldIn_, heldOut_;
+    uint64_t draws_ = 0;
 };
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {

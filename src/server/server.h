@@ -19,9 +19,21 @@ inline constexpr int kFirstWordSeconds = 10;
 // The most messages a second one connection may send (more is refused).
 inline constexpr int kMaxMessagesPerSecond = 200;
 
+// For tests of slow links: every message to and from each client waits `ms` and up to
+// `jitterMs` more on the way (drawn from a generator seeded by the connection's number), each
+// connection's messages in the order they came, as TCP keeps them. The WebSocket's own pings are
+// not held.
+struct LinkHold {
+    uint32_t ms = 0, jitterMs = 0;
+    bool any() const { return ms != 0 || jitterMs != 0; }
+};
+// The longest hold a test may ask for, each way (and as much jitter again).
+inline constexpr uint32_t kMaxHoldMs = 10000;
+
 struct ServerSettings {
     uint16_t port = 8080;  // 0: a port the system gives
     bool lan = false;      // every address (else 127.0.0.1 alone)
+    LinkHold hold;         // none: every message goes on at once
     std::string site;      // the page's folder; empty: no page, the rooms alone
     std::string matches;   // where the rooms' recordings go
     LoadedSizes sizes;
