@@ -899,6 +899,25 @@ TEST(GameOptions, GoodAndBadValues) {
         {{"--replay", "a.txt", "--side", "2"}, "--side takes 0, 1 or all, not \"2\""},
         {{"--side", "1"}, "--side goes with --replay"},
         {{"--resume", "a.txt", "--side", "1"}, "--side goes with --replay"},
+        // A friend's room: a room's link to join, a server's to make one on.
+        {{"--join", "skirmish://127.0.0.1:8080/?join=0123456789abcdef", "--player", "reference"},
+         ""},
+        {{"--create", "http://127.0.0.1:8080/", "--difficulty", "easy", "--record", "a.txt"}, ""},
+        {{"--card", "--server", "http://127.0.0.1:8080/"}, ""},
+        {{"--join", "http://127.0.0.1:8080/"},
+         "--join takes a room's link, http://127.0.0.1:8080/?join=CODE, as its creator was "
+         "given it"},
+        {{"--create", "http://127.0.0.1:8080/?join=0123456789abcdef"},
+         "--create names a server: its link is http://127.0.0.1:8080/, without ?join="},
+        {{"--join", "http://h:1/?join=0123456789abcdef", "--create", "http://h:1/"},
+         "--create and --join do not go together: one makes a room, the other plays one made "
+         "already"},
+        {{"--join", "http://h:1/?join=0123456789abcdef", "--seed", "3"},
+         "--join plays the room's match, its seed, speed and rules the room's: no --replay, "
+         "--resume, --seed, --speed, --full-view, --guard, --unit-boxes or --card"},
+        {{"--join", "http://h:1/?join=0123456789abcdef", "--difficulty", "easy"},
+         "the room's level is its creator's: --difficulty goes with --create"},
+        {{"--server", "http://h:1/"}, "--server goes with --card (its \"Play a friend\")"},
     };
     for (const Row& r : rows) {
         std::vector<const char*> argv{"skirmish"};

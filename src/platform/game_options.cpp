@@ -1,6 +1,8 @@
 // The game's options, read by the one parser from their table.
 #include "platform/game_options.h"
 
+#include <string_view>
+
 #include "match/script.h"
 #include "programs/options.h"
 
@@ -34,7 +36,34 @@ constexpr OptionSpec kGameOptions[] = {
     {"--card", OptionKind::flag, "",
      "open with the start card (the level, a recording to watch, the help, the language), and "
      "come back to it after each match; the matches begun there are kept"},
+    {"--join", OptionKind::text, "LINK",
+     "play the room of a friend's link (http://HOST:P/?join=CODE, or "
+     "skirmish://HOST:P/?join=CODE)"},
+    {"--create", OptionKind::text, "LINK",
+     "make a room for one friend on the match server at LINK (http://HOST:P/), say its link and "
+     "wait for the friend"},
+    {"--server", OptionKind::text, "LINK",
+     "with --card: the match server the card's \"Play a friend\" makes its room on (else "
+     "SKIRMISH_SERVER)"},
 };
+
+// A link given with `option`: a room's for --join, a server's for the others.
+bool readLink(const GivenOptions& given, const char* option, std::optional<ServerLink>& out,
+              std::string& error) {
+    if (!given.has(option)) return true;
+    out = parseServerLink(given.text(option), error);
+    if (!out) return error = std::string(option) + ": " + error, false;
+    const bool room = std::string_view(option) == "--join";
+    if (room && out->code.empty())
+        return error = "--join takes a room's link, " + out->room("CODE") +
+                       ", as its creator was given it",
+               false;
+    if (!room && !out->code.empty())
+        return error = std::string(option) + " names a server: its link is " + out->server() +
+                       ", without ?join=",
+               false;
+    return true;
+}
 
 }  // namespace
 
@@ -45,6 +74,8 @@ std::string gameUsage() {
            "                [--player reference [--reaction MS]] [--card]\n"
            "       skirmish --replay FILE [--side 0|1|all] [--window WxH] [--mute]\n"
            "       skirmish --resume FILE [--speed PERCENT] [--mute]\n"
+           "       skirmish --join LINK | --create LINK [--difficulty LEVEL] [--record FILE]\n"
+           "                [--player reference [--reaction MS]] [--window WxH] [--mute]\n"
            "       skirmish --help | --version\n" +
            optionHelp(kGameOptions) +
            "In the game, F1 shows the goal, the units and buildings, and every key.\n";
@@ -101,6 +132,28 @@ bool parseGameOptions(int argc, const char* const* argv, GameOptions& o, std::st
                false;
     if (!o.resume.empty() && (!o.record.empty() || o.seed || o.language || o.windowW))
         return error = "--resume goes on with the recording's own seed, screen and language", false;
+    if (!readLink(given, "--join", o.join, error) ||
+        !readLink(given, "--create", o.create, error) ||
+        !readLink(given, "--server", o.server, error))
+        return false;
+    if (o.join && o.create)
+        return error =
+                   "--create and --join do not go together: one makes a room, the other plays "
+                   "one made already",
+               false;
+    if ((o.join || o.create) &&
+        (!o.replay.empty() || !o.resume.empty() || o.seed || given.has("--speed") ||
+         given.has("--full-view") || given.has("--guard") || given.has("--unit-boxes") ||
+         given.has("--card")))
+        return error = std::string(o.join ? "--join" : "--create") +
+                       " plays the room's match, its seed, speed and rules the room's: no "
+                       "--replay, --resume, --seed, --speed, --full-view, --guard, --unit-boxes "
+                       "or --card",
+               false;
+    if (o.join && given.has("--difficulty"))
+        return error = "the room's level is its creator's: --difficulty goes with --create", false;
+    if (o.server && !given.has("--card"))
+        return error = "--server goes with --card (its \"Play a friend\")", false;
     o.card = given.has("--card");
     if (o.card && (!o.replay.empty() || !o.resume.empty() || o.player || !o.record.empty()))
         return error =

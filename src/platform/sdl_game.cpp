@@ -22,6 +22,7 @@
 #include "platform/kept_matches.h"
 #include "platform/picture_files.h"
 #include "platform/renderer_choice.h"
+#include "platform/room_game.h"
 #include "platform/sdl_canvas.h"
 #include "platform/sound.h"
 #include "platform/x11_errors.h"
@@ -71,6 +72,20 @@ MatchStart newMatchStart(const GameOptions& options, Size screen, std::optional<
     start.language = language;
     start.rules = options.rules;
     return start;
+}
+
+// A room to play: the link's, made or joined, with the options' level, player and recording.
+RoomGame roomGame(const GameOptions& options, const ServerLink& link, bool create) {
+    RoomGame game;
+    game.link = link;
+    game.create = create;
+    game.settings.difficulty = options.rules.difficulty;
+    game.name = options.player ? "reference:" + std::to_string(options.reactionMs) : "person";
+    game.language = options.language.value_or(desktopLanguage().value_or(0));
+    game.muted = options.mute;
+    if (options.player) game.playerMs = options.reactionMs;
+    game.record = options.record;
+    return game;
 }
 
 // A match played in the window until it is closed; the hints' mark follows a win played here.
@@ -197,7 +212,7 @@ int runGame(const GameOptions& options) {
                             "a recording from rules version " +
                             std::to_string(versionOf(Change::sides)) + " on",
                         2);
-    } else if (!options.record.empty()) {
+    } else if (!options.record.empty() && !options.join && !options.create) {
         // The file is made now, so that a path that cannot be written stops the game before
         // any window opens; its header follows once the screen is known.
         if (!recorder.create(options.record, error)) return fail(error, 2);
@@ -280,6 +295,12 @@ int runGame(const GameOptions& options) {
     sound.open(folder);
     Screen screen{sdl.window, sdl.renderer, &canvas, &sound};
     if (options.card) return cardGame(options, pictures, screen, {width, height}, fullScreen);
+    if (options.join || options.create) {
+        if (fullScreen) SDL_SetWindowFullscreen(sdl.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return playRoomGame(roomGame(options, options.join ? *options.join : *options.create,
+                                     options.create.has_value()),
+                            pictures.sizes(), screen, {width, height});
+    }
 
     if (opening) {
         const MatchStart& start = opening->start();

@@ -62,6 +62,7 @@ const KeyRow kKeys[] = {
     {"Keypad +", "", player(PlayerKey::faster, true, WatchKey::faster)},
     {"M", "m", player(PlayerKey::mute, false)},
     {"F1", "F1", player(PlayerKey::help, false)},
+    {"F2", "F2", player(PlayerKey::links, false)},
     {"H", "h", player(PlayerKey::hints, false)},
     {"PageDown", "PageDown", watcher(WatchKey::ahead, true)},
     {"V", "v", watcher(WatchKey::view, false)},

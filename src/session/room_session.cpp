@@ -202,8 +202,14 @@ const World& RoomSession::world() const {
     return session_->world();
 }
 
-const std::string& RoomSession::recording() const {
-    return player_->recording();
+std::string RoomSession::recording() const {
+    if (!player_->started() || player_->over()) return player_->recording();
+    const Match& m = player_->match();
+    Recorder end;
+    end.keep(m.start(), m.world().language);
+    const std::size_t header = end.kept().size();
+    end.finish(m);
+    return player_->recording() + end.kept().substr(header);
 }
 
 }  // namespace skirmish

@@ -110,9 +110,10 @@ class RoomSession {
     uint64_t queuedTicks() const;
     bool catchingUp() const { return catchingUp_; }
     bool linksShown() const { return linksShown_; }
-    // The room's recording so far (the whole of it once over): the same bytes the server
-    // writes.
-    const std::string& recording() const;
+    // The room's recording: the whole of it once the room is over (the same bytes the server
+    // writes), else the turns run so far ended where this machine stands, as the room ends a
+    // match at its tick limit. Empty before the start.
+    std::string recording() const;
     const RoomPlayer& player() const { return *player_; }
 
   private:

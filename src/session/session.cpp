@@ -219,6 +219,7 @@ FrameOptions Session::frame(bool allBars) const {
     if (helpOpen_) {
         f.help = helpLines(w, touch_);
         if (!hintsOn_) f.help.emplace_back(text(Text::helpHintsBack, w.language));
+        if (pace_) f.help.emplace_back(text(Text::helpRoomLinks, w.language));
         f.helpPage = helpPage_;
     }
     f.touch = touch_;

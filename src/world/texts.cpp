@@ -542,6 +542,10 @@ constexpr Row kTexts[] = {
      "Your input delay: {delay} ms"},
     {Text::roomYou, "roomYou", "{name} (te)", "{name} (you)"},
     {Text::roomPlayer, "roomPlayer", "{n}. játékos", "player {n}"},
+    {Text::helpRoomLinks, "helpRoomLinks",
+     "F2: minden játékos oda-vissza ideje és parancsainak késleltetése (a szünet és a sebesség a "
+     "szobáé)",
+     "F2: each player's round trip and input delay (the pause and the speed are the room's)"},
     {Text::cardPlayFriend, "cardPlayFriend", "Játék egy baráttal", "Play a friend"},
     {Text::cardJoin, "cardJoin", "Csatlakozás", "Join"},
     {Text::cardJoinPaste, "cardJoinPaste",
