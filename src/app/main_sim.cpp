@@ -85,6 +85,9 @@ constexpr OptionSpec kSimOptions[] = {
      "with --create: the people on each side (1,1, one a side, by default; 2,0 two against the "
      "computer)",
      0, kMaxPlayers, 1, 0, 0, "", false, 2},
+    {"--times", OptionKind::file, "FILE",
+     "with --create or --join, for measuring: when this seat gave each command, ran each turn's "
+     "commands and changed its input delay, a line each (the steady clock's ns)"},
     SKIRMISH_RULE_OPTIONS,
 };
 
@@ -104,7 +107,7 @@ std::string usage() {
            "                    [--difficulty LEVEL] [--ticks N] [--record FILE]\n"
            "       skirmish-sim --join http://HOST:P/?join=CODE --player reference[:MS] [--ticks "
            "N]\n"
-           "                    [--record FILE] [--desync-at TICK]\n"
+           "                    [--record FILE] [--desync-at TICK] [--times FILE]\n"
            "       skirmish-sim --replay FILE [--ticks N] [--assets DIR] [--json FILE|-]\n"
            "                    [--frame FILE.bmp] [--hash-every N] [--plain-scans]\n"
            "       skirmish-sim --help | --version\n" +
@@ -129,6 +132,7 @@ struct Options {
     std::vector<std::vector<uint32_t>> sides;
     // --create and --join: the match server's link, and who plays each side of a new room.
     std::string create, join;
+    std::string times;  // --times: when the seat gave and ran commands
     std::array<uint8_t, kSides> people{1, 1};
 #ifdef SKIRMISH_ROOMS
     ServerLink server;
@@ -279,6 +283,9 @@ bool parseArgs(int argc, char** argv, Options& o, std::string& error) {
     o.rulesGiven = given.has("--difficulty") || given.has("--full-view") || given.has("--guard") ||
                    given.has("--unit-boxes");
     if (!parseRoomArgs(given, o, error)) return false;
+    if (given.has("--times")) o.times = given.text("--times");
+    if (!o.times.empty() && o.create.empty() && o.join.empty())
+        return error = "--times goes with --create or --join", false;
     if (!o.replay.empty() && (o.seeded || o.screenGiven || !o.script.empty() || o.rulesGiven))
         return error = "--replay takes the seed, the screen and the rules from the recording",
                false;
@@ -715,6 +722,60 @@ std::string endedHere(const RoomPlayer& room) {
     return room.recording() + end.kept().substr(header);
 }
 
+// --times: when this seat gave each command, ran each turn's commands and changed its input delay,
+// on the steady clock every program on the machine reads (ns since its epoch), so that a
+// command's way from one seat's person to another's screen can be measured:
+//   gave NS TICK COMMAND      a command sent, asked to run at TICK
+//   ran NS TURN TICK COMMAND  a command of turn TURN run, at TICK
+//   delay NS TURNS            the input delay, at the first turn and whenever it changes
+class SeatTimes {
+  public:
+    SeatTimes() = default;
+    SeatTimes(const SeatTimes&) = delete;
+    SeatTimes& operator=(const SeatTimes&) = delete;
+    ~SeatTimes() {
+        if (file_) std::fclose(file_);
+    }
+    bool open(const std::string& path, std::string& error) {
+        return (file_ = openOutput(path, error, "the times ")) &&
+               holdOutput(file_, path, error, "the times ", Hold::whereLocksAre);
+    }
+    // The messages just sent: each command's ("cmd TICK COMMAND").
+    void gave(const std::vector<std::string>& messages) {
+        if (!file_) return;
+        const long long now = ns();
+        for (const std::string& m : messages)
+            if (m.rfind("cmd ", 0) == 0) std::fprintf(file_, "gave %lld %s\n", now, m.c_str() + 4);
+    }
+    // A message from the server just read: a turn's commands ("turn N", then "TICK COMMAND"
+    // lines) have run, with the input delay as it is now.
+    void heard(const std::string& message, uint32_t delayTurns) {
+        if (!file_ || message.rfind("turn ", 0) != 0) return;
+        const long long now = ns();
+        const std::size_t end = message.find('\n');
+        const std::string turn = message.substr(5, end == std::string::npos ? end : end - 5);
+        for (std::size_t at = end; at != std::string::npos && at + 1 < message.size();) {
+            const std::size_t next = message.find('\n', at + 1);
+            const std::string line =
+                message.substr(at + 1, next == std::string::npos ? next : next - at - 1);
+            if (!line.empty())
+                std::fprintf(file_, "ran %lld %s %s\n", now, turn.c_str(), line.c_str());
+            at = next;
+        }
+        if (delayTurns != delay_)
+            std::fprintf(file_, "delay %lld %u\n", now, static_cast<unsigned>(delay_ = delayTurns));
+    }
+
+  private:
+    static long long ns() {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    std::FILE* file_ = nullptr;
+    uint32_t delay_ = 0;
+};
+
 // A seat in a room of a match server, played by the reference player: the room made (its link
 // the first line) or joined, every turn the server closes run as it comes, the player's commands
 // sent a little ahead, and the room's recording written at the end, the same bytes the server
@@ -729,6 +790,8 @@ int playRoom(const Options& o, const LoadedSizes& sizes, Outputs& outputs) {
     };
     std::FILE* recordFile = nullptr;
     if (!holdRecording(o, recordFile, error)) return fail(error);
+    SeatTimes times;
+    if (!o.times.empty() && !times.open(o.times, error)) return fail(error);
     WebSocketClient server;
     if (!server.connect(o.server, kConnectWait, error)) return fail(error);
     const bool creating = !o.create.empty();
@@ -766,6 +829,7 @@ int playRoom(const Options& o, const LoadedSizes& sizes, Outputs& outputs) {
         heard = std::chrono::steady_clock::now();
         std::vector<std::string> replies;
         const bool read = room.receive(message, replies);
+        times.heard(message, room.inputDelayTurns());
         if (const auto& desync = room.desync()) {
             // "TICK WHAT", as the referee said it.
             const std::size_t space = desync->find(' ');
@@ -791,7 +855,9 @@ int playRoom(const Options& o, const LoadedSizes& sizes, Outputs& outputs) {
         std::vector<PlayerCommand> given = match.takeGiven();
         // Nothing is sent to run where this seat has left.
         if ((room.turnsRun() + room.inputDelayTurns()) * kRoomTurnTicks >= limit) given.clear();
-        if (!sendAll(room.give(std::move(given)))) return fail(error);
+        const std::vector<std::string> commands = room.give(std::move(given));
+        if (!sendAll(commands)) return fail(error);
+        times.gave(commands);
     }
     server.close();
     return endPlayers(o, outputs, room.match(), recordFile,
