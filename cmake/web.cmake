@@ -20,13 +20,13 @@ add_custom_command(
   DEPENDS ${CMAKE_SOURCE_DIR}/scripts/embed_pictures.py ${SKIRMISH_WEB_PICTURES}
   COMMENT "Building the pictures into the page's module")
 add_executable(skirmish-web src/web/web_main.cpp ${CMAKE_BINARY_DIR}/builtin_pictures.cpp)
-target_link_libraries(skirmish-web PRIVATE skirmish_match skirmish_pixels)
+target_link_libraries(skirmish-web PRIVATE skirmish_match skirmish_pixels skirmish_players)
 set_target_properties(skirmish-web PROPERTIES OUTPUT_NAME skirmish)
 # Room from the start for a large screen's pixels and the pictures: growing the memory on the way
 # to the first frame copies it.
 target_link_options(skirmish-web PRIVATE -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sMODULARIZE=1
   -sEXPORT_NAME=createSkirmish -sENVIRONMENT=web -sFORCE_FILESYSTEM=1
-  "-sEXPORTED_RUNTIME_METHODS=['ccall','cwrap','UTF8ToString','FS']"
+  "-sEXPORTED_RUNTIME_METHODS=['ccall','cwrap','UTF8ToString','stringToUTF8','lengthBytesUTF8','FS']"
   "-sEXPORTED_FUNCTIONS=['_malloc','_free']"
   "SHELL:--extern-pre-js ${CMAKE_SOURCE_DIR}/web/strict.js"
   "SHELL:--extern-pre-js ${SKIRMISH_WEB_ASSETS}/../page-texts.js"

@@ -346,10 +346,12 @@ function rowName(r) {
 
 // A note at the top of the page: the link's, a file's, the storage's. With `notKept`, the
 // download of the match the storage refused, and with `full` the button that makes room.
-function showNote(text, notKept = false, full = notKept) {
+// With `rejoinable`, the button that takes the room's seat again.
+function showNote(text, notKept = false, full = notKept, rejoinable = false) {
   $("note-text").textContent = text;
   $("note-download").style.display = notKept ? "" : "none";
   $("note-drop").style.display = full ? "" : "none";
+  $("note-rejoin").style.display = rejoinable ? "" : "none";
   if (notKept) downloadLink($("note-download"), state.refused.text || recordingText());
   $("note").style.display = "flex";
 }
@@ -359,7 +361,9 @@ function downloadLink(a, text) {
   a.href = URL.createObjectURL(new Blob([text], { type: "text/plain" }));
 }
 
+// The match's recording so far: the room's (the server's bytes) or the page's own match's file.
 function recordingText() {
+  if (state.mod && state.mod._sk_room_state() >= 2) return state.mod.UTF8ToString(state.mod._sk_room_recording());
   try { return state.mod.FS.readFile("/match.txt", { encoding: "utf8" }); } catch (e) { return ""; }
 }
 
@@ -452,6 +456,7 @@ function fit() {
 
 // A new match: the link's seed (or a random one), the card's or the link's level.
 function newMatch(difficulty = state.difficulty) {
+  closeRoom();
   const { w, h } = size();
   // The link's values as the module's option parser read them.
   const linkedSeed = state.mod._sk_link_seed();
@@ -481,6 +486,244 @@ function newMatch(difficulty = state.difficulty) {
   toGame();
 }
 
+// ---- a room of the match server ----------------------------------------------------------------
+// Playing a friend: the page's script carries the room's bytes and holds no rule. The socket is
+// the browser's: its first message is the module's hello, every message the server sends goes to
+// the module, and what the module has to send is sent after each. The site's own server has the
+// rooms at /ws (wss:// when the page came by https); a plain file server has none, and the box
+// says what does. The room's code goes into the page's address once the seat is given, so that a
+// reload (or the link opened again) comes back into the room: the server gives the seat back and
+// the match so far, which the module catches up on.
+const NAME = "skirmish.name";  // who this tab is to a room, for as long as the tab is open
+const ROOM_CODE = /^[0-9a-f]{16}$/;
+const ROOM_STATES = ["none", "waiting", "playing", "over", "failed"];
+
+function roomsURL() { return `${location.protocol === "https:" ? "wss:" : "ws:"}//${location.host}/ws`; }
+// The address a friend opens: this site's, which the room's link begins with.
+function siteURL() { return `${location.protocol}//${location.host}${location.pathname.replace(/[^/]*$/, "")}`; }
+
+function personName() {
+  let name = "";
+  try { name = sessionStorage.getItem(NAME) || ""; } catch (e) { /* a new name each time */ }
+  if (!/^[A-Za-z0-9:+._-]{1,32}$/.test(name)) {
+    name = `page-${Math.random().toString(36).slice(2, 10)}`;
+    try { sessionStorage.setItem(NAME, name); } catch (e) { /* not kept */ }
+  }
+  return name;
+}
+
+// The room's code in a link pasted or opened (this site's or another's), or null.
+function linkedRoom(text) {
+  let url = null;
+  try { url = new URL(String(text).trim(), location.href); } catch (e) { return null; }
+  const code = url.searchParams.get("join");
+  return code && ROOM_CODE.test(code) && /^https?:$/.test(url.protocol) ? { code, url } : null;
+}
+
+// The page's address names the room (a reload comes back into it), or no longer does.
+function addressRoom(code) {
+  const q = new URLSearchParams(location.search);
+  if (code) q.set("join", code); else q.delete("join");
+  const search = q.toString();
+  history.replaceState(null, "", `${location.pathname}${search ? `?${search}` : ""}`);
+}
+
+// A room made (`create`) or joined by its code: the module's room, then the socket.
+function openRoom(create, code = "") {
+  closeRoom();
+  const mod = state.mod;
+  if (!mod.ccall("sk_room_open", "number", ["number", "string", "string", "string", "string"],
+                 [create ? 1 : 0, code, personName(), siteURL(), state.difficulty]))
+    return fail(mod.UTF8ToString(mod._sk_error()));
+  state.room = { create, code, socket: null, opened: false, lines: "", started: false, done: false };
+  state.mode = "room";
+  showRoomBox("waiting");
+  connect(state.room);
+}
+
+function connect(room) {
+  let ws;
+  try {
+    ws = new WebSocket(roomsURL());
+  } catch (e) {
+    return roomLost(room, e.message, false);
+  }
+  room.socket = ws;
+  ws.onopen = () => {
+    if (state.room !== room) return ws.close();
+    room.opened = true;
+    ws.send(state.mod.UTF8ToString(state.mod._sk_room_hello()));
+    sendOutgoing();
+  };
+  ws.onmessage = (e) => {
+    if (state.room !== room || typeof e.data !== "string") return;
+    toModule(e.data);
+    sendOutgoing();
+    roomChanged();
+  };
+  ws.onclose = (e) => {
+    if (state.room !== room || room.done) return;
+    room.socket = null;
+    roomLost(room, e.reason || `WebSocket ${e.code}`, room.opened);
+  };
+}
+
+// A message into the module through its own memory (a catch-up is long for its stack).
+function toModule(text) {
+  const mod = state.mod, n = mod.lengthBytesUTF8(text), at = mod._malloc(n + 1);
+  mod.stringToUTF8(text, at, n + 1);
+  const read = mod._sk_room_received(at, n);
+  mod._free(at);
+  return read;
+}
+
+function sendOutgoing() {
+  const room = state.room, mod = state.mod;
+  if (!room) return;
+  for (let m; (m = mod._sk_room_next());) {
+    const bytes = mod.UTF8ToString(m);
+    if (room.socket && room.socket.readyState === WebSocket.OPEN) room.socket.send(bytes);
+  }
+}
+
+// The socket is gone: the module says so (over the match, or in the box before it), and the
+// person is offered the room again by its link. A socket that never opened found no rooms here.
+function roomLost(room, why, opened) {
+  if (state.room !== room) return;
+  room.noRooms = !opened;
+  state.mod.ccall("sk_room_lost", null, ["string"], [why]);
+  roomChanged();
+}
+
+// The page's room, once the module has heard something or the socket closed: its code into the
+// address, its match begun, ended or failed.
+function roomChanged() {
+  const room = state.room, mod = state.mod;
+  if (!room) return;
+  const code = mod.UTF8ToString(mod._sk_room_code());
+  if (code && code !== room.code) { room.code = code; }
+  if (code && !room.addressed) { room.addressed = true; addressRoom(code); }
+  const now = ROOM_STATES[mod._sk_room_state()];
+  if (now === "playing" && !room.started) roomStarted(room);
+  if (state.mode === "room") return showRoomBox(now);
+  if (now === "failed" && !room.said) {
+    room.said = true;
+    showNote(mod.UTF8ToString(mod._sk_room_error()), false, false, Boolean(room.code));
+  }
+  // Over: the socket is let go, and the address names the room no more (it is over for good).
+  if (now === "over" && !room.done) {
+    room.done = true;
+    if (room.socket) room.socket.close(1000);
+    addressRoom("");
+  }
+}
+
+// The room's match has begun: it is played as the page's own are, its recording kept as it goes
+// (one row for the room, whoever wrote more of it).
+function roomStarted(room) {
+  room.started = true;
+  setCanvas(state.mod._sk_width(), state.mod._sk_height());
+  state.matchId = `room-${room.code}`;
+  state.matchWhen = new Date().toISOString();
+  holdMatch(state.matchId);
+  Object.assign(state, { mode: "play", summary: "", last: performance.now(), keptSpeed: state.mod._sk_speed(), keptMuted: state.mod._sk_muted() });
+  $("overlay").style.display = "none";
+  $("card").style.display = "none";
+  $("note").style.display = "none";
+  toGame();
+}
+
+// The page is done with the room: its socket closed (the server keeps the seat for a rejoin).
+function closeRoom() {
+  const room = state.room;
+  if (!room) return;
+  room.done = true;
+  state.room = null;
+  if (room.socket) room.socket.close(1000);
+  state.mod._sk_room_close();
+}
+
+// The room again, by its code: a seat taken back, the match so far caught up.
+function rejoin() {
+  const code = state.room && state.room.code;
+  if (code) openRoom(false, code);
+}
+
+// The box before the start, in the start card's place: "Play a friend" (who is in the room, the
+// link to send and its copy button), "Join" (a link to paste), and what went wrong.
+function showRoomBox(now) {
+  const mod = state.mod, room = state.room;
+  if ($("room").style.display === "none" || $("card").style.display !== "flex") {
+    $("card").style.display = "flex";
+    $("card-main").style.display = "none";
+    $("room").style.display = "";
+    shield(true);
+    relabel(true);
+  }
+  $("join-box").style.display = now === "join" ? "" : "none";
+  const link = room ? mod.UTF8ToString(mod._sk_room_link()) : "";
+  // A socket that never opened: this page's server has no rooms.
+  const lines = !room ? [] : room.noRooms ? [t("pageFriendNeedsServer")]
+    : mod.UTF8ToString(mod._sk_room_lines()).split("\n").filter((l) => l && l !== link);
+  const text = lines.join("\n");
+  if ($("room-lines").textContent !== text) $("room-lines").textContent = text;
+  $("room-share").style.display = link && now === "waiting" ? "" : "none";
+  if ($("room-link").value !== link) $("room-link").value = link;
+  $("room-rejoin").style.display = now === "failed" && room && room.code ? "" : "none";
+}
+
+// The join box: a friend's link pasted.
+function showJoinBox() {
+  closeRoom();
+  state.mode = "room";
+  $("join-said").textContent = "";
+  showRoomBox("join");
+  $("join-link").focus({ preventScroll: true });
+}
+
+function joinPasted() {
+  const text = $("join-link").value.trim(), found = linkedRoom(text);
+  if (!found) {
+    $("join-said").textContent = t("cardBadLink").replace("{why}", text.length > 80 ? `${text.slice(0, 80)}…` : text);
+    return;
+  }
+  // Another server's room is joined on that server's page.
+  if (found.url.host !== location.host) return location.assign(found.url.href);
+  openRoom(false, found.code);
+}
+
+async function copyLink() {
+  const link = $("room-link").value;
+  let copied = false;
+  try {
+    if (navigator.clipboard && window.isSecureContext) {
+      await navigator.clipboard.writeText(link);
+      copied = true;
+    }
+  } catch (e) { /* refused: the selection below */ }
+  if (!copied) {
+    // A page not from a secure origin has no clipboard to write to: the link is selected and
+    // copied as a person's Ctrl+C would.
+    $("room-link").select();
+    try { copied = document.execCommand("copy"); } catch (e) { copied = false; }
+  }
+  // Not copied: the link stays selected, for the person's own Ctrl+C.
+  $("room-copied").textContent = copied ? t("cardLinkCopied") : "";
+}
+
+function roomButtons() {
+  $("card-friend").onclick = () => { startAudio(); openRoom(true); };
+  $("card-join").onclick = () => showJoinBox();
+  $("join-go").onclick = () => joinPasted();
+  $("join-link").addEventListener("keydown", (e) => { if (e.key === "Enter") { e.preventDefault(); joinPasted(); } });
+  // A link pasted is joined at once (the box says: copy it, click here, Ctrl+V).
+  $("join-link").addEventListener("paste", () => setTimeout(joinPasted));
+  $("room-copy").onclick = () => copyLink();
+  $("room-link").onfocus = () => $("room-link").select();
+  $("room-rejoin").onclick = $("note-rejoin").onclick = () => { $("note").style.display = "none"; rejoin(); };
+  $("room-back").onclick = () => { closeRoom(); addressRoom(""); showCard(); };
+}
+
 // The controls under a box or the card are out of reach (of Tab, of a screen reader) while it
 // is shown; back in the game, its canvas has the keys.
 function shield(on) {
@@ -496,6 +739,8 @@ function toGame() {
 function showCard() {
   state.mode = "card";
   $("card").style.display = "flex";
+  $("card-main").style.display = "";
+  $("room").style.display = "none";
   shield(true);
   relabel(true);
   document.querySelector("#card button").focus({ preventScroll: true });
@@ -529,6 +774,7 @@ function watch(text, name) {
     state.summary = error;
     return showEnd(why);
   }
+  closeRoom();  // the module has left it for the recording
   setCanvas(state.mod._sk_width(), state.mod._sk_height());
   Object.assign(state, { mode: "watch", summary: "", last: performance.now(), watching: shown, watchingFile: file });
   if (mod._sk_buffer_width() < mod._sk_width())
@@ -543,7 +789,8 @@ function watch(text, name) {
 async function openSaved() {
   if (state.mode === "saved") return;
   state.before = state.mode;
-  state.pausedForBox = state.mode === "play" && !state.mod._sk_paused();
+  // A room's match goes on for the others: it is not paused for the box.
+  state.pausedForBox = state.mode === "play" && !state.room && !state.mod._sk_paused();
   if (state.pausedForBox) state.mod._sk_pause_key();
   if (!await showEnd(t("pageKeptMatches"))) return;
   if (state.before === "play") downloadLink($("download-end"), recordingText());  // so far
@@ -668,10 +915,18 @@ function frame(now) {
   requestAnimationFrame(frame);
   // The pad's button for whose view, while a recording that has a choice of them is watched.
   document.body.classList.toggle("views", state.mode === "watch" && state.mod._sk_watch_views() === 1);
+  if (state.mode === "room" && state.room) {
+    // Before the start: the time counts (the server's lateness), the box says who is there.
+    state.mod._sk_advance(now - state.last);
+    state.last = now;
+    sendOutgoing();
+    return roomChanged();
+  }
   if (state.mode !== "play" && state.mode !== "watch") return;
   const mod = state.mod;
   mod._sk_advance(now - state.last);
   state.last = now;
+  if (state.room) { sendOutgoing(); roomChanged(); }
   if (state.mode === "play") {
     if (!(now - state.keptAt < BEAT_MS)) keepGrowing();
     const speed = mod._sk_speed(), muted = mod._sk_muted();
@@ -729,6 +984,7 @@ function controlsKey(e) {
 const CARD_LEVELS = ["beginner", "easy", "normal", "hard"];
 function keydown(e) {
   if (state.mode === "saved" && e.key === "Escape") { closeSaved(); e.preventDefault(); return; }
+  if (state.mode === "room" && e.key === "Escape") { $("room-back").click(); e.preventDefault(); return; }
   if (state.mode === "card" && !controlsKey(e)) return cardKey(e);
   if (state.mode !== "play" && state.mode !== "watch") return;
   if (controlsKey(e)) return;
@@ -821,6 +1077,15 @@ window.skirmish = {
     return { x: Number(x), y: Number(y), w: Number(w), h: Number(h), text: words.join(" ") };
   }),
   mode: () => state.mode,
+  // The room of a match server the page is in: where it is (none, waiting, playing, over,
+  // failed), its code and link, this machine's player, the box's lines and what went wrong.
+  room: () => {
+    const mod = state.mod, str = (f) => mod.UTF8ToString(f());
+    return { state: ROOM_STATES[mod._sk_room_state()], code: str(mod._sk_room_code), link: str(mod._sk_room_link),
+             player: mod._sk_room_player(), lines: $("room-lines").textContent, error: str(mod._sk_room_error) };
+  },
+  // For the tests: the reference player plays the room's match from here on, looking every `ms`.
+  autoplay: (ms = 300) => state.mod._sk_room_autoplay(ms),
   summary: () => state.summary,
   recording: () => recordingText(),
   watch: (text, name) => watch(text, name),
@@ -960,6 +1225,7 @@ async function start() {
       state.mod.ccall("sk_keyup", null, ["string", "string"], [k, k]);
   });
   $("again").onclick = () => newMatch();
+  roomButtons();
   // Leaving the page ends the match there: its recording is kept like any other.
   window.addEventListener("pagehide", () => {
     if (state.mode !== "play") return;
@@ -996,15 +1262,20 @@ async function start() {
   // A hidden tab stops the clock; back, the match shows as paused until the person resumes it.
   document.addEventListener("visibilitychange", () => {
     if (document.hidden && state.mode === "play") keepGrowing();
-    if (document.hidden && state.mode === "play" && !state.mod._sk_paused()) state.mod._sk_pause_key();
+    // A room's match goes on for the others: a hidden tab catches up when it is back.
+    if (document.hidden && state.mode === "play" && !state.room && !state.mod._sk_paused()) state.mod._sk_pause_key();
   });
   $("open").onchange = $("open-box").onchange = $("open-card").onchange = async (e) => {
     const f = e.target.files[0];
     if (f) watch(await f.text(), f.name);
     e.target.value = "";
   };
-  // A link that names the match (?seed=N, &difficulty=easy) starts it at once; otherwise the card.
-  if (direct) newMatch(mod.UTF8ToString(mod._sk_link_difficulty()) || "normal");
+  // A link that names the match (?seed=N, &difficulty=easy) starts it at once, one that names a
+  // room (?join=CODE) joins it; otherwise the card.
+  const joined = params.has("join") ? linkedRoom(location.href) : null;
+  if (joined) openRoom(false, joined.code);
+  else if (params.has("join")) { showJoinBox(); $("join-link").value = location.href; joinPasted(); }
+  else if (direct) newMatch(mod.UTF8ToString(mod._sk_link_difficulty()) || "normal");
   else showCard();
   // What another page left behind is kept now, and looked for again while this one is open (a
   // page killed with its match running lets go of its lock, and the match is kept at once).

@@ -131,14 +131,19 @@ LinkSettings readLink(std::string_view query, uint8_t language) {
     return out;
 }
 
-void pageMouse(Session& s, int kind, int button, int x, int y) {
+namespace {
+
+// A session alone or a room's: both take the person's input and keys.
+template <typename Played>
+void mouseOf(Played& s, int kind, int button, int x, int y) {
     s.input({kind == 0   ? Input::move
              : kind == 1 ? Input::press
                          : Input::release,
              browserButton(button), x, y, 0});
 }
 
-bool pageKeyDown(Session& s, std::string_view key, std::string_view code, bool ctrl, bool repeat) {
+template <typename Played>
+bool keyDownOf(Played& s, std::string_view key, std::string_view code, bool ctrl, bool repeat) {
     const KeyMeaning m = keyMeaning(KeyNames::browser, key, code);
     const KeyPress p = keyPress(m, ctrl, repeat);
     if (p.player)
@@ -148,8 +153,33 @@ bool pageKeyDown(Session& s, std::string_view key, std::string_view code, bool c
     return p.player || p.input || m.player || m.digit;
 }
 
-void pageKeyUp(Session& s, std::string_view key, std::string_view code) {
+template <typename Played>
+void keyUpOf(Played& s, std::string_view key, std::string_view code) {
     if (const auto up = keyRelease(keyMeaning(KeyNames::browser, key, code))) s.input(*up);
+}
+
+}  // namespace
+
+void pageMouse(Session& s, int kind, int button, int x, int y) {
+    mouseOf(s, kind, button, x, y);
+}
+void pageMouse(RoomSession& s, int kind, int button, int x, int y) {
+    mouseOf(s, kind, button, x, y);
+}
+
+bool pageKeyDown(Session& s, std::string_view key, std::string_view code, bool ctrl, bool repeat) {
+    return keyDownOf(s, key, code, ctrl, repeat);
+}
+bool pageKeyDown(RoomSession& s, std::string_view key, std::string_view code, bool ctrl,
+                 bool repeat) {
+    return keyDownOf(s, key, code, ctrl, repeat);
+}
+
+void pageKeyUp(Session& s, std::string_view key, std::string_view code) {
+    keyUpOf(s, key, code);
+}
+void pageKeyUp(RoomSession& s, std::string_view key, std::string_view code) {
+    keyUpOf(s, key, code);
 }
 
 }  // namespace skirmish

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "session/room_session.h"
 #include "session/session.h"
 
 namespace skirmish {
@@ -17,6 +18,11 @@ void pageMouse(Session& s, int kind, int button, int x, int y);
 // A key let go: an arrow key stops the view's scrolling.
 void pageKeyUp(Session& s, std::string_view key, std::string_view code);
 bool pageKeyDown(Session& s, std::string_view key, std::string_view code, bool ctrl, bool repeat);
+// The same for a match played in a room of a match server (its F2 shows the link figures).
+void pageMouse(RoomSession& s, int kind, int button, int x, int y);
+void pageKeyUp(RoomSession& s, std::string_view key, std::string_view code);
+bool pageKeyDown(RoomSession& s, std::string_view key, std::string_view code, bool ctrl,
+                 bool repeat);
 
 // What a link to the page names (?seed=N&speed=P&lang=hu|en&mute=1&difficulty=LEVEL&fullview=1),
 // each value read by the option parser as the window's command line reads it. A value it refuses

@@ -1,12 +1,15 @@
-// The page's platform: a session (the match as a person plays it, with its recording) or the
-// watcher of a recording, and the frame in a pixel buffer, driven from the page's script through
-// a few exported functions. The page hands over the browser's events by the browser's own names
-// and the time between animation frames; the session decides the rest, exactly as in the window.
+// The page's platform: a session (the match as a person plays it, with its recording), a match in
+// a room of a match server, or the watcher of a recording, and the frame in a pixel buffer, driven
+// from the page's script through a few exported functions. The page hands over the browser's
+// events by the browser's own names and the time between animation frames; the session decides
+// the rest, exactly as in the window. In a room the page's script owns the socket: it hands every
+// message the server sends to the module and sends what the module gives it.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <span>
@@ -17,10 +20,12 @@
 #include "match/hash.h"
 #include "match/match.h"
 #include "match/recording.h"
+#include "players/reference_player.h"
 #include "session/cue_sounds.h"
 #include "session/cues.h"
 #include "session/help.h"
 #include "session/keys.h"
+#include "session/room_session.h"
 #include "session/session.h"
 #include "session/touch.h"
 #include "session/viewer.h"
@@ -72,6 +77,14 @@ struct Page {
     int32_t shrink = 1;  // or the game's pixels to a buffer pixel, for a screen larger than a frame
     std::unique_ptr<Recorder> recorder;
     std::optional<Session> session;
+    // A match in a room of a match server: the bytes it has for the server, until the script
+    // takes them; the reference player that plays it when the page's tests ask; whether its
+    // frame has its canvas yet and its end was told.
+    std::unique_ptr<RoomSession> room;
+    std::deque<std::string> outgoing;
+    std::optional<ReferencePlayer> autoplay;
+    uint64_t autoplayLooked = UINT64_MAX;
+    bool roomDrawn = false, roomEnded = false;
     TouchInput touch;
     std::optional<Viewer> viewer;  // a recording watched
     // A recording being read through before it is watched, a slice each frame as the window
@@ -100,7 +113,24 @@ const World* shown() {
     if (page.opening) return nullptr;
     if (page.viewer) return &page.viewer->watcher().shown();  // the frame is the viewer's to ask
     if (page.session) return &page.session->world();
+    if (page.room && page.room->started()) return &page.room->world();
     return nullptr;
+}
+
+// The session the person plays: the page's own match, or the room's once it has begun.
+Session* playing() {
+    if (page.session) return &*page.session;
+    return page.room ? page.room->session() : nullptr;
+}
+
+// The room is left (a new match, a recording watched, the page's script done with it): what it
+// had to send is dropped with it.
+void leaveRoom() {
+    page.room.reset();
+    page.outgoing.clear();
+    page.autoplay.reset();
+    page.autoplayLooked = UINT64_MAX;
+    page.roomDrawn = page.roomEnded = false;
 }
 
 // The most the page draws a frame in: a 4K display's pixels. A recording's screen larger than
@@ -151,6 +181,48 @@ std::string fileText(const char* path) {
     return text;
 }
 
+// The page is told that the match has ended, with its recording, how it ended and what becomes
+// of the first-match hints.
+void tellEnded(const Session& s, const std::string& recording) {
+    const Outcome o = s.outcome();
+    const Text said = o == Outcome::won    ? Text::victory
+                      : o == Outcome::lost ? Text::lost
+                                           : Text::pageMatchOver;
+    const int hints = o == Outcome::won ? 1 : s.hintsBroughtBack() ? 2 : 0;
+    js_match_ended(recording.c_str(), std::string(textName(said)).c_str(), hints);
+}
+
+// The room's time: the reference player looks first (when the tests asked for it: never while
+// the room's turns are caught up), then the turns the time gives run. Once the match has begun
+// its frame gets a canvas of its screen, and its end is told to the page once.
+int roomAdvance(double ms) {
+    RoomSession& r = *page.room;
+    if (page.autoplay && r.started() && !r.catchingUp() && !r.ended() &&
+        r.world().tick != page.autoplayLooked) {
+        page.autoplayLooked = r.world().tick;
+        for (const Input& in : page.autoplay->act(r.world()))
+            r.input(in);
+    }
+    if (Session* s = r.session()) page.touch.advance(*s, ms);
+    const int ran = r.advance(ms);
+    for (Cue c : r.takeCues())
+        page.cues |= 1u << static_cast<unsigned>(c);
+    if (r.started() && !page.roomDrawn) {
+        page.roomDrawn = true;
+        const Size screen{r.world().screenW, r.world().screenH};
+        page.language = r.world().language;
+        page.shrink = shrinkFor(screen);
+        page.canvas = std::make_unique<PixelCanvas>(screen.w, screen.h, page.pictures, page.text,
+                                                    page.scale, page.shrink);
+        page.touch = TouchInput();
+    }
+    if (r.ended() && !page.roomEnded && r.session()) {
+        page.roomEnded = true;
+        tellEnded(*r.session(), r.recording());
+    }
+    return ran;
+}
+
 }  // namespace
 
 extern "C" {
@@ -184,6 +256,7 @@ EMSCRIPTEN_KEEPALIVE int sk_new_match(uint32_t seed, int w, int h, int language,
     if (page.session && !page.session->finished()) page.session->finish();  // left: kept too
     page.viewer.reset();
     page.session.reset();
+    leaveRoom();
     page.recorder = std::make_unique<Recorder>();
     MatchStart start{seed, {w, h}, static_cast<uint8_t>(language)};
     const std::optional<Difficulty> level = difficultyNamed(difficulty ? difficulty : "");
@@ -208,14 +281,7 @@ EMSCRIPTEN_KEEPALIVE int sk_new_match(uint32_t seed, int w, int h, int language,
                          SessionOptions{speed, muted != 0, page.hints, page.touchScreen});
     page.touch = TouchInput();
     showTheWorkers(*page.session);  // on a phone's screen they may start beyond the view
-    page.session->onEnd([](const Session& s) {
-        const Outcome o = s.outcome();
-        const Text said = o == Outcome::won    ? Text::victory
-                          : o == Outcome::lost ? Text::lost
-                                               : Text::pageMatchOver;
-        const int hints = o == Outcome::won ? 1 : s.hintsBroughtBack() ? 2 : 0;
-        js_match_ended(fileText("/match.txt").c_str(), std::string(textName(said)).c_str(), hints);
-    });
+    page.session->onEnd([](const Session& s) { tellEnded(s, fileText("/match.txt")); });
     return 1;
 }
 
@@ -235,6 +301,7 @@ EMSCRIPTEN_KEEPALIVE int sk_watch(const char* path, const char* name) {
     page.session.reset();
     page.recorder.reset();
     page.viewer.reset();
+    leaveRoom();
     page.opening.emplace(std::move(opening));
     page.openedPath = path;
     page.openedName = name;
@@ -261,6 +328,8 @@ void mouse(int kind, int button, int x, int y) {
         page.viewer->mouse(in);
     } else if (page.session) {
         pageMouse(*page.session, kind, button, x, y);
+    } else if (page.room) {
+        pageMouse(*page.room, kind, button, x, y);
     }
 }
 
@@ -290,13 +359,16 @@ EMSCRIPTEN_KEEPALIVE int sk_keydown(const char* key, const char* code, int ctrl,
         return 1;
     }
     if (page.viewer) return page.viewer->key(m, ctrl != 0, repeat != 0) ? 1 : 0;
+    if (page.room) return pageKeyDown(*page.room, key, code, ctrl != 0, repeat != 0) ? 1 : 0;
     if (!page.session) return 0;
     return pageKeyDown(*page.session, key, code, ctrl != 0, repeat != 0) ? 1 : 0;
 }
 
 // A key let go, by the browser's names: an arrow key stops scrolling the view.
 EMSCRIPTEN_KEEPALIVE void sk_keyup(const char* key, const char* code) {
-    if (page.session && !page.viewer) pageKeyUp(*page.session, key, code);
+    if (page.viewer) return;
+    if (page.session) pageKeyUp(*page.session, key, code);
+    if (page.room) pageKeyUp(*page.room, key, code);
 }
 
 // A finger: `kind` 0 down, 1 moved, 2 lifted, 3 taken away by the browser; `id` the browser's
@@ -306,8 +378,9 @@ EMSCRIPTEN_KEEPALIVE void sk_touch(int kind, int id, int x, int y) {
         if (kind <= 2) mouse(kind == 0 ? 1 : kind == 1 ? 0 : 2, 0, x, y);
         return;
     }
-    if (!page.session) return;
-    Session& s = *page.session;
+    Session* played = playing();
+    if (!played) return;
+    Session& s = *played;
     switch (kind) {
         case 0:
             page.touch.down(s, id, {x, y});
@@ -327,12 +400,12 @@ EMSCRIPTEN_KEEPALIVE void sk_touch(int kind, int id, int x, int y) {
 // The on-screen buttons: the next drag draws a selection box (`toggle` 1 arms or disarms it, 0
 // asks; 1 when armed), and deselect.
 EMSCRIPTEN_KEEPALIVE int sk_touch_box(int toggle) {
-    if (!page.session) return 0;
+    if (!playing()) return 0;
     return (toggle ? page.touch.boxNext() : page.touch.boxArmed()) ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void sk_touch_deselect() {
-    if (page.session) TouchInput::deselect(*page.session);
+    if (Session* s = playing()) TouchInput::deselect(*s);
 }
 
 // `ms` of wall time since the last call: the ticks it gives run (the watcher: at its speed).
@@ -340,6 +413,7 @@ EMSCRIPTEN_KEEPALIVE int sk_advance(double ms) {
     // A recording being read: as much of it as leaves the frame its time.
     if (page.opening) return readSome(kReadingMs), 0;
     if (page.viewer) return page.viewer->advance(ms);
+    if (page.room) return roomAdvance(ms);
     if (!page.session) return 0;
     page.touch.advance(*page.session, ms);
     const int ran = page.session->advance(ms);
@@ -396,8 +470,10 @@ EMSCRIPTEN_KEEPALIVE const uint32_t* sk_frame(int alt) {
         f.allBars = alt != 0;
         page.viewer->draw(*page.canvas, f);
     } else {
-        FormPaint(*w, *page.canvas, page.session->pointer(), page.session->frame(alt != 0));
-        page.session->shown();
+        Session& s = *playing();
+        FormPaint(*w, *page.canvas, s.pointer(),
+                  page.room ? page.room->frame(alt != 0) : s.frame(alt != 0));
+        s.shown();
     }
     return page.canvas->pixels();
 }
@@ -479,19 +555,25 @@ EMSCRIPTEN_KEEPALIVE const char* sk_text(const char* name) {
 
 // The player's pause: whether the match is paused, and a press of the pause key.
 EMSCRIPTEN_KEEPALIVE int sk_paused() {
-    return page.session && page.session->paused() ? 1 : 0;
+    const Session* s = playing();
+    return s && s->paused() ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void sk_pause_key() {
-    if (page.session) page.session->key(PlayerKey::pause);
+    if (page.room)
+        page.room->key(PlayerKey::pause);
+    else if (page.session)
+        page.session->key(PlayerKey::pause);
 }
 
 EMSCRIPTEN_KEEPALIVE int sk_muted() {
-    return page.session && page.session->muted() ? 1 : 0;
+    const Session* s = playing();
+    return s && s->muted() ? 1 : 0;
 }
 // The match's speed in percent (0 without a match), which the page keeps for the next visit.
 EMSCRIPTEN_KEEPALIVE int sk_speed() {
-    return page.session ? page.session->speed() : 0;
+    const Session* s = playing();
+    return s ? s->speed() : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE int sk_width() {
@@ -529,12 +611,129 @@ EMSCRIPTEN_KEEPALIVE int sk_set_scale(int scale) {
 EMSCRIPTEN_KEEPALIVE int sk_closed() {
     if (page.stopped) return 1;
     if (page.viewer) return page.viewer->closing() ? 1 : 0;
+    if (page.room) return page.room->ended() ? 1 : 0;
     return page.session && page.session->ended() ? 1 : 0;
 }
 
 // The page is left or a new match begins: the match ends here, its recording whole and kept.
 EMSCRIPTEN_KEEPALIVE void sk_finish() {
     if (page.session) page.session->finish();
+}
+
+// ---- a room of a match server: the page's script carries the bytes
+// A room to create (`create` 1: one friend against this person, the computer's level by name) or
+// to join by its `code`, as `name`; `server` is the address the friend opens ("http://HOST:P/"),
+// which the room's link begins with. 0 with the error for a level the game has not. The script
+// opens the socket and sends sk_room_hello() first.
+EMSCRIPTEN_KEEPALIVE int sk_room_open(int create, const char* code, const char* name,
+                                      const char* server, const char* difficulty) {
+    RoomSessionOptions o;
+    o.create = create != 0;
+    o.code = code ? code : "";
+    o.name = name ? name : "";
+    o.server = server ? server : "";
+    o.language = page.language;
+    const std::optional<Difficulty> level = difficultyNamed(difficulty ? difficulty : "normal");
+    if (!level) return page.error = "the difficulty must be beginner, easy, normal or hard", 0;
+    o.settings.difficulty = *level;
+    o.session = SessionOptions{100, page.link.muted, page.hints, page.touchScreen};
+    if (page.session && !page.session->finished()) page.session->finish();
+    page.session.reset();
+    page.recorder.reset();
+    page.viewer.reset();
+    page.opening.reset();
+    leaveRoom();
+    page.room = std::make_unique<RoomSession>(sizes(), std::move(o));
+    page.cues = 0;
+    return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* sk_room_hello() {
+    page.said = page.room ? page.room->hello() : "";
+    return page.said.c_str();
+}
+
+// A message from the server, `size` bytes at `bytes` (handed over through the page's own memory:
+// a catch-up is long); 0 once the room has failed (refused, unreadable, lost).
+EMSCRIPTEN_KEEPALIVE int sk_room_received(const char* bytes, int size) {
+    if (!page.room || size < 0) return 0;
+    return page.room->received(std::string(bytes, static_cast<std::size_t>(size))) ? 1 : 0;
+}
+
+// The socket closed or could not be opened: `why` is shown.
+EMSCRIPTEN_KEEPALIVE void sk_room_lost(const char* why) {
+    if (page.room) page.room->lost(why ? why : "");
+}
+
+// The next message to send, in order; null when there is none.
+EMSCRIPTEN_KEEPALIVE const char* sk_room_next() {
+    if (!page.room) return nullptr;
+    if (page.outgoing.empty())
+        for (std::string& m : page.room->takeOutgoing())
+            page.outgoing.push_back(std::move(m));
+    if (page.outgoing.empty()) return nullptr;
+    page.said = std::move(page.outgoing.front());
+    page.outgoing.pop_front();
+    return page.said.c_str();
+}
+
+// Where the room is: 0 none, 1 waiting for its start, 2 its match playing, 3 its match ended, 4
+// failed (sk_room_error says why).
+EMSCRIPTEN_KEEPALIVE int sk_room_state() {
+    if (!page.room) return 0;
+    if (page.room->failed() && !page.room->ended()) return 4;
+    if (page.room->ended()) return 3;
+    return page.room->started() ? 2 : 1;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* sk_room_error() {
+    page.said = page.room ? page.room->error() : "";
+    return page.said.c_str();
+}
+
+// The room's code and link once the server has given the seat ("" before).
+EMSCRIPTEN_KEEPALIVE const char* sk_room_code() {
+    page.said = page.room ? page.room->code() : "";
+    return page.said.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* sk_room_link() {
+    page.said = page.room ? page.room->link() : "";
+    return page.said.c_str();
+}
+
+// This machine's player in the room, -1 before the seat.
+EMSCRIPTEN_KEEPALIVE int sk_room_player() {
+    if (!page.room) return -1;
+    const std::optional<uint8_t> p = page.room->player().player();
+    return p ? *p : -1;
+}
+
+// What to show before the start (who is there, who is waited for, the link, what went wrong), a
+// line each.
+EMSCRIPTEN_KEEPALIVE const char* sk_room_lines() {
+    page.said.clear();
+    if (page.room)
+        for (const std::string& l : page.room->waitingLines())
+            page.said += l + "\n";
+    return page.said.c_str();
+}
+
+// The room's recording so far (the whole of it once its match has ended): the server's bytes.
+EMSCRIPTEN_KEEPALIVE const char* sk_room_recording() {
+    page.said = page.room ? page.room->recording() : "";
+    return page.said.c_str();
+}
+
+// For the page's tests: the reference player plays this person's side, looking every `ms`.
+EMSCRIPTEN_KEEPALIVE void sk_room_autoplay(int ms) {
+    page.autoplay.emplace(static_cast<uint32_t>(std::clamp(ms, 10, 60000)));
+    page.autoplayLooked = UINT64_MAX;
+}
+
+// The script is done with the room (the person left it): its socket closed.
+EMSCRIPTEN_KEEPALIVE void sk_room_close() {
+    leaveRoom();
 }
 
 // Once the recording has been watched to its end: the replay's line, and its status (0 it
@@ -639,7 +838,7 @@ EMSCRIPTEN_KEEPALIVE const char* sk_status() {
         finished += b.complete;
         queued += b.workerQueue + b.privateQueue;
     }
-    const Session* s = page.session ? &*page.session : nullptr;
+    const Session* s = playing();
     char buf[400];
     std::snprintf(
         buf, sizeof buf,

@@ -14,8 +14,9 @@ const os = require("os");
 const { execFileSync } = require("child_process");
 const puppeteer = require("puppeteer-core");
 
-const args = {};
-for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, "")] = process.argv[i + 1];
+const { options, checks, expect } = require("./checks");
+
+const args = options();
 const site = path.resolve(args.site || "build/web/site");
 // Screenshots of what a person sees (the hints, the queue's count, the summary, the start card).
 const shots = path.join(site, "..", "page-shots");
@@ -77,15 +78,7 @@ function door(port) {
   })));
 }
 
-let passed = 0, failed = 0;
-// --only TEXT runs only the checks whose name holds TEXT (while working on one).
-async function check(name, fn) {
-  if (args.only && !name.includes(args.only)) return;
-  process.stdout.write(`[ RUN  ] ${name}\n`);
-  try { await fn(); passed++; process.stdout.write(`[  OK  ] ${name}\n`); }
-  catch (e) { failed++; process.stdout.write(`[ FAIL ] ${name}: ${e.message}\n`); }
-}
-function expect(cond, message) { if (!cond) throw new Error(message); }
+const { check, counts } = checks(args.only);
 
 const status = (page) => page.evaluate(() => window.skirmish.status());
 const field = (s, name) => { const m = new RegExp(`\\b${name}=(\\S+)`).exec(s); return m ? m[1] : null; };
@@ -928,7 +921,7 @@ async function main() {
         });
         // The card: the focus on its first level, and every Tab stop on the card, none under it.
         const stops = [];
-        for (let k = 0; k < 8; ++k) { stops.push(await focused()); await kp.keyboard.press("Tab"); }
+        for (let k = 0; k < 10; ++k) { stops.push(await focused()); await kp.keyboard.press("Tab"); }
         expect(stops.every((f) => f.inCard), `a Tab stop off the card: ${JSON.stringify(stops)}`);
         expect(stops.some((f) => f.id === "card-saved"), `no way to the kept matches on the card: ${JSON.stringify(stops)}`);
         // F1 shows its help and Esc hides it, as the card says.
@@ -1505,6 +1498,7 @@ async function main() {
     await browser.close();
     server.close();
   }
+  const { passed, failed } = counts;
   process.stdout.write(`${passed} passed, ${failed} failed\n`);
   process.exit(failed ? 1 : 0);
 }

@@ -1,0 +1,337 @@
+#!/usr/bin/env node
+// The page as a client of the match server, in Debian's chromium (headless, driven by
+// puppeteer-core): the page opens the link of a room a runner made and plays it to its end with
+// the page's own reference player, and its recording is the server's and the runner's, byte for
+// byte; a page reloaded mid-match comes back into its room and still ends with those bytes; a
+// connection cut mid-match is said and the room rejoined from the page's button; the page makes
+// a room ("Play a friend"), shows and copies its link, and a runner joins it. What must be
+// refused is: a pasted link that is not a room's, a code no room has, and "Play a friend" on a
+// plain file server, which has no rooms.
+//   node tests/web/room_test.js --site build/web/site --sim build/test/skirmish-sim \
+//        --server build/test/skirmish-server --assets build/test/assets [--ticks 1500]
+// Every server and runner is started here on 127.0.0.1 with a port the system gives, and
+// stopped at the end.
+"use strict";
+const fs = require("fs");
+const net = require("net");
+const os = require("os");
+const path = require("path");
+const { spawn, execFileSync } = require("child_process");
+const puppeteer = require("puppeteer-core");
+
+const { options, checks, expect } = require("./checks");
+
+const args = options();
+const site = path.resolve(args.site || "build/web/site");
+const sim = path.resolve(args.sim || "build/test/skirmish-sim");
+const serverProgram = path.resolve(args.server || "build/test/skirmish-server");
+const assets = path.resolve(args.assets || "build/test/assets");
+// Each room's match ends at this tick: the server's clock runs a hundred ticks a second.
+const TICKS = Number(args.ticks || 1500);
+// Generous: a busy machine is slower, never wrong. What is waited for is a line, a state of the
+// page or a file, never a time; these only bound the wait.
+const LINE_WAIT = 120000, MATCH_WAIT = LINE_WAIT + TICKS * 10 * 3;
+const out = fs.mkdtempSync(path.join(os.tmpdir(), "skirmish-room-test-"));
+
+const started = [];
+// A program started here: its standard output line by line, its errors in a file of `out`.
+function program(file, argv, name, cwd = out) {
+  const err = fs.openSync(path.join(out, `${name}.err`), "w");
+  const p = spawn(file, argv, { cwd, stdio: ["pipe", "pipe", err] });
+  fs.closeSync(err);
+  started.push(p);
+  p.name = name;
+  p.said = [];
+  p.waiting = [];
+  p.exited = new Promise((resolve) => p.on("exit", (code, signal) => resolve(signal ? `signal ${signal}` : code)));
+  let rest = "";
+  p.stdout.on("data", (d) => {
+    const lines = (rest + d).split("\n");
+    rest = lines.pop();
+    for (const l of lines) {
+      p.said.push(l);
+      for (const w of p.waiting.splice(0)) w();
+    }
+  });
+  p.on("exit", () => { for (const w of p.waiting.splice(0)) w(); });
+  // The first line said from `from` on that `test` takes (its match), or a failure once the
+  // program has ended or the wait is over.
+  p.line = (test, from = 0, ms = LINE_WAIT) => new Promise((resolve, reject) => {
+    let over = false;
+    const timer = setTimeout(() => { over = true; look(); }, ms);
+    const look = () => {
+      for (let k = from; k < p.said.length; ++k) {
+        const m = test(p.said[k]);
+        if (m) return clearTimeout(timer), resolve(m);
+      }
+      if (p.exitCode !== null || p.signalCode !== null || over) {
+        clearTimeout(timer);
+        return reject(new Error(`${name} said no such line (${JSON.stringify(p.said)})${errors(name)}`));
+      }
+      from = p.said.length;
+      p.waiting.push(look);
+    };
+    look();
+  });
+  return p;
+}
+function errors(name) {
+  const f = path.join(out, `${name}.err`);
+  const text = fs.existsSync(f) ? fs.readFileSync(f, "utf8").trim() : "";
+  return text ? `; its errors: ${text}` : "";
+}
+
+// The match server with the page's site, its rooms' recordings in `matches`.
+async function startServer(name) {
+  const matches = path.join(out, `${name}-matches`);
+  fs.mkdirSync(matches, { recursive: true });
+  const s = program(serverProgram, ["--port", "0", "--site", site, "--matches", matches, "--assets", assets,
+                                    "--ticks", String(TICKS), "--stop-with-stdin"], name);
+  const m = await s.line((l) => /^serving (http:\/\/127\.0\.0\.1:(\d+)\/)$/.exec(l));
+  return { proc: s, url: m[1], port: Number(m[2]), matches };
+}
+
+// A door to the server that the test can cut: every connection through it closed at once.
+function door(port) {
+  const open = new Set();
+  const front = net.createServer((c) => {
+    const back = net.connect(port, "127.0.0.1");
+    for (const [a, b] of [[c, back], [back, c]]) {
+      a.on("error", () => b.destroy());
+      a.on("close", () => b.destroy());
+    }
+    open.add(c);
+    c.on("close", () => open.delete(c));
+    c.pipe(back).pipe(c);
+  });
+  return new Promise((resolve) => front.listen(0, "127.0.0.1", () => resolve({
+    port: front.address().port,
+    cut: () => { for (const c of open) c.destroy(); },
+    close: () => { for (const c of open) c.destroy(); front.close(); },
+  })));
+}
+
+const { check, counts } = checks(args.only);
+
+const room = (page) => page.evaluate(() => window.skirmish.room());
+const tickOf = async (page) => Number((/\btick=(\d+)/.exec(await page.evaluate(() => window.skirmish.status())) || [0, -1])[1]);
+// Until the page's room is in state `want` (and `test` holds of it), or a failure saying where
+// it is instead.
+async function roomIs(page, want, test = () => true, ms = LINE_WAIT) {
+  try {
+    await page.waitForFunction((w) => window.skirmish && window.skirmish.mod && window.skirmish.room().state === w, { timeout: ms, polling: 50 }, want);
+  } catch (e) {
+    const r = await room(page).catch(() => null);
+    throw new Error(`the page's room is not ${want} within ${ms} ms: ${JSON.stringify(r)}`);
+  }
+  const r = await room(page);
+  expect(test(r), `the page's room: ${JSON.stringify(r)}`);
+  return r;
+}
+
+// A new tab in English whose dialogs (the page asks before a running match is left) are
+// accepted, its page errors kept.
+async function opened(where) {
+  const p = await where.newPage();
+  await p.setViewport({ width: 1280, height: 720 });
+  p.errors = [];
+  p.on("pageerror", (e) => p.errors.push(e.message));
+  p.on("dialog", (d) => d.accept().catch(() => { /* gone with its page */ }));
+  return p;
+}
+
+// The room's recordings must be one: the page's, the runner's --record and the server's
+// CODE.txt; both players' commands in it; and it replays to its end hash.
+async function sameBytes(page, code, runnerFile, server, runner) {
+  const mine = await page.evaluate(() => window.skirmish.recording());
+  expect(/\nend \d+ [0-9a-f]{16} \d+\n?$/.test(mine), `the page's recording has no end line: ...${mine.slice(-200)}`);
+  await runner.exited;
+  const theirs = fs.readFileSync(runnerFile, "utf8");
+  await server.proc.line((l) => new RegExp(`^room ${code} ended\\b`).test(l));
+  const kept = fs.readFileSync(path.join(server.matches, `${code}.txt`), "utf8");
+  expect(mine === theirs, `the page's recording (${mine.length} bytes) is not the runner's (${theirs.length})`);
+  expect(mine === kept, `the page's recording (${mine.length} bytes) is not the server's (${kept.length})`);
+  const givers = new Set([...mine.matchAll(/^\d+ [a-z]+ ([01]) /gm)].map((m) => m[1]));
+  expect(givers.has("0") && givers.has("1"), `commands of players ${[...givers]} alone`);
+  const file = path.join(out, `${code}-page.txt`);
+  fs.writeFileSync(file, mine);
+  const replay = execFileSync(sim, ["--replay", file], { cwd: assets, encoding: "utf8" });
+  expect(replay.includes("replay matches the recording"), `the replay: ${replay}`);
+  const last = runner.said[runner.said.length - 1];
+  expect(/^(side [01] won|undecided) at tick \d+$/.test(last), `the runner ended with ${JSON.stringify(last)}`);
+  process.stdout.write(`    room ${code}: ${mine.split("\n").length} lines, the runner ${last}; the page's bytes are the server's and the runner's\n`);
+}
+
+// A runner that makes a room and plays it; its link is its first line.
+async function runnerRoom(server, name) {
+  const file = path.join(out, `${name}.txt`);
+  const runner = program(sim, ["--create", server.url, "--player", "reference", "--record", file], name, assets);
+  const m = await runner.line((l) => new RegExp(`^${server.url.replace(/[.?]/g, "\\$&")}\\?join=([0-9a-f]{16})$`).exec(l));
+  return { runner, file, link: m[0], code: m[1] };
+}
+
+async function main() {
+  const server = await startServer("server");
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || "/usr/bin/chromium", headless: true,
+    args: ["--no-sandbox", "--disable-gpu", "--autoplay-policy=no-user-gesture-required"],
+  });
+  try {
+    await check("the page joins a runner's room by its link and plays it to the end: the same bytes", async () => {
+      const { runner, file, link, code } = await runnerRoom(server, "creator");
+      const page = await opened(browser);
+      await page.goto(`${link}&lang=en`);
+      const r = await roomIs(page, "playing", (x) => x.code === code && x.player === 1);
+      expect(r.link === link, `the page's link ${r.link} is not the runner's ${link}`);
+      await page.evaluate(() => window.skirmish.autoplay(300));
+      await roomIs(page, "over", () => true, MATCH_WAIT);
+      // The end box says the match is over; the address no longer names the room.
+      await page.waitForFunction(() => document.getElementById("overlay").style.display === "flex", { timeout: LINE_WAIT });
+      expect(!(await page.evaluate(() => location.search)).includes("join="), "the ended room is still in the address");
+      await sameBytes(page, code, file, server, runner);
+      // Kept among the page's saved matches as its own are, once.
+      const mine = await page.evaluate(() => window.skirmish.recording());
+      await page.waitForFunction(async (m) => (await window.skirmish.recordings()).filter((r) => r.text === m).length === 1,
+        { timeout: LINE_WAIT, polling: 100 }, mine);
+      expect(page.errors.length === 0, `page errors: ${page.errors}`);
+      await page.close();
+    });
+
+    await check("a page reloaded mid-match comes back into its room and ends with the same bytes", async () => {
+      const { runner, file, link, code } = await runnerRoom(server, "reloaded");
+      const page = await opened(browser);
+      await page.goto(`${link}&lang=en`);
+      await roomIs(page, "playing", (x) => x.code === code && x.player === 1);
+      await page.evaluate(() => window.skirmish.autoplay(300));
+      // Reloaded once a third of the match has been played and the page's player has given
+      // commands.
+      await page.waitForFunction((t) => /\btick=(\d+)/.exec(window.skirmish.status())[1] >= t &&
+        /^\d+ [a-z]+ 1 /m.test(window.skirmish.recording()), { timeout: MATCH_WAIT, polling: 100 }, TICKS / 3);
+      const before = await tickOf(page);
+      await page.reload();
+      const back = await roomIs(page, "playing", (x) => x.code === code && x.player === 1);
+      expect(back.link === link, `back in ${back.link}, not ${link}`);
+      // Caught up: the match so far was run again here, past where the page was reloaded.
+      await page.waitForFunction((t) => /\btick=(\d+)/.exec(window.skirmish.status())[1] > t, { timeout: LINE_WAIT, polling: 50 }, before);
+      await page.evaluate(() => window.skirmish.autoplay(300));
+      await roomIs(page, "over", () => true, MATCH_WAIT);
+      await sameBytes(page, code, file, server, runner);
+      await page.close();
+    });
+
+    await check("a connection cut mid-match is said, and the page's button takes the seat again", async () => {
+      const d = await door(server.port);
+      try {
+        const { runner, file, link, code } = await runnerRoom(server, "cut");
+        const page = await opened(browser);
+        await page.goto(`http://127.0.0.1:${d.port}/?join=${code}&lang=en`);
+        await roomIs(page, "playing", (x) => x.code === code);
+        await page.evaluate(() => window.skirmish.autoplay(300));
+        await page.waitForFunction((t) => /\btick=(\d+)/.exec(window.skirmish.status())[1] >= t, { timeout: MATCH_WAIT, polling: 100 }, TICKS / 3);
+        d.cut();
+        const lost = await roomIs(page, "failed", (x) => x.code === code);
+        // In the room's language (the match's, which its maker's machine chose).
+        expect(/connection to the server is lost|kapcsolat a szerverrel megszakadt/.test(lost.error), `the room's error: ${lost.error}`);
+        // Said over the match (its lines wrapped as they fit) and in the note, whose button rejoins.
+        await page.waitForFunction((e) => window.skirmish.texts().map((x) => x.text).join(" ").includes(e), { timeout: LINE_WAIT, polling: 50 }, lost.error)
+          .catch(async () => { throw new Error(`not over the match: ${JSON.stringify(await page.evaluate(() => window.skirmish.texts()))}`); });
+        const note = await page.evaluate(() => [getComputedStyle(document.getElementById("note")).display,
+          document.getElementById("note-text").textContent, getComputedStyle(document.getElementById("note-rejoin")).display]);
+        expect(note[0] !== "none" && note[1] === lost.error && note[2] !== "none", `the note: ${JSON.stringify(note)}`);
+        await page.click("#note-rejoin");
+        await roomIs(page, "playing", (x) => x.code === code && x.link === link.replace(server.url, `http://127.0.0.1:${d.port}/`));
+        await page.evaluate(() => window.skirmish.autoplay(300));
+        await roomIs(page, "over", () => true, MATCH_WAIT);
+        await sameBytes(page, code, file, server, runner);
+        await page.close();
+      } finally {
+        d.close();
+      }
+    });
+
+    await check("Play a friend: the page makes a room, shows and copies its link, and a runner joins it", async () => {
+      const ctx = await browser.createBrowserContext();
+      try {
+        await ctx.overridePermissions(server.url.slice(0, -1), ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
+        const page = await opened(ctx);
+        await page.goto(`${server.url}?lang=en`);
+        await page.waitForFunction(() => document.getElementById("card").style.display === "flex", { timeout: LINE_WAIT });
+        const label = await page.$eval("#card-friend", (b) => b.textContent);
+        expect(label === "Play a friend", `the card's button says ${JSON.stringify(label)}`);
+        await page.click("#card-friend");
+        const r = await roomIs(page, "waiting", (x) => /^[0-9a-f]{16}$/.test(x.code) && x.player === 0);
+        const link = `${server.url}?join=${r.code}`;
+        expect(r.link === link, `the room's link is ${r.link}`);
+        await page.waitForFunction((l) => document.getElementById("room-link").value === l &&
+          document.getElementById("room-lines").textContent.includes("Waiting for player 2"), { timeout: LINE_WAIT }, link);
+        // The address names the room: a reload comes back into it.
+        expect((await page.evaluate(() => location.search)).includes(`join=${r.code}`), "the address does not name the room");
+        await page.click("#room-copy");
+        await page.waitForFunction(() => document.getElementById("room-copied").textContent === "The link is on the clipboard", { timeout: LINE_WAIT });
+        const copied = await page.evaluate(() => navigator.clipboard.readText());
+        expect(copied === link, `the clipboard holds ${JSON.stringify(copied)}`);
+        const file = path.join(out, "joiner.txt");
+        const joiner = program(sim, ["--join", copied, "--player", "reference", "--record", file], "joiner", assets);
+        await roomIs(page, "playing", (x) => x.code === r.code && x.player === 0);
+        await page.evaluate(() => window.skirmish.autoplay(300));
+        await roomIs(page, "over", () => true, MATCH_WAIT);
+        await sameBytes(page, r.code, file, server, joiner);
+        expect(page.errors.length === 0, `page errors: ${page.errors}`);
+      } finally {
+        await ctx.close();
+      }
+    });
+
+    // What the room box says when it cannot be: the words are the module's, in English here.
+    for (const [what, open, says] of [
+      ["a pasted link that is not a room's", async (p) => { await p.click("#card-join"); await p.type("#join-link", "http://127.0.0.1/?join=12ab"); await p.click("#join-go"); },
+       "Not a room's link: http://127.0.0.1/?join=12ab"],
+      ["a code no room has", async (p) => { await p.click("#card-join"); await p.type("#join-link", `${server.url}?join=0123456789abcdef`); await p.keyboard.press("Enter"); },
+       "refused: no such room"],
+    ]) {
+      await check(`the room box says what is wrong: ${what}`, async () => {
+        const page = await opened(browser);
+        await page.goto(`${server.url}?lang=en`);
+        await page.waitForFunction(() => document.getElementById("card").style.display === "flex", { timeout: LINE_WAIT });
+        await open(page);
+        await page.waitForFunction((s) => (document.getElementById("join-said").textContent + document.getElementById("room-lines").textContent).includes(s),
+          { timeout: LINE_WAIT }, says).catch(async () => {
+          throw new Error(`not said: ${JSON.stringify(await page.evaluate(() => [document.getElementById("join-said").textContent, document.getElementById("room-lines").textContent]))}`);
+        });
+        // Back to the card, which plays on as ever.
+        await page.keyboard.press("Escape");
+        await page.waitForFunction(() => document.getElementById("card-main").style.display === "" && window.skirmish.room().state === "none", { timeout: LINE_WAIT });
+        await page.close();
+      });
+    }
+
+    await check("on a plain file server, Play a friend says the match server is needed", async () => {
+      const plain = program("python3", [path.join(__dirname, "..", "..", "scripts", "serve_web.py"), "--port", "0", "--directory", site], "plain");
+      const m = await plain.line((l) => /http:\/\/127\.0\.0\.1:(\d+)\//.exec(l));
+      const page = await opened(browser);
+      await page.goto(`http://127.0.0.1:${m[1]}/?lang=en`);
+      await page.waitForFunction(() => document.getElementById("card").style.display === "flex", { timeout: LINE_WAIT });
+      await page.click("#card-friend");
+      await page.waitForFunction(() => document.getElementById("room-lines").textContent.includes("./play --server"), { timeout: LINE_WAIT });
+      const shown = await page.evaluate(() => [window.skirmish.room().state, getComputedStyle(document.getElementById("room-share")).display]);
+      expect(shown[0] === "failed" && shown[1] === "none", `the room: ${shown}`);
+      await page.close();
+      plain.kill();
+    });
+  } finally {
+    await browser.close();
+    server.proc.stdin.end();
+    for (const p of started) if (p.exitCode === null && p.signalCode === null) p.kill();
+  }
+  const { passed, failed } = counts;
+  process.stdout.write(`${passed} passed, ${failed} failed\n`);
+  if (!failed) fs.rmSync(out, { recursive: true, force: true });
+  else process.stdout.write(`    the programs' errors are in ${out}\n`);
+  process.exit(failed ? 1 : 0);
+}
+
+main().catch((e) => {
+  console.error(e);
+  for (const p of started) if (p.exitCode === null && p.signalCode === null) p.kill();
+  process.exit(1);
+});
