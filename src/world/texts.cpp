@@ -553,6 +553,13 @@ constexpr Row kTexts[] = {
      "Copy your friend's link, then click here (or Ctrl+V)"},
     {Text::cardLinkCopied, "cardLinkCopied", "A link a vágólapon", "The link is on the clipboard"},
     {Text::cardBadLink, "cardBadLink", "Nem szobalink: {why}", "Not a room's link: {why}"},
+    {Text::pageFriendNeedsServer, "pageFriendNeedsServer",
+     "Ennek az oldalnak a szerverén nincsenek szobák: a ./play --server elindítja a "
+     "meccsszervert, és a linkje ezt az oldalt nyitja meg szobákkal.",
+     "This page's server has no rooms: ./play --server starts the match server, and its link "
+     "opens this page with the rooms."},
+    {Text::pageCopyLink, "pageCopyLink", "Link másolása", "Copy the link"},
+    {Text::pageRejoin, "pageRejoin", "Vissza a szobába", "Back into the room"},
 };
 static_assert(std::size(kTexts) == static_cast<std::size_t>(Text::count));
 

@@ -76,6 +76,8 @@ enum class Text : uint8_t {
     roomLeft, roomBack, roomDesync, roomLost, roomRefused, roomCatchUp, roomLink, roomOwnDelay,
     roomYou, roomPlayer, helpRoomLinks, cardPlayFriend, cardJoin, cardJoinPaste, cardLinkCopied,
     cardBadLink,
+    // the page's room box: a site with no rooms, the link's copy button, a seat taken again
+    pageFriendNeedsServer, pageCopyLink, pageRejoin,
     count
 };
 // clang-format on
