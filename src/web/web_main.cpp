@@ -192,9 +192,22 @@ void tellEnded(const Session& s, const std::string& recording) {
     js_match_ended(recording.c_str(), std::string(textName(said)).c_str(), hints);
 }
 
+// Once the room's match has begun, its frame gets a canvas of the match's screen.
+void roomCanvas() {
+    const RoomSession& r = *page.room;
+    if (!r.started() || page.roomDrawn) return;
+    page.roomDrawn = true;
+    const Size screen{r.world().screenW, r.world().screenH};
+    page.language = r.world().language;
+    page.shrink = shrinkFor(screen);
+    page.canvas = std::make_unique<PixelCanvas>(screen.w, screen.h, page.pictures, page.text,
+                                                page.scale, page.shrink);
+    page.touch = TouchInput();
+}
+
 // The room's time: the reference player looks first (when the tests asked for it: never while
-// the room's turns are caught up), then the turns the time gives run. Once the match has begun
-// its frame gets a canvas of its screen, and its end is told to the page once.
+// the room's turns are caught up), then the turns the time gives run; the match's end is told to
+// the page once.
 int roomAdvance(double ms) {
     RoomSession& r = *page.room;
     if (page.autoplay && r.started() && !r.catchingUp() && !r.ended() &&
@@ -207,15 +220,6 @@ int roomAdvance(double ms) {
     const int ran = r.advance(ms);
     for (Cue c : r.takeCues())
         page.cues |= 1u << static_cast<unsigned>(c);
-    if (r.started() && !page.roomDrawn) {
-        page.roomDrawn = true;
-        const Size screen{r.world().screenW, r.world().screenH};
-        page.language = r.world().language;
-        page.shrink = shrinkFor(screen);
-        page.canvas = std::make_unique<PixelCanvas>(screen.w, screen.h, page.pictures, page.text,
-                                                    page.scale, page.shrink);
-        page.touch = TouchInput();
-    }
     if (r.ended() && !page.roomEnded && r.session()) {
         page.roomEnded = true;
         tellEnded(*r.session(), r.recording());
@@ -657,7 +661,9 @@ EMSCRIPTEN_KEEPALIVE const char* sk_room_hello() {
 // a catch-up is long); 0 once the room has failed (refused, unreadable, lost).
 EMSCRIPTEN_KEEPALIVE int sk_room_received(const char* bytes, int size) {
     if (!page.room || size < 0) return 0;
-    return page.room->received(std::string(bytes, static_cast<std::size_t>(size))) ? 1 : 0;
+    const bool read = page.room->received(std::string(bytes, static_cast<std::size_t>(size)));
+    roomCanvas();
+    return read ? 1 : 0;
 }
 
 // The socket closed or could not be opened: `why` is shown.

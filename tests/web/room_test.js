@@ -183,6 +183,17 @@ async function main() {
       await page.goto(`${link}&lang=en`);
       const r = await roomIs(page, "playing", (x) => x.code === code && x.player === 1);
       expect(r.link === link, `the page's link ${r.link} is not the runner's ${link}`);
+      // The match is drawn at its own screen, fitted to the window: the panel and the field's
+      // colours, not a blank or a default canvas.
+      await page.waitForFunction(() => window.skirmish.frames > 0, { timeout: LINE_WAIT });
+      const drawn = await page.evaluate(() => {
+        const c = document.getElementById("game"), [w, h] = window.skirmish.screen();
+        const px = c.getContext("2d").getImageData(0, 0, c.width, c.height).data, colours = new Set();
+        for (let k = 0; k < px.length; k += 4 * 97) colours.add((px[k] << 16) | (px[k + 1] << 8) | px[k + 2]);
+        return { w, h, cw: c.width, ch: c.height, shown: c.getBoundingClientRect().width, colours: colours.size };
+      });
+      expect(drawn.w >= 640 && drawn.cw % drawn.w === 0 && drawn.cw / drawn.w === drawn.ch / drawn.h &&
+             drawn.shown > 1000 && drawn.colours > 8, `the frame: ${JSON.stringify(drawn)}`);
       await page.evaluate(() => window.skirmish.autoplay(300));
       await roomIs(page, "over", () => true, MATCH_WAIT);
       // The end box says the match is over; the address no longer names the room.
