@@ -18,7 +18,7 @@ if [ "${1:-play}" = web ]; then
 elif [ "${1:-play}" = test ]; then
   want+=(clang libclang-rt-dev libgtest-dev libbenchmark-dev nlohmann-json3-dev
          xvfb xdotool imagemagick python3 x11-xserver-utils
-         lintian desktop-file-utils appstream "${web[@]}" "${browser[@]}")
+         lintian desktop-file-utils appstream nftables vde2 "${web[@]}" "${browser[@]}")
 else
   want+=(nlohmann-json3-dev)
 fi

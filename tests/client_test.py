@@ -129,6 +129,21 @@ def read(path):
         return f.read()
 
 
+def ended_alike(seats, wait):
+    """Every (who, program) of a room ends with status 0 and a last line saying how the match
+    ended, the same line for all: that line."""
+    ends = []
+    for who, p in seats:
+        status = p.end(wait)
+        last = p.said[-1] if p.said else ""
+        if status != 0 or not re.fullmatch(r"(side [01] won|undecided) at tick \d+", last):
+            raise Failure(f"{who}: status {status}, it said {p.said!r}{p.errors()}")
+        ends.append(last)
+    if len(set(ends)) != 1:
+        raise Failure(f"the seats ended apart: {ends!r}")
+    return ends[0]
+
+
 def play_a_room(a, server, assets, out):
     """Two runners play a room: the same end, the same recording as the server's."""
     url = server[1]
@@ -149,15 +164,7 @@ def play_a_room(a, server, assets, out):
                      os.path.join(out, "joiner.err"))
     # The match runs on the server's clock: a turn of ten ticks every 100 ms.
     match_wait = FIRST_LINE_WAIT + a.ticks // 10
-    ends = []
-    for who, p in (("the creator", creator), ("the joiner", joiner)):
-        status = p.end(match_wait)
-        last = p.said[-1] if p.said else ""
-        if status != 0 or not re.fullmatch(r"(side [01] won|undecided) at tick \d+", last):
-            raise Failure(f"{who}: status {status}, it said {p.said!r}{p.errors()}")
-        ends.append(last)
-    if ends[0] != ends[1]:
-        raise Failure(f"the seats ended apart: {ends[0]!r} and {ends[1]!r}")
+    end = ended_alike((("the creator", creator), ("the joiner", joiner)), match_wait)
     mine = [read(r) for r in rec]
     if mine[0] != mine[1]:
         raise Failure(f"the seats' recordings differ: {rec[0]} and {rec[1]}")
@@ -177,7 +184,7 @@ def play_a_room(a, server, assets, out):
     if replay.returncode != 0 or "replay matches the recording" not in replay.stdout:
         raise Failure(f"the room's recording does not replay: {replay.stdout!r} "
                       f"{replay.stderr!r}")
-    print(f"room {code}: both seats {ends[0]}, wrote the server's recording byte for byte "
+    print(f"room {code}: both seats {end}, wrote the server's recording byte for byte "
           f"({len(mine[0])} bytes), and it replays")
 
 
