@@ -37,6 +37,7 @@ struct Client {
     uint32_t mostDelay = 0;
     std::optional<uint64_t> toldAt;  // the tick its match was at when told of a desync
     uint64_t slice = 0;  // ticks of its queued turns run a millisecond (0: each runs as it comes)
+    std::vector<std::string> hashes;  // every hash it sent
 };
 
 // The server program in small: it reads a connection's first message (a create makes the room:
@@ -73,15 +74,13 @@ class Server {
                 ASSERT_TRUE(c.machine->receive(bytes, replies) || c.closed)
                     << c.machine->error() << "\n"
                     << bytes;
-                for (std::string& r : replies)
-                    c.up.emplace_back(now + c.delayMs, std::move(r));
+                send(c, replies);
                 if (c.machine->desync() && !c.toldAt) c.toldAt = c.machine->match().world().tick;
             }
             if (c.slice) {
                 std::vector<std::string> replies;
                 ASSERT_TRUE(c.machine->runQueuedTicks(c.slice, replies)) << c.machine->error();
-                for (std::string& r : replies)
-                    c.up.emplace_back(now + c.delayMs, std::move(r));
+                send(c, replies);
             }
             play(c);
         }
@@ -98,6 +97,15 @@ class Server {
                            [](const Client& c) { return c.closed || c.machine->over(); });
     }
 
+    // The client's machine is gone at once (killed): its connection closes, whatever was on its
+    // links is lost.
+    void kill(Client& c) {
+        c.closed = true;
+        c.up.clear();
+        c.down.clear();
+        post(room->left(c.id));
+    }
+
     std::unique_ptr<Room> room;
     std::deque<Client> clients;
     uint64_t now = 0;
@@ -110,6 +118,12 @@ class Server {
         if (!Room::parseCreate(bytes, settings, name, why)) return {Room::refusal(id, why)};
         room = std::make_unique<Room>(kCode, settings, fixtureSizes());
         return room->seat(id, name);
+    }
+    void send(Client& c, std::vector<std::string>& replies) {
+        for (std::string& r : replies) {
+            if (r.rfind("hash ", 0) == 0) c.hashes.push_back(r);
+            c.up.emplace_back(now + c.delayMs, std::move(r));
+        }
     }
     void post(const std::vector<Outgoing>& out) {
         for (const Outgoing& o : out) {
@@ -234,15 +248,30 @@ TEST(Room, TheFirstMessagesAreReadAndTheSeatsTaken) {
     EXPECT_EQ(room.recording(), start.substr(6) + "\n");
     EXPECT_TRUE(room.waitingFor().empty());
 
-    // After the start a seat left stays empty: nobody takes it, the turns go on without it.
-    EXPECT_TRUE(room.left(3).empty());
-    EXPECT_EQ(to(room.seat(4, "dan"), 4),
-              (std::vector<std::string>{"refused the match of room " + kCode + " has begun"}));
+    // After the start a seat left is empty, and the others hear it; the turns go on without it.
+    EXPECT_EQ(to(room.left(3), 2), (std::vector<std::string>{"left 1"}));
     out = room.closeTurn();
     EXPECT_EQ(to(out, 2), (std::vector<std::string>{"turn 0"}));
     EXPECT_EQ(out.size(), 1u);
     EXPECT_EQ(room.turn(), 1u);
     EXPECT_EQ(room.referee()->world().tick, kRoomTurnTicks);
+    EXPECT_TRUE(room.receive(2, "cmd 10 walk 0 400 300 9999").empty());
+    room.closeTurn();
+    // A join takes it again (no seat has its name: the first empty one) and catches up with the
+    // turns closed; the others hear it is back; with every seat taken, the next is refused.
+    out = room.seat(4, "dan");
+    EXPECT_EQ(to(out, 4), (std::vector<std::string>{"room " + kCode + " 1", start,
+                                                    "catchup 2 2\n10 walk 0 400 300 9999"}));
+    EXPECT_EQ(to(out, 2), (std::vector<std::string>{"back 1"}));
+    EXPECT_EQ(to(room.seat(5, "eve"), 5),
+              (std::vector<std::string>{"refused the match of room " + kCode +
+                                        " has begun and no seat is empty"}));
+    // With both empty, the seat of the joiner's name is its own, and it hears who is still away.
+    room.left(2);
+    room.left(4);
+    EXPECT_EQ(to(room.seat(6, "bob"), 6),
+              (std::vector<std::string>{"room " + kCode + " 0", start,
+                                        "catchup 2 2\n10 walk 0 400 300 9999", "left 1"}));
 }
 
 // A command goes into the first open turn at or after the tick asked, ordered by (asked tick,
@@ -346,8 +375,9 @@ TEST(Room, ABadMessageIsRefusedAndTouchesNothingElse) {
         Started s;
         const std::string before = s.room.recording();
         const std::vector<Outgoing> out = s.room.receive(1, r.bytes);
-        ASSERT_EQ(out.size(), 1u) << r.bytes;
+        ASSERT_EQ(out.size(), 2u) << r.bytes;
         EXPECT_EQ(out[0].to, 1u);
+        EXPECT_EQ(to(out, 2), std::vector<std::string>{"left 0"});  // the other hears it
         EXPECT_TRUE(out[0].close);
         EXPECT_EQ(out[0].bytes.rfind("refused ", 0), 0u) << out[0].bytes;
         EXPECT_NE(out[0].bytes.find(r.says), std::string::npos) << r.bytes << ": " << out[0].bytes;
@@ -432,6 +462,82 @@ TEST(Room, PlayersPlayAMatchToItsEndAndEveryRecordingIsTheRooms) {
         EXPECT_GT(given[1], 5);
         EXPECT_TRUE(replaysToItsEnd(recording));
     }
+}
+
+// A machine killed mid-match is told to the other at once; the same link takes its seat again:
+// the new machine catches up with every turn closed (at once, or queued and run in slices),
+// sends the hash of the last alone, and plays on to the end, its recording the room's.
+TEST(Room, ASeatLeftIsToldAndTakenAgainByAMachineThatCatchesUp) {
+    for (const uint64_t slice : {0, 4}) {
+        Server server(onScreen(7, 20000));
+        Client& ann = server.connect(RoomPlayer::createMessage({}, "ann"), 20, 300);
+        server.run(500);
+        server.kill(server.connect(RoomPlayer::joinMessage(kCode, "bob"), 60, 300));
+        // Killed before the start: its seat is free again.
+        for (int k = 0; k < 1000 && ann.machine->waitingFor().empty(); ++k)
+            server.step();
+        ASSERT_EQ(ann.machine->waitingFor(), std::vector<uint8_t>{1});
+        Client& bob = server.connect(RoomPlayer::joinMessage(kCode, "bob"), 60, 300);
+        while (!server.room->started() || server.room->turn() < 300)
+            server.step();
+        ASSERT_FALSE(server.room->over());
+        server.kill(bob);
+        while (ann.machine->left().empty())
+            server.step();
+        EXPECT_EQ(ann.machine->left(), std::vector<uint8_t>{1});
+        server.run(3000);
+        Client& again = server.connect(RoomPlayer::joinMessage(kCode, "bob"), 40, 300);
+        again.slice = slice;
+        again.machine->queueTurns(slice > 0);
+        while (!again.machine->started() || again.machine->catchUpTurns() > 0 ||
+               !ann.machine->left().empty())
+            server.step();
+        EXPECT_EQ(again.machine->player(), 1);
+        EXPECT_TRUE(again.machine->left().empty());
+        server.run(25000 * 10);
+        ASSERT_TRUE(server.ended()) << server.room->turn();
+        const std::string& recording = server.room->recording();
+        EXPECT_EQ(ann.machine->recording(), recording);
+        EXPECT_EQ(again.machine->recording(), recording);
+        EXPECT_TRUE(server.room->desyncs().empty());
+        EXPECT_FALSE(again.machine->desync());
+        EXPECT_TRUE(replaysToItsEnd(recording));
+        // Its first hash was of the last turn caught up with (past the turn it left in), then
+        // one a turn; and the new machine's person played.
+        ASSERT_FALSE(again.hashes.empty());
+        const uint64_t first = std::stoull(again.hashes[0].substr(5));
+        EXPECT_GT(first, 320u);
+        EXPECT_EQ(again.hashes.size(), again.machine->turnsRun() - first);
+        EXPECT_FALSE(again.sent.empty());
+    }
+}
+
+// A catch-up longer than a message a client reads comes in several, whole turns each, and runs
+// to the room's own recording.
+TEST(Room, ALongCatchUpComesInMessagesAClientReads) {
+    Room room(kCode, onScreen(3, kRoomTickLimit), fixtureSizes());
+    room.seat(1, "ann");
+    room.seat(2, "bob");
+    for (int turn = 0; turn < 40; ++turn) {
+        for (int k = 0; k < 200; ++k)
+            ASSERT_TRUE(
+                room.receive(1, "cmd 0 walk 0 400 " + std::to_string(300 + k) + " 9999").empty());
+        room.closeTurn();
+    }
+    room.left(2);
+    RoomPlayer machine(fixtureSizes());
+    std::vector<std::string> replies;
+    std::size_t catchUps = 0;
+    for (const Outgoing& o : room.seat(3, "bob")) {
+        if (o.to != 3) continue;
+        EXPECT_LE(o.bytes.size(), kMaxMessageBytes);
+        catchUps += o.bytes.rfind("catchup ", 0) == 0;
+        ASSERT_TRUE(machine.receive(o.bytes, replies)) << machine.error();
+    }
+    EXPECT_GT(catchUps, 2u);
+    EXPECT_EQ(machine.turnsRun(), 40u);
+    EXPECT_EQ(replies.size(), 1u);
+    EXPECT_EQ(machine.recording(), room.recording());
 }
 
 // A slow link delays only its own player's commands: they come back later than asked until its
@@ -601,6 +707,17 @@ TEST(RoomPlayer, WhatTheServerMayNotSendStopsTheMachine) {
         {{seated, start, "turn 0\n\n"}, "turn 0: \"\""},
         {{seated, start, "hash 0 0123456789abcdef"}, "not a message the server sends now"},
         {{seated, start, "turn 0", "over 0", "turn 1"}, "not a message the server sends now"},
+        {{seated, "left 0"}, "not a message the server sends now"},
+        {{seated, start, "left 2"}, "not a player: \"left 2\""},
+        {{seated, start, "back x"}, "not a player"},
+        {{seated, start, "turn 0", "catchup 1 1"}, "not a catch-up after turn 1"},
+        {{seated, start, "catchup 2 1"}, "not a catch-up after turn 0"},
+        {{seated, start, "catchup 1 2", "catchup 2 3"}, "not a catch-up after turn 1"},
+        {{seated, start, "catchup 2 2\n15 walk 0 1 1 1"}, "the catch-up to turn 2: \"15 walk"},
+        {{seated, start, "catchup 2 2\n20 walk 0 1 1 1"}, "the catch-up to turn 2: \"20 walk"},
+        {{seated, start, "catchup 2 2\n10 walk 0 1 1 1\n0 walk 0 1 1 1"},
+         "the catch-up to turn 2: \"0 walk"},
+        {{seated, start, "catchup 2 2\n0 dance 0"}, "turn 0: "},
     };
     for (const Row& r : rows) {
         RoomPlayer p(fixtureSizes());

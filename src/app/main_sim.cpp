@@ -764,6 +764,7 @@ class SeatTimes {
         }
         if (delayTurns != delay_)
             std::fprintf(file_, "delay %lld %u\n", now, static_cast<unsigned>(delay_ = delayTurns));
+        std::fflush(file_);  // read as it grows: a test waits for a turn there
     }
 
   private:

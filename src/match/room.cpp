@@ -187,7 +187,7 @@ std::vector<Outgoing> Room::seat(Connection c, const std::string& name) {
     if (playerOf(c))
         return {refusal(c, "this connection has a seat in room " + code_ + " already")};
     if (!isPlayerName(name)) return {refusal(c, "a name is 1-32 of A-Za-z0-9:+._-")};
-    if (started_) return {refusal(c, "the match of room " + code_ + " has begun")};
+    if (started_) return reseat(c, name);
     const auto free =
         std::find_if(seats_.begin(), seats_.end(), [](const Seat& s) { return !s.connection; });
     if (free == seats_.end()) return {refusal(c, "room " + code_ + " is full")};
@@ -196,6 +196,69 @@ std::vector<Outgoing> Room::seat(Connection c, const std::string& name) {
     std::vector<Outgoing> out{{c, "room " + code_ + " " + std::to_string(player)}};
     for (Outgoing& o : waitingFor().empty() ? start() : toAll(waitingMessage()))
         out.push_back(std::move(o));
+    return out;
+}
+
+std::vector<Outgoing> Room::reseat(Connection c, const std::string& name) {
+    if (over_) return {refusal(c, "the match of room " + code_ + " has ended")};
+    // The seat of that name, or else the first empty one.
+    auto free = std::find_if(seats_.begin(), seats_.end(),
+                             [&](const Seat& s) { return !s.connection && s.name == name; });
+    if (free == seats_.end())
+        free =
+            std::find_if(seats_.begin(), seats_.end(), [](const Seat& s) { return !s.connection; });
+    if (free == seats_.end())
+        return {refusal(c, "the match of room " + code_ + " has begun and no seat is empty")};
+    const auto player = static_cast<uint8_t>(free - seats_.begin());
+    free->connection = c;
+    free->agrees = true;
+    free->thisTurn = 0;
+    // Its hash of the last turn it catches up with is compared, and every one after it.
+    free->hashedTo = openTurn_ ? openTurn_ - 1 : 0;
+    std::vector<Outgoing> out{{c, "room " + code_ + " " + std::to_string(player)}};
+    std::string header = recorder_.kept().substr(0, headerBytes_);
+    header.pop_back();
+    out.push_back({c, "start\n" + header});
+    for (std::string& m : catchUp())
+        out.push_back({c, std::move(m)});
+    for (std::size_t p = 0; p < seats_.size(); ++p)
+        if (!seats_[p].connection) out.push_back({c, "left " + std::to_string(p)});
+    for (const Seat& s : seats_)
+        if (s.connection && *s.connection != c)
+            out.push_back({*s.connection, "back " + std::to_string(player)});
+    return out;
+}
+
+std::vector<std::string> Room::catchUp() const {
+    // "catchup TO OF" then the command lines of the turns from the message before's TO (0 first)
+    // to TO, of OF turns closed: each message well within a client's longest, a turn never
+    // split.
+    constexpr std::size_t kCatchUpBytes = kMaxMessageBytes - 1024;
+    const std::string of = " " + std::to_string(openTurn_);
+    std::vector<std::string> out;
+    std::string lines, turnLines;
+    uint64_t turn = 0;
+    const auto endTurn = [&](uint64_t next) {
+        if (!lines.empty() && lines.size() + turnLines.size() > kCatchUpBytes) {
+            out.push_back("catchup " + std::to_string(turn) + of + lines);
+            lines.clear();
+        }
+        lines += turnLines;
+        turnLines.clear();
+        turn = next;
+    };
+    for (std::size_t at = 0; at < closedLines_.size();) {
+        const std::size_t end = closedLines_.find('\n', at);
+        const std::string_view line(closedLines_.data() + at, end - at);
+        uint64_t tick = 0;
+        std::from_chars(line.data(), line.data() + line.size(), tick);
+        if (tick / kRoomTurnTicks != turn) endTurn(tick / kRoomTurnTicks);
+        turnLines += "\n";
+        turnLines += line;
+        at = end + 1;
+    }
+    endTurn(openTurn_);
+    out.push_back("catchup " + std::to_string(openTurn_) + of + lines);
     return out;
 }
 
@@ -208,6 +271,7 @@ std::vector<Outgoing> Room::start() {
     turns_ = std::make_unique<MatchTurns>(*referee_);
     recorder_.keep(start_, referee_->world().language);
     started_ = true;
+    headerBytes_ = recorder_.kept().size();
     std::string header = recorder_.kept();
     header.pop_back();
     return toAll("start\n" + header);
@@ -220,7 +284,7 @@ std::vector<Outgoing> Room::left(Connection c) {
     if (started_) {
         s.connection.reset();
         forget();
-        return {};
+        return toAll("left " + std::to_string(*player));
     }
     s = Seat{};
     return toAll(waitingMessage());
@@ -316,7 +380,8 @@ std::vector<Outgoing> Room::hash(uint8_t player, const std::vector<std::string>&
 }
 
 void Room::forget() {
-    uint64_t oldest = openTurn_;
+    // The last turn closed is kept for a seat taken again, whose catch-up ends with it.
+    uint64_t oldest = openTurn_ ? openTurn_ - 1 : 0;
     for (const Seat& s : seats_)
         if (s.connection && s.agrees) oldest = std::min(oldest, s.hashedTo);
     hashes_.erase(hashes_.begin(), hashes_.lower_bound(oldest));
@@ -335,7 +400,9 @@ std::vector<Outgoing> Room::closeTurn() {
         // Checked when it came: a command of the sender's own player always applies.
         if (!turns_->apply(p->player, p->command, why)) continue;
         recorder_.command(tick, p->command);
-        message += "\n" + std::to_string(tick) + " " + p->command;
+        const std::string line = std::to_string(tick) + " " + p->command;
+        message += "\n" + line;
+        closedLines_ += line + "\n";
     }
     pending_.erase(due, pending_.end());
     for (uint32_t t = 0; t < kRoomTurnTicks; ++t)
@@ -393,7 +460,7 @@ bool RoomPlayer::receive(const std::string& bytes, std::vector<std::string>& rep
         if (!desync_) desync_ = rest;
         return true;
     }
-    if (lines.size() > 1 && kind != "start" && kind != "turn")
+    if (lines.size() > 1 && kind != "start" && kind != "turn" && kind != "catchup")
         return fail("a message of more lines than one: " + quoted(head));
     uint64_t n = 0;
     if (kind == "room") {
@@ -429,6 +496,25 @@ bool RoomPlayer::receive(const std::string& bytes, std::vector<std::string>& rep
         if (!readTurn(n, {lines.begin() + 1, lines.end()}, commands)) return false;
         turnsQueued_.push_back(std::move(commands));
         return queue_ || runQueued(turnsQueued_.size(), replies);
+    }
+    if ((kind == "left" || kind == "back") && words.size() == 2 && started()) {
+        if (!number(words[1], n) || n >= match_->world().rules.players)
+            return fail("not a player: " + quoted(head));
+        const auto p = static_cast<uint8_t>(n);
+        const auto at = std::find(left_.begin(), left_.end(), p);
+        if (kind == "left" && at == left_.end())
+            left_.insert(std::upper_bound(left_.begin(), left_.end(), p), p);
+        if (kind == "back" && at != left_.end()) left_.erase(at);
+        return true;
+    }
+    if (kind == "catchup" && words.size() == 3 && started() && !overAfter_) {
+        uint64_t of = 0;
+        if (!number(words[1], n) || !number(words[2], of) || n < turnsHeard() || n > of ||
+            (catchUpTo_ ? of != catchUpTo_ : turnsHeard() > 0))
+            return fail("not a catch-up after turn " + std::to_string(turnsHeard()) + ": " +
+                        quoted(head));
+        catchUpTo_ = of;
+        return catchUp(n, {lines.begin() + 1, lines.end()}, replies);
     }
     if (kind == "over" && words.size() == 2 && started() && !overAfter_) {
         if (!number(words[1], n) || n + 1 != turnsHeard())
@@ -476,6 +562,37 @@ bool RoomPlayer::readTurn(uint64_t turn, const std::vector<std::string_view>& li
         commands.emplace_back(line.substr(at.size() + 1));
     }
     return true;
+}
+
+bool RoomPlayer::catchUp(uint64_t to, const std::vector<std::string_view>& lines,
+                         std::vector<std::string>& replies) {
+    // The lines of each turn from the first not yet heard to `to`; the turns without any are
+    // empty.
+    for (std::size_t k = 0; k < lines.size();) {
+        uint64_t tick = 0;
+        const std::string_view first = lines[k].substr(0, lines[k].find(' '));
+        if (!number(first, tick) || tick % kRoomTurnTicks != 0 ||
+            tick / kRoomTurnTicks < turnsHeard() || tick / kRoomTurnTicks >= to)
+            return fail("the catch-up to turn " + std::to_string(to) + ": " + quoted(lines[k]));
+        const uint64_t turn = tick / kRoomTurnTicks;
+        while (turnsHeard() < turn)
+            turnsQueued_.emplace_back();
+        std::size_t end = k + 1;
+        while (end < lines.size() &&
+               lines[end].substr(0, first.size() + 1) == lines[k].substr(0, first.size() + 1))
+            ++end;
+        std::vector<std::string> commands;
+        if (!readTurn(turn,
+                      {lines.begin() + static_cast<std::ptrdiff_t>(k),
+                       lines.begin() + static_cast<std::ptrdiff_t>(end)},
+                      commands))
+            return false;
+        turnsQueued_.push_back(std::move(commands));
+        k = end;
+    }
+    while (turnsHeard() < to)
+        turnsQueued_.emplace_back();
+    return queue_ || runQueued(turnsQueued_.size(), replies);
 }
 
 uint64_t RoomPlayer::queuedTicks() const {
@@ -534,7 +651,9 @@ bool RoomPlayer::runTick(std::vector<std::string>& replies) {
     ticksIntoTurn_ = 0;
     turnsQueued_.pop_front();
     ++turnsRun_;
-    replies.push_back("hash " + std::to_string(turn) + " " + hex16(turns_->hash()));
+    // A catch-up's hash is sent for its last turn alone.
+    if (turnsRun_ >= catchUpTo_)
+        replies.push_back("hash " + std::to_string(turn) + " " + hex16(turns_->hash()));
     finishIfOver();
     return true;
 }

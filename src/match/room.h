@@ -18,9 +18,11 @@
 // seated seats it too.)
 //
 // A connection that leaves before the start frees its seat for the next to join. One that leaves
-// after it leaves its seat empty: the match goes on without it (its player's units take no new
-// orders, the commands it sent still run in their turns), nobody can take the seat, and the
-// room ends as ever, decided or at its last tick.
+// after it leaves its seat empty (everyone else hears `left P`): the match goes on without it
+// (its player's units take no new orders, the commands it sent still run in their turns), and a
+// `join` takes it again (the seat of its name, or else the first empty one): its machine gets
+// the header and every turn closed so far (`catchup`), runs them at once and plays on from the
+// open turn, and the others hear `back P`.
 #pragma once
 
 #include <array>
@@ -113,15 +115,18 @@ class Room {
     const RoomSettings& settings() const { return settings_; }
     // A connection that asked to create this room takes the first seat; one that asked to join
     // takes the next free seat: `room CODE PLAYER` to it, then `waiting` to everyone seated, or
-    // `start` once every seat is taken. A full or started room, a name that is not 1-32 of
-    // A-Za-z0-9:+._- and a connection already seated are refused.
+    // `start` once every seat is taken. After the start a join takes an empty seat again (that
+    // of its name, or else the first): `room`, `start`, the `catchup` messages and a `left` for
+    // every seat still empty to it, `back PLAYER` to the others. A full room, an ended one, a
+    // name that is not 1-32 of A-Za-z0-9:+._- and a connection already seated are refused.
     std::vector<Outgoing> seat(Connection c, const std::string& name);
     // A message from a connection: a bad one is refused with its reason and the connection closed
     // (its seat treated as left at once); nothing else in the room is touched. A command sent
     // after the end is dropped; a hash is still compared.
     std::vector<Outgoing> receive(Connection c, const std::string& bytes);
     // The connection is gone: before the start its seat is free again (`waiting` to the others),
-    // after it the seat stays empty. A connection the room does not know changes nothing.
+    // after it the seat is empty until a join takes it (`left PLAYER` to the others). A
+    // connection the room does not know changes nothing.
     std::vector<Outgoing> left(Connection c);
     // Closes the open turn: every client gets it. Once the match is decided (or at its tick
     // limit) that turn is its last and `over N` follows it. Nothing before the start or after the
@@ -132,8 +137,9 @@ class Room {
     bool over() const { return over_; }
     // The turn now open (the number of turns closed).
     uint64_t turn() const { return openTurn_; }
-    // The seats a connection holds.
+    // The seats a connection holds, and the player whose seat `c` holds.
     std::size_t connected() const;
+    std::optional<uint8_t> playerOf(Connection c) const;
     // The referee's match, once started.
     const Match* referee() const { return referee_.get(); }
     // The recording so far (the whole of it once over): the room's state.
@@ -163,8 +169,11 @@ class Room {
         bool operator<(const Pending& o) const;
     };
     std::vector<Outgoing> start();
+    // A seat taken again after the start, and the catch-up that brings its machine to the open
+    // turn.
+    std::vector<Outgoing> reseat(Connection c, const std::string& name);
+    std::vector<std::string> catchUp() const;
     std::vector<Outgoing> refuse(Connection c, const std::string& why);
-    std::optional<uint8_t> playerOf(Connection c) const;
     std::vector<Outgoing> toAll(const std::string& bytes) const;
     std::string waitingMessage() const;
     std::vector<Outgoing> command(uint8_t player, const std::vector<std::string>& words);
@@ -182,6 +191,8 @@ class Room {
     std::vector<Seat> seats_;
     std::vector<Pending> pending_;         // commands for turns still open
     std::map<uint64_t, uint64_t> hashes_;  // the referee's hash after each turn still compared
+    std::string closedLines_;              // every command line of the turns closed
+    std::size_t headerBytes_ = 0;          // the recording's header
     uint64_t openTurn_ = 0;
     std::optional<uint64_t> lastTurn_;  // the turn the match ends with
     bool started_ = false, over_ = false;
@@ -210,8 +221,8 @@ struct RoomLink {
 // they come in time), sends its hash after every turn, and writes the same recording as the
 // server.
 //
-// Still to come (the accessors are here, and say nothing yet): the seats left and back, the
-// wait for a dropped seat, the catch-up of a rejoin, the pause and the link figures.
+// Still to come (the accessors are here, and say nothing yet): the wait for a dropped seat, the
+// pause and the link figures.
 class RoomPlayer {
   public:
     explicit RoomPlayer(const LoadedSizes& sizes);
@@ -287,6 +298,9 @@ class RoomPlayer {
     // A turn's command lines read (each "TICK COMMAND" at its first tick), not yet run.
     bool readTurn(uint64_t turn, const std::vector<std::string_view>& lines,
                   std::vector<std::string>& commands);
+    // A `catchup` message's command lines queued as the turns up to `to`.
+    bool catchUp(uint64_t to, const std::vector<std::string_view>& lines,
+                 std::vector<std::string>& replies);
     // The next tick of the first queued turn: its commands first at its first tick, its hash
     // added to `replies` after its last.
     bool runTick(std::vector<std::string>& replies);

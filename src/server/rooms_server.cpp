@@ -172,10 +172,14 @@ std::vector<Outgoing> RoomsServer::first(Connection c, const std::string& bytes)
         return refusal(c, "the first message is \"create P0,P1 LEVEL NAME\" or \"join CODE NAME\"");
     }
     Kept& k = rooms_.at(code);
+    const bool again = k.room->started();
     std::vector<Outgoing> out = k.room->seat(c, name);
     if (!closes(out, c)) {
         roomOf_[c] = code;
         k.members.insert(c);
+        if (again)
+            say_("room " + code + ": player " + std::to_string(*k.room->playerOf(c)) +
+                 " is back at turn " + std::to_string(k.room->turn()));
     }
     after(code);
     return out;
@@ -189,7 +193,12 @@ std::vector<Outgoing> RoomsServer::left(Connection c) {
     if (code.empty()) return {};
     Kept& k = rooms_.at(code);
     k.members.erase(c);
+    const auto player = k.room->playerOf(c);
+    const bool playing = k.room->started() && !k.room->over();
     std::vector<Outgoing> out = k.room->left(c);
+    if (player && playing)
+        say_("room " + code + ": player " + std::to_string(*player) + " left at turn " +
+             std::to_string(k.room->turn()));
     after(code);
     return out;
 }
