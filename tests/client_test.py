@@ -10,7 +10,9 @@ ends its match (decided, or at the server's --ticks, 60 s of play). Both must en
 `undecided at tick T`), write the same bytes with --record, the server's own recording of the
 room (CODE.txt in its --matches folder) those bytes too, and the recording must replay to its
 end hash. A seat whose machine draws once more than the referee's is told its desync (status 3)
-while the other plays on. Then what must fail does, each with a message: a join with a code no room has
+while the other plays on. A seat killed mid-match (SIGKILL) takes its seat again by the same link:
+it catches up, plays to the end, and its recording is the others' and the server's. Then what
+must fail does, each with a message: a join with a code no room has
 (status 1), a link that is not one (status 2), a room whose server stops under it (status 1),
 and no server at all (status 1). Every server and runner started here is stopped at the end,
 whatever happened."""
@@ -22,6 +24,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 
 # Generous: a busy machine is slower, never wrong. A room's match runs at the game's speed, a
 # hundred ticks a second, on the server's clock.
@@ -188,6 +191,71 @@ def play_a_room(a, server, assets, out):
           f"({len(mine[0])} bytes), and it replays")
 
 
+def wait_for_line(path, pattern, program, wait):
+    """The first line of the file `program` writes (read as it grows) that matches `pattern`."""
+    deadline = time.monotonic() + wait
+    while time.monotonic() < deadline:
+        if os.path.exists(path):
+            with open(path) as f:
+                for line in f:
+                    if re.match(pattern, line):
+                        return line
+        if program.p.poll() is not None:
+            raise program.failure(f"ended before writing a line like {pattern!r} in {path}")
+        time.sleep(0.05)
+    raise program.failure(f"wrote no line like {pattern!r} in {path} in {wait} s")
+
+
+def rejoin(a, server, assets, out):
+    """A seat killed mid-match takes its seat again by the same link: the room's recording."""
+    url = server[1]
+    rec = [os.path.join(out, n) for n in ("rejoin-created.txt", "rejoin-again.txt")]
+    times = os.path.join(out, "rejoin-killed.times")
+    for r in rec + [times]:
+        if os.path.exists(r):
+            os.remove(r)
+    player = ["--player", "reference:1000"]
+    creator = Program([a.sim, "--create", url, *player, "--record", rec[0]], assets,
+                      os.path.join(out, "rejoin-creator.err"))
+    link = creator.line(FIRST_LINE_WAIT)
+    m = re.fullmatch(re.escape(url) + r"\?join=([0-9a-f]{16})", link or "")
+    if not m:
+        raise Failure(f"the creator's first line is {link!r}{creator.errors()}")
+    code = m.group(1)
+    killed = Program([a.sim, "--join", link, *player, "--times", times], assets,
+                     os.path.join(out, "rejoin-killed.err"))
+    # Mid-match: a command of turn 100 or later has run on the seat to be killed.
+    wait_for_line(times, r"ran \d+ (1\d\d|[2-9]\d\d|\d{4,}) ", killed, FIRST_LINE_WAIT)
+    killed.p.kill()
+    killed.p.wait()
+    said = ""
+    while not re.match(rf"room {code}: player 1 left at turn \d+", said):
+        said = server[0].line(SERVER_WAIT) or ""
+        if said.startswith(f"room {code} ended"):
+            raise Failure(f"the room ended before its seat was killed: {said!r}")
+    again = Program([a.sim, "--join", link, *player, "--record", rec[1]], assets,
+                    os.path.join(out, "rejoin-again.err"))
+    match_wait = FIRST_LINE_WAIT + a.ticks // 10
+    end = ended_alike((("the creator", creator), ("the seat taken again", again)), match_wait)
+    back = None
+    while not re.match(rf"room {code} ended\b", said):
+        if re.match(rf"room {code}: player 1 is back at turn \d+", said):
+            back = said
+        said = server[0].line(SERVER_WAIT) or ""
+    if not back:
+        raise Failure(f"the server never said player 1 of room {code} was back")
+    mine = [read(r) for r in rec]
+    kept = read(os.path.join(server[2], f"{code}.txt"))
+    if not (mine[0] == mine[1] == kept):
+        raise Failure(f"the recordings differ: {rec[0]}, {rec[1]} and the server's")
+    replay = run([a.sim, "--replay", rec[1]], assets, match_wait)
+    if replay.returncode != 0 or "replay matches the recording" not in replay.stdout:
+        raise Failure(f"the rejoined recording does not replay: {replay.stdout!r} "
+                      f"{replay.stderr!r}")
+    print(f"a seat killed mid-match and back ({back}): both {end}, the recordings "
+          f"the server's byte for byte, and it replays")
+
+
 def desync(a, server, assets, out):
     """A seat whose machine parts from the referee's is told, and the room goes on without it."""
     creator = Program([a.sim, "--create", server[1], "--player", "reference", "--ticks", "1000"],
@@ -261,6 +329,7 @@ def main():
     try:
         server = start_server(a.server, assets, out, "server", a.ticks)
         play_a_room(a, server, assets, out)
+        rejoin(a, server, assets, out)
         desync(a, server, assets, out)
         refusals(a, server, assets, out)
         server[0].stop()
