@@ -23,7 +23,9 @@ class RoomSession::Pace final : public TickPace {
 RoomSession::RoomSession(const LoadedSizes& sizes, RoomSessionOptions options)
     : options_(std::move(options)),
       player_(std::make_unique<RoomPlayer>(sizes)),
-      pace_(std::make_unique<Pace>(*this)) {}
+      pace_(std::make_unique<Pace>(*this)) {
+    player_->queueTurns(true);
+}
 
 RoomSession::~RoomSession() = default;
 
@@ -36,7 +38,16 @@ bool RoomSession::received(const std::string& bytes) {
     if (failed()) return false;
     heardAt_ = now_;
     std::vector<std::string> replies;
+    const std::vector<uint8_t> leftBefore = player_->left();
     const bool read = player_->receive(bytes, replies);
+    // A player who left and is back is said for a while.
+    for (uint8_t p : leftBefore)
+        if (std::find(player_->left().begin(), player_->left().end(), p) == player_->left().end())
+            back_.emplace_back(p, now_ + kBackShownMs);
+    std::erase_if(back_, [&](const auto& b) { return b.second <= now_; });
+    // The seconds of a wait or a pause count down from when the server said them.
+    if (player_->waitingForDropped() != wait_.said) wait_ = {player_->waitingForDropped(), now_};
+    if (player_->paused() != pause_.said) pause_ = {player_->paused(), now_};
     outgoing_.insert(outgoing_.end(), replies.begin(), replies.end());
     if (!read) {
         error_ = player_->error();
@@ -67,7 +78,7 @@ std::string RoomSession::link() const {
 }
 
 uint8_t RoomSession::language() const {
-    return session_ ? session_->world().language : options_.language;
+    return options_.language;
 }
 
 std::vector<std::string> RoomSession::waitingLines() const {
@@ -130,7 +141,7 @@ void RoomSession::giveCommands() {
 }
 
 uint64_t RoomSession::queuedTicks() const {
-    return 0;
+    return player_->queuedTicks();
 }
 
 int RoomSession::ticksNow(int due) {
@@ -138,7 +149,6 @@ int RoomSession::ticksNow(int due) {
     if (!catchingUp_ && queued > kCatchUpFromTicks) {
         catchingUp_ = true;
         catchUpFrom_ = session_->world().tick;
-        catchUpTo_ = catchUpFrom_ + queued;
     } else if (catchingUp_ && queued <= 2 * kRoomTurnTicks) {
         catchingUp_ = false;
     }
@@ -148,7 +158,11 @@ int RoomSession::ticksNow(int due) {
     return static_cast<int>(std::min(queued, pace));
 }
 
-void RoomSession::stepOne() {}
+void RoomSession::stepOne() {
+    std::vector<std::string> replies;
+    if (!player_->runQueuedTicks(1, replies) && error_.empty()) error_ = player_->error();
+    outgoing_.insert(outgoing_.end(), replies.begin(), replies.end());
+}
 
 std::vector<std::string> RoomSession::roomLines() const {
     const uint8_t l = language();
@@ -160,24 +174,57 @@ std::vector<std::string> RoomSession::roomLines() const {
                              {{"tick", d->substr(0, space)},
                               {"what", space == std::string::npos ? "" : d->substr(space + 1)}}));
     }
-    if (catchingUp_ && catchUpTo_ > catchUpFrom_) {
-        const uint64_t done = session_->world().tick - catchUpFrom_;
+    if (catchingUp_) {
+        // Of the ticks queued when it began and those heard since.
+        const uint64_t tick = session_->world().tick, to = tick + queuedTicks();
+        const uint64_t done = tick - catchUpFrom_, all = std::max<uint64_t>(1, to - catchUpFrom_);
         out.push_back(
             filled(Text::roomCatchUp, l,
-                   {{"percent", std::to_string(done * 100 / (catchUpTo_ - catchUpFrom_))}}));
+                   {{"percent", std::to_string(std::min<uint64_t>(99, done * 100 / all))}}));
     }
-    if (!failed() && !player_->over() && now_ - heardAt_ > kLateTurnMs)
+    // Who is waited for: a dropped player while the room waits for them, else the server when
+    // nothing has come for a while.
+    if (const auto& wait = wait_.said)
+        out.push_back(filled(
+            Text::roomLatePlayer, l,
+            {{"name", playerName(wait->player)}, {"seconds", std::to_string(wait_.left(now_))}}));
+    else if (!failed() && !player_->over() && now_ - heardAt_ > kLateTurnMs)
         out.emplace_back(text(Text::roomLateServer, l));
-    if (linksShown_)
-        out.push_back(filled(Text::roomOwnDelay, l,
-                             {{"delay", std::to_string(player_->inputDelayTurns() * kRoomTurnTicks *
-                                                       1000 / kTicksPerSecond)}}));
+    if (const auto& pause = pause_.said)
+        out.push_back(filled(
+            Text::roomPausedBy, l,
+            {{"name", playerName(pause->player)}, {"seconds", std::to_string(pause_.left(now_))}}));
+    for (uint8_t p : player_->left())
+        out.push_back(filled(Text::roomLeft, l, {{"name", playerName(p)}}));
+    for (const auto& [p, until] : back_)
+        if (now_ < until) out.push_back(filled(Text::roomBack, l, {{"name", playerName(p)}}));
+    if (linksShown_) {
+        for (const RoomLink& k : player_->links())
+            out.push_back(filled(Text::roomLink, l,
+                                 {{"name", playerName(k.player)},
+                                  {"ms", std::to_string(k.roundTripMs)},
+                                  {"delay", std::to_string(k.delayMs)}}));
+        if (player_->links().empty())
+            out.push_back(
+                filled(Text::roomOwnDelay, l,
+                       {{"delay", std::to_string(player_->inputDelayTurns() * kRoomTurnTicks *
+                                                 1000 / kTicksPerSecond)}}));
+    }
     return out;
+}
+
+std::string RoomSession::playerName(uint8_t p) const {
+    const std::vector<std::string>& names = player_->match().start().playerNames;
+    std::string name = p < names.size()
+                           ? names[p]
+                           : filled(Text::roomPlayer, language(), {{"n", std::to_string(p + 1)}});
+    return p == player_->player() ? filled(Text::roomYou, language(), {{"name", name}}) : name;
 }
 
 FrameOptions RoomSession::frame(bool allBars) const {
     if (!session_) return {};
     FrameOptions f = session_->frame(allBars);
+    f.paused = player_->paused().has_value();
     f.room = roomLines();
     return f;
 }

@@ -26,10 +26,12 @@
 //               room.advance(elapsedMs); draw room.frame(...) over room.world(); play takeCues().
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "match/room.h"
@@ -41,6 +43,8 @@ namespace skirmish {
 inline constexpr double kLateTurnMs = 300;
 // Queued ticks past this many are a catch-up: run at full speed, a slice per `advance`.
 inline constexpr uint64_t kCatchUpFromTicks = 5 * kRoomTurnTicks;
+// How long a player who came back is said.
+inline constexpr double kBackShownMs = 3000;
 // The most ticks one `advance` runs while catching up (a frame's work: a 20-minute match is
 // 120,000 ticks).
 inline constexpr int kCatchUpSliceTicks = 2000;
@@ -55,7 +59,7 @@ struct RoomSessionOptions {
     // The server's address as the friend opens it ("http://HOST:P/"): the link shown is it
     // with "?join=CODE".
     std::string server;
-    // The language of the texts before the start (after it, the match's).
+    // The language of what the room says (the match's own texts are in the room's).
     uint8_t language = kEnglish;
     SessionOptions session{};
 };
@@ -122,6 +126,8 @@ class RoomSession {
     void stepOne();
     void giveCommands();
     std::vector<std::string> roomLines() const;
+    // Player `p`'s name as the room's header gives it ("(you)" after this machine's).
+    std::string playerName(uint8_t p) const;
     uint8_t language() const;
 
     RoomSessionOptions options_;
@@ -132,8 +138,20 @@ class RoomSession {
     std::string error_;
     double now_ = 0, heardAt_ = 0;
     bool catchingUp_ = false, linksShown_ = false;
-    std::vector<std::string> shownLines_;       // the room's lines last drawn
-    uint64_t catchUpFrom_ = 0, catchUpTo_ = 0;  // the ticks of the catch-up under way
+    std::vector<std::string> shownLines_;  // the room's lines last drawn
+    uint64_t catchUpFrom_ = 0;             // the tick the catch-up under way began at
+    // A wait for a dropped player or a pause, as the server said it and when.
+    struct Said {
+        std::optional<RoomPause> said;
+        double at = 0;
+        uint32_t left(double now) const {
+            const auto gone = static_cast<uint32_t>(std::max(0.0, now - at) / 1000);
+            return said && said->seconds > gone ? said->seconds - gone : 0;
+        }
+    };
+    Said wait_, pause_;
+    // The players back after they left, and until when that is said.
+    std::vector<std::pair<uint8_t, double>> back_;
 };
 
 }  // namespace skirmish

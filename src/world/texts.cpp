@@ -542,6 +542,8 @@ constexpr Row kTexts[] = {
      "Your input delay: {delay} ms"},
     {Text::roomYou, "roomYou", "{name} (te)", "{name} (you)"},
     {Text::roomPlayer, "roomPlayer", "{n}. játékos", "player {n}"},
+    {Text::roomPausedBy, "roomPausedBy", "Szünet: {name} (még {seconds} mp)",
+     "Paused by {name} ({seconds} s left)"},
     {Text::helpRoomLinks, "helpRoomLinks",
      "F2: minden játékos oda-vissza ideje és parancsainak késleltetése (a szünet és a sebesség a "
      "szobáé)",

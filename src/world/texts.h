@@ -74,8 +74,8 @@ enum class Text : uint8_t {
     // left or came back, a desync, the catch-up, the link figures; the start card's buttons
     roomConnecting, roomHere, roomWaitingFor, roomSendLink, roomLateServer, roomLatePlayer,
     roomLeft, roomBack, roomDesync, roomLost, roomRefused, roomCatchUp, roomLink, roomOwnDelay,
-    roomYou, roomPlayer, helpRoomLinks, cardPlayFriend, cardJoin, cardJoinPaste, cardLinkCopied,
-    cardBadLink,
+    roomYou, roomPlayer, roomPausedBy, helpRoomLinks, cardPlayFriend, cardJoin, cardJoinPaste,
+    cardLinkCopied, cardBadLink,
     // the page's room box: a site with no rooms, the link's copy button, a seat taken again
     pageFriendNeedsServer, pageCopyLink, pageRejoin,
     count

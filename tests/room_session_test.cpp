@@ -1,0 +1,272 @@
+// A match through a room as the window and the page play it, in one process with no socket: two
+// RoomSessions and a Room wired by a small server loop on a simulated clock (a millisecond a
+// step, a turn closed every 100 ms), each session's link able to be held back. What is said
+// before the start, the turns pacing the ticks, a late turn, a catch-up in slices, the room's
+// keys, and every session's recording the room's, byte for byte.
+#include <deque>
+
+#include "fixture.h"
+#include "match/room.h"
+#include "players/reference_player.h"
+#include "session/room_session.h"
+
+namespace skirmish::test {
+namespace SKIRMISH_TEST_FILE {
+
+const std::string kCode = "0123456789abcdef";
+
+bool has(const std::vector<std::string>& lines, const std::string& part) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(part) != std::string::npos; });
+}
+
+// A session at a screen: the reference player at it (none: nobody gives anything), and what the
+// server sent it, held back while `held`.
+struct Peer {
+    Connection id = 0;
+    std::unique_ptr<RoomSession> session;
+    std::optional<ReferencePlayer> person;
+    std::deque<std::string> down;
+    bool held = false;
+    int mostTicksAStep = 0;     // the most ticks one advance ran
+    uint64_t aheadOfTurns = 0;  // ticks run past the turns heard (never any)
+    bool refused = false;
+};
+
+// The server program in small: the first message makes or finds the room, the rest goes to it,
+// and a turn is closed every 100 ms once the match has begun (unless the clock is stopped).
+class Wire {
+  public:
+    explicit Wire(RoomSettings settings) : settings_(settings) {}
+
+    Peer& connect(RoomSessionOptions options, std::optional<uint32_t> reaction) {
+        Peer& p = peers.emplace_back();
+        p.id = peers.size();
+        options.server = "http://127.0.0.1:8080/";
+        p.session = std::make_unique<RoomSession>(fixtureSizes(), options);
+        if (reaction) p.person.emplace(*reaction);
+        first(p, p.session->hello());
+        return p;
+    }
+
+    void step() {
+        ++now;
+        for (Peer& p : peers) {
+            RoomSession& s = *p.session;
+            while (!p.held && !p.down.empty()) {
+                if (!s.received(p.down.front())) p.refused = true;
+                p.down.pop_front();
+            }
+            if (p.person && s.started() && !s.ended())
+                for (const Input& in : p.person->act(s.world()))
+                    s.input(in);
+            const int ran = s.advance(1.0);
+            p.mostTicksAStep = std::max(p.mostTicksAStep, ran);
+            if (s.started()) {
+                const uint64_t heard = s.player().turnsHeard() * kRoomTurnTicks;
+                p.aheadOfTurns =
+                    std::max(p.aheadOfTurns, s.world().tick - std::min(heard, s.world().tick));
+            }
+            for (const std::string& bytes : s.takeOutgoing())
+                post(room->receive(p.id, bytes));
+        }
+        if (room && room->started() && clockRuns && now % 100 == 0) post(room->closeTurn());
+    }
+    // Until every session has ended, or `ms` have passed.
+    void run(uint64_t ms) {
+        for (const uint64_t end = now + ms; now < end && !ended();)
+            step();
+    }
+    void runFor(uint64_t ms) {
+        for (const uint64_t end = now + ms; now < end;)
+            step();
+    }
+    bool ended() const {
+        return std::all_of(peers.begin(), peers.end(),
+                           [](const Peer& p) { return p.session->ended(); });
+    }
+
+    std::unique_ptr<Room> room;
+    std::deque<Peer> peers;
+    uint64_t now = 0;
+    bool clockRuns = true;
+
+  private:
+    void first(Peer& p, const std::string& bytes) {
+        std::string name, code, why;
+        RoomSettings s = settings_;
+        if (Room::parseCreate(bytes, s, name, why)) {
+            room = std::make_unique<Room>(kCode, s, fixtureSizes());
+            return post(room->seat(p.id, name));
+        }
+        why.clear();
+        if (!Room::parseJoin(bytes, code, name, why) || !room || code != room->code())
+            return post({Room::refusal(p.id, why.empty() ? "no room " + code : why)});
+        post(room->seat(p.id, name));
+    }
+    void post(const std::vector<Outgoing>& out) {
+        for (const Outgoing& o : out)
+            peers[o.to - 1].down.push_back(o.bytes);
+    }
+    RoomSettings settings_;
+};
+
+RoomSettings small(uint64_t tickLimit) {
+    RoomSettings s;
+    s.screen = {1280, 720};
+    s.seed = 7;
+    s.tickLimit = tickLimit;
+    return s;
+}
+
+RoomSessionOptions creating() {
+    RoomSessionOptions o;
+    o.name = "ann";
+    return o;
+}
+RoomSessionOptions joining(const std::string& code = kCode) {
+    RoomSessionOptions o;
+    o.create = false;
+    o.code = code;
+    o.name = "bob";
+    return o;
+}
+
+TEST(RoomSession, TwoPlayARoomPacedByItsTurnsAndWriteItsRecording) {
+    Wire wire(small(3000));
+    Peer& ann = wire.connect(creating(), 300);
+    wire.runFor(5);
+    // Alone in the room: who is there, who is awaited, and the link to send.
+    ASSERT_FALSE(ann.session->started());
+    const std::vector<std::string> alone = ann.session->waitingLines();
+    EXPECT_TRUE(has(alone, "player 1 (you)")) << alone[0];
+    EXPECT_TRUE(has(alone, "Waiting for player 2"));
+    EXPECT_TRUE(has(alone, "http://127.0.0.1:8080/?join=" + kCode));
+    EXPECT_EQ(ann.session->link(), "http://127.0.0.1:8080/?join=" + kCode);
+    EXPECT_TRUE(ann.session->frame(false).room.empty());  // no match, nothing over it
+
+    Peer& bob = wire.connect(joining(), 300);
+    wire.run(60000);
+    ASSERT_TRUE(wire.room->over());
+    ASSERT_TRUE(wire.ended());
+    for (Peer* p : {&ann, &bob}) {
+        RoomSession& s = *p->session;
+        ASSERT_FALSE(s.failed()) << s.error();
+        EXPECT_EQ(s.recording(), wire.room->recording());
+        EXPECT_EQ(s.world().tick, wire.room->referee()->world().tick);
+        // The turns pace the ticks: never ahead of what the server sent, and a millisecond's
+        // advance runs a tick or two at the game's speed, not a turn's ten at once.
+        EXPECT_EQ(p->aheadOfTurns, 0u);
+        EXPECT_LE(p->mostTicksAStep, 2);
+        EXPECT_FALSE(s.catchingUp());
+        EXPECT_TRUE(s.session()->finished());
+    }
+    // Both people played: their commands are in the room's recording.
+    const std::string& rec = wire.room->recording();
+    EXPECT_NE(rec.find(" build 0 "), std::string::npos);
+    EXPECT_NE(rec.find(" build 1 "), std::string::npos);
+}
+
+TEST(RoomSession, ALateTurnIsSaidAndTheRoomsKeysAreItsOwn) {
+    Wire wire(small(20000));
+    Peer& ann = wire.connect(creating(), std::nullopt);
+    wire.connect(joining(), std::nullopt);
+    wire.runFor(1000);
+    RoomSession& s = *ann.session;
+    ASSERT_TRUE(s.started());
+    EXPECT_FALSE(has(s.frame(false).room, "Waiting for the server"));
+    // The clock stops: past ~300 ms without a word from the server the frame says so.
+    wire.clockRuns = false;
+    wire.runFor(250);
+    EXPECT_FALSE(has(s.frame(false).room, "Waiting for the server"));
+    wire.runFor(150);
+    EXPECT_TRUE(has(s.frame(false).room, "Waiting for the server"));
+    EXPECT_TRUE(s.takeRedraw());  // the line appearing is a change to draw
+    wire.clockRuns = true;
+    wire.runFor(200);
+    EXPECT_FALSE(has(s.frame(false).room, "Waiting for the server"));
+
+    // The speed and the pause are the room's: the person's keys change nothing; F2 shows the
+    // link figures and hides them again.
+    const uint64_t before = s.world().tick;
+    for (PlayerKey k : {PlayerKey::pause, PlayerKey::slower, PlayerKey::slower})
+        s.key(k);
+    EXPECT_FALSE(s.session()->paused());
+    EXPECT_EQ(s.session()->speed(), 100);
+    EXPECT_FALSE(s.frame(false).paused);
+    wire.runFor(500);
+    EXPECT_GE(s.world().tick, before + 40);
+    s.key(PlayerKey::links);
+    EXPECT_TRUE(has(s.frame(false).room, "input delay"));
+    s.key(PlayerKey::links);
+    EXPECT_FALSE(has(s.frame(false).room, "input delay"));
+    // The help holds no game others play on, and says F2.
+    s.key(PlayerKey::help);
+    EXPECT_TRUE(has(s.frame(false).help, "F2"));
+    const uint64_t helpAt = s.world().tick;
+    wire.runFor(300);
+    EXPECT_GT(s.world().tick, helpAt);
+}
+
+TEST(RoomSession, AHeldBackLinkCatchesUpInSlicesQuietlyAndShowsItsProgress) {
+    Wire wire(small(60000));
+    wire.connect(creating(), 300);
+    Peer& bob = wire.connect(joining(), 300);
+    wire.runFor(1000);
+    RoomSession& s = *bob.session;
+    ASSERT_TRUE(s.started());
+    // 30 s of turns pile up on bob's link, then come at once: some 3,000 ticks to catch up.
+    bob.held = true;
+    wire.runFor(30000);
+    s.takeCues();
+    bob.held = false;
+    const uint64_t from = s.world().tick;
+    ASSERT_GT(wire.room->turn() * kRoomTurnTicks - from, static_cast<uint64_t>(kCatchUpSliceTicks));
+    std::vector<std::string> progress;
+    int slices = 0;
+    do {
+        const uint64_t before = s.world().tick;
+        wire.step();
+        ++slices;
+        // A frame's work at the most, and no sounds of what is caught up.
+        EXPECT_LE(s.world().tick - before, static_cast<uint64_t>(kCatchUpSliceTicks));
+        const std::vector<Cue> cues = s.takeCues();
+        if (s.catchingUp()) {
+            EXPECT_TRUE(cues.empty());
+        }
+        for (const std::string& l : s.frame(false).room)
+            if (l.find("Catching up") != std::string::npos) progress.push_back(l);
+        ASSERT_LT(slices, 100);
+    } while (s.catchingUp());
+    // In slices until it runs live again, its progress said as it went.
+    EXPECT_GE(slices, 2);
+    EXPECT_GT(s.world().tick - from, static_cast<uint64_t>(kCatchUpSliceTicks));
+    EXPECT_LE(s.queuedTicks(), 2 * kRoomTurnTicks);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_NE(progress.front(), progress.back());
+    wire.run(60000);
+    EXPECT_EQ(s.recording(), wire.room->recording());
+}
+
+TEST(RoomSession, ARefusalOrALostConnectionIsSaid) {
+    Wire wire(small(3000));
+    wire.connect(creating(), std::nullopt);
+    Peer& stranger = wire.connect(joining("fedcba9876543210"), std::nullopt);
+    wire.runFor(5);
+    EXPECT_TRUE(stranger.refused);
+    EXPECT_TRUE(stranger.session->failed());
+    EXPECT_FALSE(stranger.session->started());
+    const std::vector<std::string> said = stranger.session->waitingLines();
+    EXPECT_TRUE(has(said, "no room fedcba9876543210")) << said[0];
+
+    RoomSession gone(fixtureSizes(), joining());
+    EXPECT_FALSE(gone.failed());
+    EXPECT_TRUE(has(gone.waitingLines(), "Connecting to"));
+    gone.lost("cannot reach the server at 127.0.0.1:9: connection refused");
+    EXPECT_TRUE(gone.failed());
+    EXPECT_TRUE(has(gone.waitingLines(), "The connection to the server is lost: cannot reach"));
+    EXPECT_FALSE(gone.received("room " + kCode + " 1"));  // nothing after it
+}
+
+}  // namespace SKIRMISH_TEST_FILE
+}  // namespace skirmish::test
