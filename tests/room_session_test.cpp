@@ -265,6 +265,9 @@ TEST(RoomSession, ARefusalOrALostConnectionIsSaid) {
     gone.lost("cannot reach the server at 127.0.0.1:9: connection refused");
     EXPECT_TRUE(gone.failed());
     EXPECT_TRUE(has(gone.waitingLines(), "The connection to the server is lost: cannot reach"));
+    EXPECT_EQ(gone.error(),  // for a program's standard error, in English whatever is shown
+              "the connection to the server is lost: cannot reach the server at 127.0.0.1:9: "
+              "connection refused");
     EXPECT_FALSE(gone.received("room " + kCode + " 1"));  // nothing after it
 }
 

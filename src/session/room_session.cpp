@@ -59,7 +59,9 @@ bool RoomSession::received(const std::string& bytes) {
 }
 
 void RoomSession::lost(const std::string& why) {
-    if (error_.empty()) error_ = filled(Text::roomLost, language(), {{"why", why}});
+    if (!error_.empty()) return;
+    error_ = "the connection to the server is lost: " + why;
+    shownError_ = filled(Text::roomLost, language(), {{"why", why}});
 }
 
 std::vector<std::string> RoomSession::takeOutgoing() {
@@ -85,7 +87,7 @@ std::vector<std::string> RoomSession::waitingLines() const {
     const uint8_t l = language();
     std::vector<std::string> out;
     if (failed()) {
-        out.push_back(error_);
+        out.push_back(shownError_.empty() ? error_ : shownError_);
         return out;
     }
     if (code().empty()) {
@@ -167,7 +169,7 @@ void RoomSession::stepOne() {
 std::vector<std::string> RoomSession::roomLines() const {
     const uint8_t l = language();
     std::vector<std::string> out;
-    if (failed()) out.push_back(error_);
+    if (failed()) out.push_back(shownError_.empty() ? error_ : shownError_);
     if (const auto& d = player_->desync()) {
         const std::size_t space = d->find(' ');
         out.push_back(filled(Text::roomDesync, l,

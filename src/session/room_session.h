@@ -75,7 +75,8 @@ class RoomSession {
     // The connection's first message: create or join.
     std::string hello() const;
     // A message from the server. False once the server refused us, sent what cannot be read, or
-    // the connection was lost (`error()` says which, and the frame or the waiting lines show it).
+    // the connection was lost: `error()` says which in English (for a program's standard error),
+    // and the frame or the waiting lines show it in the person's language.
     bool received(const std::string& bytes);
     // The connection closed or could not be made: `why` is shown.
     void lost(const std::string& why);
@@ -136,6 +137,7 @@ class RoomSession {
     std::unique_ptr<Session> session_;
     std::vector<std::string> outgoing_;
     std::string error_;
+    std::string shownError_;  // the same in the person's language, where it is ours to say
     double now_ = 0, heardAt_ = 0;
     bool catchingUp_ = false, linksShown_ = false;
     std::vector<std::string> shownLines_;  // the room's lines last drawn

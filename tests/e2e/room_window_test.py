@@ -1,0 +1,146 @@
+#!/usr/bin/env python3
+"""The real window plays a room of the match server on a virtual display, over real connections
+on 127.0.0.1.
+
+    python3 tests/e2e/room_window_test.py --game build/test/skirmish --sim build/test/skirmish-sim
+        --server build/test/skirmish-server --assets build/test/assets [--ticks 1500] [--out DIR]
+
+A server on a port the system gives, ending each room's match at --ticks. The runner makes a
+room (its first line the link) and the window joins it by that link; then the window makes one
+(its first line the link, as it puts it on the clipboard) and the runner joins. Each seat is
+played by the reference player (the window's --player), every seat ends with status 0 and the
+same last line, the window's recording, the runner's and the server's are the same bytes, and the
+recording replays to its end hash. Then what must fail does, with a message: a server that
+cannot be reached and a code no room has. Every program started here is stopped at the end."""
+import argparse
+import os
+import re
+import socket
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from client_test import FIRST_LINE_WAIT, SERVER_WAIT, Failure, Program, ended_alike, read, run, \
+    start_server, started  # noqa: E402
+from display import start_display  # noqa: E402
+
+
+def window(a, args, out, name):
+    """The game in a window of its own on the display, muted, playing with the reference player."""
+    return Program([a.game, *args, "--player", "reference", "--reaction", "1000", "--window",
+                    "1024x576", "--mute"], a.assets, os.path.join(out, f"{name}.err"))
+
+
+def runner(a, args, out, name):
+    return Program([a.sim, *args, "--player", "reference:1000"], a.assets,
+                   os.path.join(out, f"{name}.err"))
+
+
+def first_link(program, url):
+    link = program.line(FIRST_LINE_WAIT)
+    m = re.fullmatch(re.escape(url) + r"\?join=([0-9a-f]{16})", link or "")
+    if not m:
+        raise Failure(f"{program.name()}: its first line is {link!r}, not its room's link"
+                      f"{program.errors()}")
+    return link, m.group(1)
+
+
+def room_played(a, server, seats, code, recordings):
+    """Every seat ends alike; their recordings and the server's are the same bytes and replay."""
+    match_wait = FIRST_LINE_WAIT + a.ticks // 10
+    end = ended_alike(seats, match_wait)
+    while not re.match(rf"room {code} ended\b", server[0].line(SERVER_WAIT) or ""):
+        if server[0].p.poll() is not None:
+            raise Failure(f"the server stopped: {server[0].said!r}{server[0].errors()}")
+    kept = os.path.join(server[2], f"{code}.txt")
+    mine = [read(r) for r in recordings] + [read(kept)]
+    if len(set(mine)) != 1:
+        raise Failure(f"the recordings differ: {recordings + [kept]}")
+    givers = set(re.findall(rb"^\d+ [a-z]+ ([01]) ", mine[0], re.M))
+    if givers != {b"0", b"1"}:
+        raise Failure(f"{recordings[0]} holds commands of players {sorted(givers)} alone")
+    replay = run([a.sim, "--replay", recordings[0]], a.assets, match_wait)
+    if replay.returncode != 0 or "replay matches the recording" not in replay.stdout:
+        raise Failure(f"the room's recording does not replay: {replay.stdout!r} {replay.stderr!r}")
+    return end, len(mine[0])
+
+
+def window_joins(a, server, out):
+    url = server[1]
+    rec = [os.path.join(out, n) for n in ("joined-runner.txt", "joined-window.txt")]
+    creator = runner(a, ["--create", url, "--record", rec[0]], out, "joined-runner")
+    link, code = first_link(creator, url)
+    joiner = window(a, ["--join", link, "--record", rec[1]], out, "joined-window")
+    end, size = room_played(a, server, (("the runner", creator), ("the window", joiner)), code, rec)
+    print(f"the window joined room {code} by its link: both {end}, the recordings the "
+          f"server's byte for byte ({size} bytes), and it replays")
+
+
+def window_creates(a, server, out):
+    url = server[1]
+    rec = [os.path.join(out, n) for n in ("created-window.txt", "created-runner.txt")]
+    # The window's link is the skirmish:// form the desktop entry hands over.
+    creator = window(a, ["--create", url.replace("http://", "skirmish://"), "--record",
+                              rec[0]], out, "created-window")
+    link, code = first_link(creator, url)
+    joiner = runner(a, ["--join", link, "--record", rec[1]], out, "created-runner")
+    end, size = room_played(a, server, (("the window", creator), ("the runner", joiner)), code,
+                            rec)
+    print(f"the window made room {code} and the runner joined it: both {end}, the recordings "
+          f"the server's byte for byte ({size} bytes)")
+
+
+def refusals(a, server, out):
+    # A port nothing listens on: taken from the system, then let go.
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        free = s.getsockname()[1]
+    rows = [
+        ("no server", f"http://127.0.0.1:{free}/?join=0123456789abcdef", "cannot reach the server"),
+        ("a code no room has", f"{server[1]}?join=0123456789abcdef", "refused"),
+    ]
+    for what, link, says in rows:
+        r = subprocess.run([a.game, "--join", link, "--window", "640x480", "--mute"], cwd=a.assets,
+                           capture_output=True, text=True, timeout=FIRST_LINE_WAIT)
+        if r.returncode != 1 or says not in r.stderr:
+            raise Failure(f"{what}: status {r.returncode}, standard error {r.stderr!r} "
+                          f"(without {says!r})")
+        print(f"{what}: status 1, {r.stderr.strip()}")
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--game", required=True)
+    ap.add_argument("--sim", required=True)
+    ap.add_argument("--server", required=True)
+    ap.add_argument("--assets", required=True)
+    ap.add_argument("--ticks", type=int, default=1500)
+    ap.add_argument("--out")
+    a = ap.parse_args()
+    a.game, a.sim, a.server, a.assets = (os.path.abspath(p) for p in
+                                         (a.game, a.sim, a.server, a.assets))
+    out = os.path.abspath(a.out or tempfile.mkdtemp(prefix="room-window-"))
+    os.makedirs(out, exist_ok=True)
+    xvfb, display = start_display()
+    # Every program started here sees the display (the runners and the server need none).
+    os.environ.update(DISPLAY=display, SDL_RENDER_DRIVER="software", LANG="C.UTF-8",
+                      SDL_AUDIODRIVER="dummy", XDG_CONFIG_HOME=os.path.join(out, "config"))
+    try:
+        server = start_server(a.server, a.assets, out, "server", a.ticks)
+        for check in (window_joins, window_creates, refusals):
+            check(a, server, out)
+    finally:
+        for p in started:
+            p.stop()
+        xvfb.terminate()
+        xvfb.wait()
+    print("the window played rooms of the match server")
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except Failure as e:
+        print(f"FAILED: {e}")
+        sys.exit(1)
