@@ -1078,11 +1078,13 @@ window.skirmish = {
   }),
   mode: () => state.mode,
   // The room of a match server the page is in: where it is (none, waiting, playing, over,
-  // failed), its code and link, this machine's player, the box's lines and what went wrong.
+  // failed), its code and link, this machine's player, the box's lines, what went wrong and the
+  // referee's word of a desync.
   room: () => {
     const mod = state.mod, str = (f) => mod.UTF8ToString(f());
     return { state: ROOM_STATES[mod._sk_room_state()], code: str(mod._sk_room_code), link: str(mod._sk_room_link),
-             player: mod._sk_room_player(), lines: $("room-lines").textContent, error: str(mod._sk_room_error) };
+             player: mod._sk_room_player(), lines: $("room-lines").textContent, error: str(mod._sk_room_error),
+             desync: str(mod._sk_room_desync) };
   },
   // For the tests: the reference player plays the room's match from here on, looking every `ms`.
   autoplay: (ms = 300) => state.mod._sk_room_autoplay(ms),

@@ -715,6 +715,12 @@ EMSCRIPTEN_KEEPALIVE int sk_room_player() {
     return p ? *p : -1;
 }
 
+// The referee's word that this machine's match differed from its own ("TICK WHAT"), or "".
+EMSCRIPTEN_KEEPALIVE const char* sk_room_desync() {
+    page.said = page.room && page.room->player().desync() ? *page.room->player().desync() : "";
+    return page.said.c_str();
+}
+
 // What to show before the start (who is there, who is waited for, the link, what went wrong), a
 // line each.
 EMSCRIPTEN_KEEPALIVE const char* sk_room_lines() {

@@ -149,6 +149,11 @@ async function sameBytes(page, code, runnerFile, server, runner) {
   const theirs = fs.readFileSync(runnerFile, "utf8");
   await server.proc.line((l) => new RegExp(`^room ${code} ended\\b`).test(l));
   const kept = fs.readFileSync(path.join(server.matches, `${code}.txt`), "utf8");
+  // The referee found every machine's hash its own (a caught-up page's too): the page was told
+  // of no desync, and no evidence was kept.
+  const { desync } = await room(page);
+  const evidence = fs.readdirSync(server.matches).filter((f) => f.startsWith(`${code}-desync-`));
+  expect(desync === "" && evidence.length === 0, `the referee named a desync: ${JSON.stringify(desync)}, ${evidence}`);
   expect(mine === theirs, `the page's recording (${mine.length} bytes) is not the runner's (${theirs.length})`);
   expect(mine === kept, `the page's recording (${mine.length} bytes) is not the server's (${kept.length})`);
   const givers = new Set([...mine.matchAll(/^\d+ [a-z]+ ([01]) /gm)].map((m) => m[1]));
