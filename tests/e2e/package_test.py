@@ -3,8 +3,9 @@
 
     python3 tests/e2e/package_test.py --deb build/test/skirmish_*.deb --data tests/data
 
-The package's file list must hold both programs, the 48 pictures, the desktop entry, the icon,
-the metainfo and the manual pages; the desktop entry and the metainfo must validate; lintian
+The package's file list must hold both programs, the 48 pictures, the desktop entries (the
+menu's, and the one that opens skirmish:// links), the icon, the metainfo and the manual pages;
+the desktop entries and the metainfo must validate; lintian
 must find no error. Unpacked into a scratch folder with dpkg -x, the game must start on a
 virtual display from an empty working directory, show its first frame and quit with Esc and
 Yes; skirmish-sim from it must replay a script; without its data folder both must say where
@@ -44,6 +45,7 @@ def check_contents(deb):
     files = file_list(deb)
     for need in ("/usr/games/skirmish", "/usr/games/skirmish-sim", "/usr/games/skirmish-server",
                  "/usr/share/applications/skirmish.desktop",
+                 "/usr/share/applications/skirmish-link.desktop",
                  "/usr/share/icons/hicolor/256x256/apps/skirmish.png",
                  "/usr/share/icons/hicolor/48x48/apps/skirmish.png",
                  "/usr/share/metainfo/io.github.skirmish.Skirmish.metainfo.xml",
@@ -60,8 +62,15 @@ def check_contents(deb):
 
 def check_metadata(root):
     desktop = os.path.join(root, "usr/share/applications/skirmish.desktop")
-    r = run("desktop-file-validate", desktop)
-    check(r.returncode == 0 and not r.stdout.strip(), f"desktop-file-validate: {r.stdout}{r.stderr}")
+    link = os.path.join(root, "usr/share/applications/skirmish-link.desktop")
+    for entry in (desktop, link):
+        r = run("desktop-file-validate", entry)
+        check(r.returncode == 0 and not r.stdout.strip(), f"desktop-file-validate: {r.stdout}{r.stderr}")
+    with open(link) as f:
+        text = f.read()
+    # A skirmish:// link a browser hands over opens the window in the room.
+    check("MimeType=x-scheme-handler/skirmish;\n" in text and "Exec=skirmish --join %u\n" in text,
+          "the link entry does not hand skirmish:// links to skirmish --join")
     meta = os.path.join(root, "usr/share/metainfo/io.github.skirmish.Skirmish.metainfo.xml")
     r = run("appstreamcli", "validate", "--no-net", "--pedantic", meta)
     check(r.returncode == 0, f"appstreamcli validate: {r.stdout}{r.stderr}")
