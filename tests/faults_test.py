@@ -17,8 +17,10 @@ referee saw differ, and the recording replaying to its end hash. The faults:
   (--hold 150:50): both seats' input delays rise from where they start;
 - namespaces: real TCP over a slow, lossy link: the server in a network namespace of its own, the
   runners in another, joined by two vde_switch taps through wirefilter delaying each packet 150 ms,
-  and nftables in both dropping 5 % of the TCP packets that come in: packets were dropped, the
-  input delays rose, and the match is whole. A machine without vde_switch, wirefilter, nft,
+  and nftables in both dropping 5 % of the TCP packets that come in; the joining seat's runner is
+  killed (SIGKILL) in mid-match and its seat taken again by the same link: packets were dropped,
+  the input delays rose, the server told the seat left and back, and the match is whole (the
+  seat taken again wrote the room's recording too). A machine without vde_switch, wirefilter, nft,
   /dev/net/tun or the right to make namespaces skips this case with the reason printed.
 
 A planted desync named by the referee is tests/client_test.py's (--desync-at) and
@@ -91,26 +93,28 @@ def wait_for_turn(path, turn, who):
 
 
 def play(a, out, name, server, enter=(), fault=None):
-    """Two runners play a room to its end; `fault(creator, joiner, times)` in mid-match."""
+    """Two runners play a room to its end. In mid-match, `fault(seats, times, again, code)`:
+    `again()` starts the joiner anew by the room's link (its seat taken again), to be put in
+    `seats`."""
     s, url, matches = server
     rec = [os.path.join(out, f"{name}-{seat}.txt") for seat in ("created", "joined")]
     times = [os.path.join(out, f"{name}-{seat}.times") for seat in ("created", "joined")]
     for f in rec + times:
         if os.path.exists(f):
             os.remove(f)
-    seats = []
-    link = None
-    for i, (seat, target) in enumerate((("creator", ["--create", url]), ("joiner", None))):
-        target = target or ["--join", link]
-        p = Program([*enter, a.sim, *target, "--player", "reference:500", "--record", rec[i],
-                     "--times", times[i]], a.assets, os.path.join(out, f"{name}-{seat}.err"))
-        seats.append(p)
-        if link is None:
-            link = p.line(FIRST_LINE_WAIT)
-            if not link or "?join=" not in link:
-                raise Failure(f"{name}: the creator's first line is {link!r}{p.errors()}")
+
+    def seat(i, target, err):
+        return Program([*enter, a.sim, *target, "--player", "reference:500", "--record", rec[i],
+                        "--times", times[i]], a.assets, os.path.join(out, f"{name}-{err}.err"))
+
+    seats = [seat(0, ["--create", url], "creator")]
+    link = seats[0].line(FIRST_LINE_WAIT)
+    if not link or "?join=" not in link:
+        raise Failure(f"{name}: the creator's first line is {link!r}{seats[0].errors()}")
+    seats.append(seat(1, ["--join", link], "joiner"))
     code = link.rsplit("=", 1)[1]
-    told = fault(seats[0], seats[1], times) if fault else None
+    again = lambda: seat(1, ["--join", link], "joiner-again")  # noqa: E731
+    told = fault(seats, times, again, code) if fault else None
     match_wait = FIRST_LINE_WAIT + a.ticks // 10
     end = ended_alike(zip((f"{name}, the creator", f"{name}, the joiner"), seats), match_wait)
     mine = [read(r) for r in rec]
@@ -140,7 +144,8 @@ def stopped(a, out):
     """The joiner is stopped for a while in mid-match; the creator plays on; both end alike."""
     server = start_server(a, out, "stopped")
 
-    def fault(creator, joiner, times):
+    def fault(seats, times, again, code):
+        joiner = seats[1]
         wait_for_turn(times[1], 30, joiner)
         began = time.monotonic_ns()
         os.kill(joiner.p.pid, signal.SIGSTOP)
@@ -189,12 +194,15 @@ def held(a, out):
 
 
 class Namespaces:
-    """Two network namespaces, each a tap of a vde_switch, the switches joined by wirefilter."""
+    """Two network namespaces, each a tap of a vde_switch, the switches joined by wirefilter
+    delaying each packet `delay_ms`; nftables in each drops `drop_percent` % of the TCP packets
+    coming in. The server's namespace is 0 (SERVER_ADDRESS), the clients' 1."""
 
-    def __init__(self, out):
+    def __init__(self, out, delay_ms, drop_percent):
         self.out = os.path.join(out, "vde")
         shutil.rmtree(self.out, ignore_errors=True)
         os.makedirs(self.out)
+        self.delay_ms, self.drop_percent = delay_ms, drop_percent
         self.holders, self.daemons = [], []
 
     @staticmethod
@@ -210,6 +218,21 @@ class Namespaces:
             return f"no network namespace can be made here: {r.stderr.strip()}"
         return None
 
+    def entered(self, i):
+        """Waits until holder i is in its new namespace: entered before, nsenter would enter
+        this machine's own."""
+        deadline = time.monotonic() + FIRST_LINE_WAIT
+        while True:
+            try:
+                if os.readlink(f"/proc/{self.holders[i].pid}/ns/net") != \
+                        os.readlink("/proc/self/ns/net"):
+                    return
+            except OSError:
+                pass
+            if self.holders[i].poll() is not None or time.monotonic() > deadline:
+                raise Failure(f"unshare -n made no network namespace in {FIRST_LINE_WAIT} s")
+            time.sleep(0.01)
+
     def enter(self, i):
         return ["nsenter", f"--net=/proc/{self.holders[i].pid}/ns/net"]
 
@@ -224,10 +247,18 @@ class Namespaces:
         wires = []
         for i, address in enumerate((SERVER_ADDRESS, CLIENT_ADDRESS)):
             self.holders.append(subprocess.Popen(["unshare", "-n", "sleep", "infinity"]))
+            self.entered(i)
             switch = os.path.join(self.out, f"switch{i}")
             pid = os.path.join(self.out, f"switch{i}.pid")
             self.sh(i, "vde_switch", "-s", switch, "-t", f"tap{i}", "--daemon", "--pidfile", pid)
             self.daemons.append(pid)
+            # The switch makes its tap once it runs on its own: wait for it there.
+            deadline = time.monotonic() + FIRST_LINE_WAIT
+            while subprocess.run([*self.enter(i), "ip", "link", "show", f"tap{i}"],
+                                 capture_output=True).returncode != 0:
+                if time.monotonic() > deadline:
+                    raise Failure(f"vde_switch made no tap{i} in {FIRST_LINE_WAIT} s")
+                time.sleep(0.05)
             self.sh(i, "ip", "link", "set", "lo", "up")
             self.sh(i, "ip", "addr", "add", f"{address}/24", "dev", f"tap{i}")
             self.sh(i, "ip", "link", "set", f"tap{i}", "up")
@@ -235,13 +266,13 @@ class Namespaces:
             self.sh(i, "nft", "-f", "-", stdin=(
                 "table inet faults {\n"
                 "  chain lossy { type filter hook input priority 0; policy accept;\n"
-                f"    iifname \"tap{i}\" meta l4proto tcp numgen random mod 100 < {DROP_PERCENT} "
-                "counter drop\n"
+                f"    iifname \"tap{i}\" meta l4proto tcp numgen random mod 100 "
+                f"< {self.drop_percent} counter drop\n"
                 "  }\n"
                 "}\n"))
             wires.append(switch)
         pid = os.path.join(self.out, "wirefilter.pid")
-        r = subprocess.run(["wirefilter", "-v", ":".join(wires), "-d", str(WIRE_DELAY_MS),
+        r = subprocess.run(["wirefilter", "-v", ":".join(wires), "-d", str(self.delay_ms),
                             "--daemon", "--pidfile", pid], capture_output=True, text=True)
         if r.returncode != 0:
             raise Failure(f"wirefilter: {r.stderr.strip()}")
@@ -270,11 +301,27 @@ def namespaces(a, out):
     if why:
         print(f"SKIPPED real TCP loss and delay in network namespaces: {why}")
         return
-    ns = Namespaces(out)
+    ns = Namespaces(out, WIRE_DELAY_MS, DROP_PERCENT)
     try:
         ns.make()
         server = start_server(a, out, "namespaces", ["--lan"], enter=ns.enter(0))
-        end, seats, _ = play(a, out, "namespaces", server, enter=ns.enter(1))
+
+        def killed(seats, times, again, code):
+            """The joiner killed in mid-match, and its seat taken again by the same link."""
+            wait_for_turn(times[1], 30, seats[1])
+            seats[1].p.kill()
+            seats[1].p.wait()
+            for news in (f"room {code}: player 1 left at turn ", f"room {code}: player 1 is back"):
+                while not (server[0].line(SERVER_WAIT) or "").startswith(news):
+                    if server[0].p.poll() is not None or any(
+                            line.startswith(f"room {code} ended") for line in server[0].said):
+                        raise Failure(f"namespaces: the server said {server[0].said!r}, never "
+                                      f"{news!r}")
+                if news.endswith("left at turn "):
+                    seats[1] = again()
+            return [line for line in server[0].said if f"room {code}: player 1 " in line]
+
+        end, seats, told = play(a, out, "namespaces", server, enter=ns.enter(1), fault=killed)
         server[0].stop()
         dropped = [ns.dropped(i) for i in (0, 1)]
         if min(dropped) == 0:
@@ -282,8 +329,9 @@ def namespaces(a, out):
                           "and to the runners: the link lost nothing")
         print(f"real TCP through wirefilter's {WIRE_DELAY_MS} ms and nftables' {DROP_PERCENT} % "
               f"loss: {dropped[0]} packets to the server and {dropped[1]} to the runners dropped, "
-              f"the input delay rose ({rose('namespaces', seats)}); both {end}, one recording, "
-              "the server's, and it replays")
+              f"the input delay rose ({rose('namespaces', seats)}); the joiner killed and its seat "
+              f"taken again ({'; '.join(told)}); both {end}, one recording, the server's, and it "
+              "replays")
     finally:
         for p in client_test.started:
             p.stop()
