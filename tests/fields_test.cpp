@@ -231,7 +231,9 @@ TEST(Fields, EveryFieldMovesTheHashAndTheJson) {
             const bool isView = view.count(p.name) ||
                                 p.name.ends_with(".selected") ||
                                 p.name.starts_with("endButtons.");
-            const bool isId = p.name.ends_with(".id") || p.name == "nextId";
+            // The ids came with version 4, whether a side gave up with version 5.
+            const bool isId =
+                p.name.ends_with(".id") || p.name == "nextId" || p.name == "conceded";
             const bool hashedByName = !unhashed.count(p.name) && (shared ? !isId : !isView);
             if (unhashed.count(p.name)) seenUnhashed.insert(p.name);
             EXPECT_EQ(stateHash(w) != hash, hashedByName) << p.name << " in version " << +version;

@@ -148,11 +148,12 @@ class Server {
     RoomSettings base_;
 };
 
-RoomSettings onScreen(uint32_t seed, uint64_t tickLimit) {
+RoomSettings onScreen(uint32_t seed, uint64_t tickLimit, uint32_t dropWait = kDropWaitSeconds) {
     RoomSettings s;
     s.screen = {1280, 720};
     s.seed = seed;
     s.tickLimit = tickLimit;
+    s.dropWait = dropWait;
     return s;
 }
 
@@ -193,6 +194,11 @@ TEST(Room, TheFirstMessagesAreReadAndTheSeatsTaken) {
     s.difficulty = Difficulty::easy;
     ASSERT_TRUE(Room::parseCreate(RoomPlayer::createMessage(s, "bob"), s, name, why)) << why;
     EXPECT_EQ(s.difficulty, Difficulty::easy);
+    EXPECT_EQ(s.dropWait, kDropWaitSeconds);
+    ASSERT_TRUE(Room::parseCreate("create 1,1 easy cy after=win wait=0", s, name, why)) << why;
+    EXPECT_EQ(s.dropWait, 0u);
+    ASSERT_TRUE(Room::parseCreate("create 1,1 easy cy wait=600", s, name, why)) << why;
+    EXPECT_EQ(s.dropWait, 600u);
     ASSERT_TRUE(Room::parseJoin(RoomPlayer::joinMessage(kCode, "cy.2"), code, name, why)) << why;
     EXPECT_EQ(code, kCode);
     EXPECT_EQ(name, "cy.2");
@@ -207,7 +213,17 @@ TEST(Room, TheFirstMessagesAreReadAndTheSeatsTaken) {
         {"create 01,1 normal ann", "1 to 4 in all"},
         {"create 1,1 insane ann", "no level \"insane\""},
         {"create 1,1 normal an/n", "a name is 1-32"},
-        {"create 1,1 normal", "\"create P0,P1 LEVEL NAME\""},
+        {"create 1,1 normal", "\"create P0,P1 LEVEL NAME [KEY=VALUE...]\""},
+        {"create 1,1 normal ann wait=x",
+         "wait= is the seconds a dropped seat is waited for, 0 to "
+         "600: not \"x\""},
+        {"create 1,1 normal ann wait=601", "0 to 600: not \"601\""},
+        {"create 1,1 normal ann wait=05", "0 to 600: not \"05\""},
+        {"create 1,1 normal ann after=computer", "after= is what comes after the wait: win"},
+        {"create 1,1 normal ann wait=5 wait=6", "the option \"wait\" twice"},
+        {"create 1,1 normal ann colour=red", "no option \"colour\""},
+        {"create 1,1 normal ann wait", "an option is KEY=VALUE: not \"wait\""},
+        {"create 1,1 normal ann =5", "an option is KEY=VALUE"},
         {"join 0123456789ABCDEF ann", "16 hexadecimal digits"},
         {"join 0123 ann", "16 hexadecimal digits"},
         {"join 0123456789abcdef", "\"join CODE NAME\""},
@@ -222,7 +238,7 @@ TEST(Room, TheFirstMessagesAreReadAndTheSeatsTaken) {
 
     // Seats are taken in order; one freed before the start is the next to be taken; a join the
     // room is handed seats its connection too; every seat taken starts the match.
-    Room room(kCode, onScreen(7, kRoomTickLimit), fixtureSizes());
+    Room room(kCode, onScreen(7, kRoomTickLimit, 0), fixtureSizes());
     EXPECT_EQ(room.waitingFor(), (std::vector<uint8_t>{0, 1}));
     std::vector<Outgoing> out = room.seat(1, "ann");
     EXPECT_EQ(to(out, 1), (std::vector<std::string>{"room " + kCode + " 0", "waiting 1"}));
@@ -242,7 +258,7 @@ TEST(Room, TheFirstMessagesAreReadAndTheSeatsTaken) {
     out = room.receive(3, "join " + kCode + " cy");
     ASSERT_TRUE(room.started());
     const std::string start =
-        "start\nseed 7\nscreen 1280x720\nlanguage 0\nrules 4\nplayer 0 bob\nplayer 1 cy";
+        "start\nseed 7\nscreen 1280x720\nlanguage 0\nrules 5\nplayer 0 bob\nplayer 1 cy";
     EXPECT_EQ(to(out, 2), (std::vector<std::string>{start}));
     EXPECT_EQ(to(out, 3), (std::vector<std::string>{"room " + kCode + " 1", start}));
     EXPECT_EQ(room.recording(), start.substr(6) + "\n");
@@ -313,7 +329,7 @@ TEST(Room, CommandsRunInTheFirstOpenTurnInTheirOrder) {
 // A started room of two with three turns run, both machines' hashes in: the fixture of each
 // refusal.
 struct Started {
-    Room room{kCode, onScreen(5, kRoomTickLimit), fixtureSizes()};
+    Room room{kCode, onScreen(5, kRoomTickLimit, 0), fixtureSizes()};
     RoomPlayer ann{fixtureSizes()}, bob{fixtureSizes()};
     Started() {
         deliver(room.seat(1, "ann"));
@@ -464,7 +480,8 @@ TEST(Room, PlayersPlayAMatchToItsEndAndEveryRecordingIsTheRooms) {
     }
 }
 
-// A machine killed mid-match is told to the other at once; the same link takes its seat again:
+// A machine killed mid-match is told to the other at once and waited for; the same link takes its
+// seat again:
 // the new machine catches up with every turn closed (at once, or queued and run in slices),
 // sends the hash of the last alone, and plays on to the end, its recording the room's.
 TEST(Room, ASeatLeftIsToldAndTakenAgainByAMachineThatCatchesUp) {
@@ -482,10 +499,12 @@ TEST(Room, ASeatLeftIsToldAndTakenAgainByAMachineThatCatchesUp) {
             server.step();
         ASSERT_FALSE(server.room->over());
         server.kill(bob);
+        const uint64_t leftAt = server.room->turn();
         while (ann.machine->left().empty())
             server.step();
         EXPECT_EQ(ann.machine->left(), std::vector<uint8_t>{1});
         server.run(3000);
+        EXPECT_EQ(server.room->turn(), leftAt);  // one a side: the room waits for it
         Client& again = server.connect(RoomPlayer::joinMessage(kCode, "bob"), 40, 300);
         again.slice = slice;
         again.machine->queueTurns(slice > 0);
@@ -506,9 +525,85 @@ TEST(Room, ASeatLeftIsToldAndTakenAgainByAMachineThatCatchesUp) {
         // one a turn; and the new machine's person played.
         ASSERT_FALSE(again.hashes.empty());
         const uint64_t first = std::stoull(again.hashes[0].substr(5));
-        EXPECT_GT(first, 320u);
+        EXPECT_GE(first + 1, leftAt);
         EXPECT_EQ(again.hashes.size(), again.machine->turnsRun() - first);
         EXPECT_FALSE(again.sent.empty());
+    }
+}
+
+// In 1 v 1 a dropped seat stops the clock's turns for the room's wait, the other told the
+// seconds left each second; not back by then, its side gives up in the next turn: the other has
+// won there, by a command in the recording that replays.
+TEST(Room, ASeatNotBackInTimeGivesUp) {
+    RoomSettings settings = onScreen(9, kRoomTickLimit);
+    settings.dropWait = 2;
+    Room room(kCode, settings, fixtureSizes());
+    room.seat(1, "ann");
+    room.seat(2, "bob");
+    room.closeTurn();
+    RoomPlayer ann(fixtureSizes());
+    std::vector<std::string> replies;
+    for (const std::string& m :
+         {"room " + kCode + " 0",
+          "start\n" + room.recording().substr(0, room.recording().size() - 1),
+          std::string("turn 0")})
+        ASSERT_TRUE(ann.receive(m, replies)) << ann.error();
+    const auto said = [&](const std::vector<Outgoing>& out) {
+        const std::vector<std::string> bytes = to(out, 1);
+        for (const std::string& b : bytes)
+            EXPECT_TRUE(ann.receive(b, replies)) << ann.error();
+        return bytes;
+    };
+    EXPECT_EQ(said(room.left(2)), (std::vector<std::string>{"left 1", "waiting-for 1 2"}));
+    EXPECT_EQ(ann.waitingForDropped(), (RoomPause{1, 2}));
+    for (int k = 1; k < 20; ++k)
+        EXPECT_EQ(said(room.closeTurn()), k == 10 ? std::vector<std::string>{"waiting-for 1 1"}
+                                                  : std::vector<std::string>{})
+            << k;
+    EXPECT_EQ(room.turn(), 1u);
+    EXPECT_EQ(ann.waitingForDropped(), (RoomPause{1, 1}));
+    EXPECT_EQ(said(room.closeTurn()), (std::vector<std::string>{"turn 1\n10 concede 1", "over 1"}));
+    EXPECT_FALSE(ann.waitingForDropped());
+    ASSERT_TRUE(room.over());
+    EXPECT_EQ(winner(room.referee()->world()), 0);
+    EXPECT_EQ(outcomeFor(ann.match().world(), 0), Outcome::won);
+    EXPECT_NE(room.recording().find("\n10 concede 1\n# side 0 won at tick 10\n"), std::string::npos)
+        << room.recording();
+    EXPECT_EQ(ann.recording(), room.recording());
+    EXPECT_TRUE(replaysToItsEnd(room.recording()));
+}
+
+// Who is waited for: a 1 v 1 seat back in time plays on; a team's seat, or a room without a
+// wait, has the turns go on at once.
+TEST(Room, OnlyAOneVOneRoomWaitsForADroppedSeat) {
+    struct Row {
+        std::array<uint8_t, kSides> people;
+        uint32_t wait;
+        bool waits;
+    };
+    for (const Row& r : {Row{{1, 1}, 60, true}, Row{{2, 1}, 60, false}, Row{{1, 1}, 0, false},
+                         Row{{2, 0}, 60, false}}) {
+        RoomSettings settings = onScreen(9, kRoomTickLimit);
+        settings.people = r.people;
+        settings.dropWait = r.wait;
+        Room room(kCode, settings, fixtureSizes());
+        const Connection seats = r.people[0] + r.people[1];
+        for (Connection c = 1; c <= seats; ++c)
+            room.seat(c, "p" + std::to_string(c));
+        const std::vector<Outgoing> out = room.left(seats);
+        EXPECT_EQ(to(out, 1).size(), r.waits ? 2u : 1u) << int(r.people[0]) << r.wait;
+        for (int k = 0; k < 30; ++k)
+            room.closeTurn();
+        EXPECT_EQ(room.turn(), r.waits ? 0u : 30u);
+        EXPECT_EQ(room.waiting().has_value(), r.waits);
+        if (!r.waits) continue;
+        room.seat(9, "p" + std::to_string(seats));
+        EXPECT_FALSE(room.waiting());
+        EXPECT_EQ(to(room.closeTurn(), 1), std::vector<std::string>{"turn 0"});
+        // Back in time: the wait's end gives nothing up.
+        for (int k = 0; k < 1000; ++k)
+            room.closeTurn();
+        EXPECT_EQ(room.recording().find("concede"), std::string::npos);
     }
 }
 
@@ -629,7 +724,7 @@ TEST(Room, APlantedDesyncIsToldToItsMachineAloneWithinTheTurn) {
 TEST(RoomPlayer, QueuedTurnsRunInSlicesAsTheyWouldHaveRunAtOnce) {
     const std::vector<std::string> messages = {
         "room " + kCode + " 1",
-        "start\nseed 1\nscreen 1280x720\nlanguage 0\nrules 4\nplayer 0 a\nplayer 1 b",
+        "start\nseed 1\nscreen 1280x720\nlanguage 0\nrules 5\nplayer 0 a\nplayer 1 b",
         "turn 0\n0 walk 1 400 300 1",
         "turn 1",
         "turn 2\n20 walk 0 500 500 1\n20 train 1 2 kozkatona",
@@ -677,7 +772,7 @@ TEST(RoomPlayer, QueuedTurnsRunInSlicesAsTheyWouldHaveRunAtOnce) {
 TEST(RoomPlayer, WhatTheServerMayNotSendStopsTheMachine) {
     const std::string seated = "room " + kCode + " 1";
     const std::string start =
-        "start\nseed 1\nscreen 1280x720\nlanguage 0\nrules 4\nplayer 0 a\n"
+        "start\nseed 1\nscreen 1280x720\nlanguage 0\nrules 5\nplayer 0 a\n"
         "player 1 b";
     struct Row {
         std::vector<std::string> messages;  // the last is the one refused
@@ -691,11 +786,11 @@ TEST(RoomPlayer, WhatTheServerMayNotSendStopsTheMachine) {
         {{seated, seated}, "not a seat"},
         {{seated, "waiting x"}, "not a list of players"},
         {{seated, "start\nseed 1\nscreen 1280x720\nlanguage 0\nrules 3"}, "names no player 1"},
-        {{seated, "start\nseed 1\nscreen 1280x720\nlanguage 0\nrules 4\nplayer 0 a"},
+        {{seated, "start\nseed 1\nscreen 1280x720\nlanguage 0\nrules 5\nplayer 0 a"},
          "names no player 1"},
         {{seated, start + "\n0 walk 0 1 1 1"}, "holds more than its header"},
         {{seated,
-          "start\nseed 1\nscreen 1280x720\nlanguage 0\nrules 4\nplayer 0 a\nplayer 1 b "
+          "start\nseed 1\nscreen 1280x720\nlanguage 0\nrules 5\nplayer 0 a\nplayer 1 b "
           "# b"},
          "is not written as it reads"},
         {{seated, start, "turn 1"}, "turn 1 when turn 0 is next"},
@@ -718,6 +813,9 @@ TEST(RoomPlayer, WhatTheServerMayNotSendStopsTheMachine) {
         {{seated, start, "catchup 2 2\n10 walk 0 1 1 1\n0 walk 0 1 1 1"},
          "the catch-up to turn 2: \"0 walk"},
         {{seated, start, "catchup 2 2\n0 dance 0"}, "turn 0: "},
+        {{seated, start, "waiting-for 2 5"}, "not a wait for a player"},
+        {{seated, start, "waiting-for 1 x"}, "not a wait for a player"},
+        {{seated, "waiting-for 1 5"}, "not a message the server sends now"},
     };
     for (const Row& r : rows) {
         RoomPlayer p(fixtureSizes());

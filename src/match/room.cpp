@@ -106,8 +106,35 @@ Room::~Room() = default;
 bool Room::parseCreate(const std::string& bytes, RoomSettings& settings, std::string& name,
                        std::string& error) {
     const auto w = split<std::string>(body(bytes), ' ');
-    if (w.size() != 4 || w[0] != "create")
-        return error = "a room is made by \"create P0,P1 LEVEL NAME\"", false;
+    if (w.size() < 4 || w[0] != "create")
+        return error = "a room is made by \"create P0,P1 LEVEL NAME [KEY=VALUE...]\"", false;
+    RoomSettings asked = settings;
+    std::vector<std::string> keys;
+    for (std::size_t k = 4; k < w.size(); ++k) {
+        const std::size_t at = w[k].find('=');
+        const std::string key = w[k].substr(0, at);
+        const std::string value = at == std::string::npos ? "" : w[k].substr(at + 1);
+        if (at == std::string::npos || key.empty())
+            return error = "an option is KEY=VALUE: not " + quoted(w[k]), false;
+        if (std::find(keys.begin(), keys.end(), key) != keys.end())
+            return error = "the option " + quoted(key) + " twice", false;
+        keys.push_back(key);
+        if (key == "wait") {
+            if (!number(value, asked.dropWait) || asked.dropWait > kMaxDropWaitSeconds)
+                return error = "wait= is the seconds a dropped seat is waited for, 0 to " +
+                               std::to_string(kMaxDropWaitSeconds) + ": not " + quoted(value),
+                       false;
+        } else if (key == "after") {
+            if (value != "win")
+                return error =
+                           "after= is what comes after the wait: win (the other side wins), "
+                           "not " +
+                           quoted(value),
+                       false;
+        } else {
+            return error = "no option " + quoted(key) + " (wait, after)", false;
+        }
+    }
     const auto people = split<std::string_view>(w[1], ',');
     std::array<uint8_t, kSides> count{};
     if (people.size() != kSides || !number(people[0], count[0]) || !number(people[1], count[1]) ||
@@ -119,6 +146,7 @@ bool Room::parseCreate(const std::string& bytes, RoomSettings& settings, std::st
     if (!level)
         return error = "no level " + quoted(w[2]) + " (beginner, easy, normal, hard)", false;
     if (!isPlayerName(w[3])) return error = "a name is 1-32 of A-Za-z0-9:+._-", false;
+    settings = asked;
     settings.people = count;
     settings.difficulty = *level;
     name = w[3];
@@ -211,6 +239,7 @@ std::vector<Outgoing> Room::reseat(Connection c, const std::string& name) {
         return {refusal(c, "the match of room " + code_ + " has begun and no seat is empty")};
     const auto player = static_cast<uint8_t>(free - seats_.begin());
     free->connection = c;
+    if (wait_ && wait_->first == player) wait_.reset();
     free->agrees = true;
     free->thisTurn = 0;
     // Its hash of the last turn it catches up with is compared, and every one after it.
@@ -284,7 +313,16 @@ std::vector<Outgoing> Room::left(Connection c) {
     if (started_) {
         s.connection.reset();
         forget();
-        return toAll("left " + std::to_string(*player));
+        std::vector<Outgoing> out = toAll("left " + std::to_string(*player));
+        // One a side: the other waits for it a while.
+        if (!over_ && !wait_ && settings_.people == std::array<uint8_t, kSides>{1, 1} &&
+            settings_.dropWait > 0) {
+            wait_.emplace(*player, settings_.dropWait * 1000 / kRoomTurnMs);
+            for (Outgoing& o : toAll("waiting-for " + std::to_string(*player) + " " +
+                                     std::to_string(settings_.dropWait)))
+                out.push_back(std::move(o));
+        }
+        return out;
     }
     s = Seat{};
     return toAll(waitingMessage());
@@ -387,8 +425,26 @@ void Room::forget() {
     hashes_.erase(hashes_.begin(), hashes_.lower_bound(oldest));
 }
 
+std::vector<Outgoing> Room::waitTurn() {
+    const uint32_t second = 1000 / kRoomTurnMs;
+    auto& [player, left] = *wait_;
+    if (--left > 0) {
+        if (left % second != 0) return {};
+        return toAll("waiting-for " + std::to_string(player) + " " + std::to_string(left / second));
+    }
+    // Not back in time: its side gives up in the open turn, which closes now.
+    pending_.push_back({openTurn_ * kRoomTurnTicks, player, seats_[player].sequence++,
+                        "concede " + std::to_string(player)});
+    wait_.reset();
+    return {};
+}
+
 std::vector<Outgoing> Room::closeTurn() {
     if (!started_ || over_) return {};
+    if (wait_) {
+        std::vector<Outgoing> out = waitTurn();
+        if (wait_) return out;
+    }
     const uint64_t turn = openTurn_, tick = turn * kRoomTurnTicks;
     // Every command asked for this turn's first tick or before, in the order of the rule.
     const auto due = std::stable_partition(pending_.begin(), pending_.end(),
@@ -495,6 +551,7 @@ bool RoomPlayer::receive(const std::string& bytes, std::vector<std::string>& rep
         std::vector<std::string> commands;
         if (!readTurn(n, {lines.begin() + 1, lines.end()}, commands)) return false;
         turnsQueued_.push_back(std::move(commands));
+        dropWait_.reset();  // the turns go on
         return queue_ || runQueued(turnsQueued_.size(), replies);
     }
     if ((kind == "left" || kind == "back") && words.size() == 2 && started()) {
@@ -505,6 +562,15 @@ bool RoomPlayer::receive(const std::string& bytes, std::vector<std::string>& rep
         if (kind == "left" && at == left_.end())
             left_.insert(std::upper_bound(left_.begin(), left_.end(), p), p);
         if (kind == "back" && at != left_.end()) left_.erase(at);
+        if (kind == "back" && dropWait_ && dropWait_->player == p) dropWait_.reset();
+        return true;
+    }
+    if (kind == "waiting-for" && words.size() == 3 && started() && !overAfter_) {
+        uint32_t seconds = 0;
+        if (!number(words[1], n) || n >= match_->world().rules.players ||
+            !number(words[2], seconds))
+            return fail("not a wait for a player: " + quoted(head));
+        dropWait_ = RoomPause{static_cast<uint8_t>(n), seconds};
         return true;
     }
     if (kind == "catchup" && words.size() == 3 && started() && !overAfter_) {

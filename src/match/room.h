@@ -53,6 +53,10 @@ inline constexpr uint64_t kRoomTickLimit = 3600ull * kTicksPerSecond;
 // How far ahead of the open turn a command may ask to run: a client's input delay is 10 turns at
 // the most.
 inline constexpr uint64_t kRoomAheadTurns = 100;
+// How long a turn of the room's clock is: 100 ms, ten ticks at the game's speed.
+inline constexpr uint32_t kRoomTurnMs = 100;
+// How long a 1 v 1 room waits for a dropped seat by default, and the longest wait a room takes.
+inline constexpr uint32_t kDropWaitSeconds = 60, kMaxDropWaitSeconds = 600;
 // A client's input delay, in turns: where it starts and the most it rises to.
 inline constexpr uint32_t kFirstDelayTurns = 2, kMaxDelayTurns = 10;
 // Commands in time in a row after which the input delay falls by one.
@@ -67,6 +71,9 @@ struct RoomSettings {
     Size screen{1920, 1080};
     uint32_t seed = 0;
     uint64_t tickLimit = kRoomTickLimit;
+    // In 1 v 1, how long the room waits for a seat that dropped (no turn closed meanwhile; 0:
+    // none); if it is not back by then, its side gives up (`concede`) and the other has won.
+    uint32_t dropWait = kDropWaitSeconds;
 };
 
 // What the room keeps when a client's hash differed from the referee's: the player, the turn and
@@ -99,9 +106,11 @@ class Room {
     Room(const Room&) = delete;
     Room& operator=(const Room&) = delete;
 
-    // The first message of a connection that makes a room, "create P0,P1 LEVEL NAME": the
-    // people of each side and the level into `settings` (its screen, seed and tick limit left as
-    // they are), the creator's name into `name`. False with the reason to refuse it.
+    // The first message of a connection that makes a room, "create P0,P1 LEVEL NAME
+    // [KEY=VALUE...]": the people of each side, the level and the options into `settings` (its
+    // screen, seed and tick limit left as they are), the creator's name into `name`. The options:
+    // `wait=SECONDS` (the wait for a dropped seat, 0-600) and `after=win` (what comes after it:
+    // the other side wins). False with the reason to refuse it.
     static bool parseCreate(const std::string& bytes, RoomSettings& settings, std::string& name,
                             std::string& error);
     // "join CODE NAME": the room's code (16 hexadecimal digits) and the name. False with the
@@ -128,15 +137,19 @@ class Room {
     // after it the seat is empty until a join takes it (`left PLAYER` to the others). A
     // connection the room does not know changes nothing.
     std::vector<Outgoing> left(Connection c);
-    // Closes the open turn: every client gets it. Once the match is decided (or at its tick
-    // limit) that turn is its last and `over N` follows it. Nothing before the start or after the
-    // end.
+    // The room's clock, every turn's time (`kRoomTurnMs`): closes the open turn and every client
+    // gets it. Once the match is decided (or at its tick limit) that turn is its last and `over N`
+    // follows it. Nothing before the start or after the end. While the room waits for a dropped
+    // seat it closes nothing, and says the seconds left every second (`waiting-for PLAYER S`);
+    // at the end of the wait the seat's side gives up in the open turn.
     std::vector<Outgoing> closeTurn();
 
     bool started() const { return started_; }
     bool over() const { return over_; }
     // The turn now open (the number of turns closed).
     uint64_t turn() const { return openTurn_; }
+    // The dropped player the room waits for, and the clock's turns of the wait left.
+    const std::optional<std::pair<uint8_t, uint32_t>>& waiting() const { return wait_; }
     // The seats a connection holds, and the player whose seat `c` holds.
     std::size_t connected() const;
     std::optional<uint8_t> playerOf(Connection c) const;
@@ -177,6 +190,8 @@ class Room {
     std::vector<Outgoing> toAll(const std::string& bytes) const;
     std::string waitingMessage() const;
     std::vector<Outgoing> command(uint8_t player, const std::vector<std::string>& words);
+    // The clock's turn while the room waits for a dropped seat.
+    std::vector<Outgoing> waitTurn();
     std::vector<Outgoing> hash(uint8_t player, const std::vector<std::string>& words);
     // Drops the referee's hashes every client still connected has compared.
     void forget();
@@ -196,6 +211,7 @@ class Room {
     uint64_t openTurn_ = 0;
     std::optional<uint64_t> lastTurn_;  // the turn the match ends with
     bool started_ = false, over_ = false;
+    std::optional<std::pair<uint8_t, uint32_t>> wait_;
     std::vector<std::string> desyncs_;
     std::vector<RoomDesync> evidence_;
 };
@@ -221,8 +237,7 @@ struct RoomLink {
 // they come in time), sends its hash after every turn, and writes the same recording as the
 // server.
 //
-// Still to come (the accessors are here, and say nothing yet): the wait for a dropped seat, the
-// pause and the link figures.
+// Still to come (the accessors are here, and say nothing yet): the pause and the link figures.
 class RoomPlayer {
   public:
     explicit RoomPlayer(const LoadedSizes& sizes);

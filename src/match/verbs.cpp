@@ -180,6 +180,8 @@ bool applyCommand(World& w, MatchHost&, const Words& a, std::string& error, uint
             c.target = number();
             c.unit = *unitKindFrom(a[next++]);
             break;
+        case CommandArgs::none:
+            break;
     }
     while (next < a.size())
         c.ids.push_back(number());
@@ -271,9 +273,8 @@ const std::vector<VerbSpec>& table() {
         const ArgSpec ids{ArgSpec::ids, 1, UINT32_MAX};
         const ArgSpec moreIds{ArgSpec::moreIds, 1, UINT32_MAX};
         for (const CommandRow& row : commandRows()) {
-            const auto verb =
-                static_cast<Verb>(static_cast<uint8_t>(kFirstCommandVerb) +
-                                  static_cast<uint8_t>(row.kind));
+            const auto verb = static_cast<Verb>(static_cast<uint8_t>(kFirstCommandVerb) +
+                                                static_cast<uint8_t>(row.kind));
             std::vector<ArgSpec> args{player};
             switch (argsOf(row.kind)) {
                 case CommandArgs::pointAndUnits:
@@ -284,11 +285,14 @@ const std::vector<VerbSpec>& table() {
                     args.insert(args.end(), {id, ids});
                     break;
                 case CommandArgs::kindAndPoint:
-                    args.insert(args.end(), {{ArgSpec::word, 0, 0, plainBuildingKinds()}, onMap,
-                                             onMap, moreIds});
+                    args.insert(
+                        args.end(),
+                        {{ArgSpec::word, 0, 0, plainBuildingKinds()}, onMap, onMap, moreIds});
                     break;
                 case CommandArgs::buildingAndKind:
                     args.insert(args.end(), {id, {ArgSpec::word, 0, 0, plainUnitKinds()}});
+                    break;
+                case CommandArgs::none:
                     break;
             }
             out.push_back({verb, commandName(row.kind), std::move(args), false, applyCommand,
@@ -420,8 +424,8 @@ const VerbSpec* checkVerb(const std::vector<std::string>& w, std::string& error,
     const bool listed = last == ArgSpec::ids || last == ArgSpec::moreIds;
     const std::size_t fewest = spec->args.size() + (last == ArgSpec::moreIds ? 0 : 1);
     if (listed && w.size() > spec->args.size() + kMaxCommandIds)
-        return error = filled(Text::msgTooManyIds, language,
-                              {{"n", std::to_string(kMaxCommandIds)}}),
+        return error =
+                   filled(Text::msgTooManyIds, language, {{"n", std::to_string(kMaxCommandIds)}}),
                nullptr;
     if (listed ? w.size() < fewest : w.size() != spec->args.size() + 1)
         return error = filled(Text::msgTakesValues, language,

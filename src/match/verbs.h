@@ -43,7 +43,9 @@ enum class Verb : uint8_t {
     place,
     train,
     untrain,
-    rally
+    rally,
+    // from rules version 5
+    concede
 };
 inline constexpr Verb kFirstCommandVerb = Verb::walk;
 
@@ -55,8 +57,8 @@ struct ArgSpec {
         word,    // one of `words`
         field,   // a field's name, then its value (checked together by the field descriptions)
         value,
-        ids,     // one or more ids (whole numbers from lo to hi) to the end of the line, at most
-                 // kMaxCommandIds of them
+        ids,      // one or more ids (whole numbers from lo to hi) to the end of the line, at most
+                  // kMaxCommandIds of them
         moreIds,  // the same, none or more
 
     } kind;

@@ -2,6 +2,7 @@
 // did at once, now at the tick the command runs, on what is still there then.
 #include "sim/commands.h"
 
+#include "sim/outcome.h"
 #include "world/create.h"
 #include "world/spatial.h"
 #include "world/texts.h"
@@ -195,6 +196,17 @@ void applyRally(World& w, const PlayerCommand& c) {
     }
 }
 
+// ---- concede: the giver's side gives up
+// A side gives up once: after a side has, the match is decided.
+std::optional<Text> checkConcede(const World& w, const PlayerCommand&) {
+    if (w.conceded) return Text::refusedDecided;
+    return std::nullopt;
+}
+void applyConcede(World& w, const PlayerCommand& c) {
+    w.conceded = static_cast<uint8_t>(w.conceded | (1u << sideOf(w, c)));
+    checkOutcome(w);
+}
+
 constexpr CommandRow kRows[] = {
     {CommandKind::walk, 4, false, 40, checkToPoint, applyWalk},
     {CommandKind::attack, 4, false, 20, checkToPoint, applyAttack},
@@ -205,6 +217,7 @@ constexpr CommandRow kRows[] = {
     {CommandKind::train, 4, false, 20, checkTrain, applyTrain},
     {CommandKind::untrain, 4, false, 5, checkTrain, applyUntrain},
     {CommandKind::rally, 4, false, 5, checkRally, applyRally},
+    {CommandKind::concede, 5, false, 1, checkConcede, applyConcede},
 };
 consteval bool rowsInOrder() {
     for (std::size_t k = 0; k < std::size(kRows); ++k)

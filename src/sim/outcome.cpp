@@ -7,6 +7,9 @@ inline constexpr int32_t kEndButtonWidth = 150;
 inline constexpr int32_t kEndButtonHeight = 40;
 
 Outcome outcomeFor(const World& w, uint8_t side) {
+    // A side that gave up has lost, and the other has won, whatever stands on the field.
+    if (w.conceded & (1u << side)) return Outcome::lost;
+    if (w.conceded) return Outcome::won;
     bool mine = false, others = false;
     for (const Tpuffancsok& u : w.units)
         (u.side == side ? mine : others) = true;

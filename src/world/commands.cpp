@@ -19,6 +19,7 @@ constexpr Named kNamed[] = {
     {CommandKind::train, "train", CommandArgs::buildingAndKind},
     {CommandKind::untrain, "untrain", CommandArgs::buildingAndKind},
     {CommandKind::rally, "rally", CommandArgs::pointAndBuildings},
+    {CommandKind::concede, "concede", CommandArgs::none},
 };
 consteval bool namedInOrder() {
     for (std::size_t k = 0; k < std::size(kNamed); ++k)
@@ -62,6 +63,8 @@ std::string commandText(const PlayerCommand& c) {
         case CommandArgs::buildingAndKind:
             add(c.target);
             out.append(" ").append(toString(c.unit));
+            break;
+        case CommandArgs::none:
             break;
     }
     for (uint32_t id : c.ids)

@@ -13,6 +13,7 @@
 //                         (KIND: foepulet, lakohaz, laktanya, lezertorony)
 //   train P BUILDING KIND / untrain ...   one more or one fewer to train (puffancs, kozkatona)
 //   rally P X Y BUILDING...   the buildings' rally point
+//   concede P             the player's side gives up: the other has won (rules version 5)
 //
 // P is the player who gave it; kinds are named by their plain names and mean the player's side's.
 #pragma once
@@ -27,11 +28,22 @@
 
 namespace skirmish {
 
-enum class CommandKind : uint8_t { walk, attack, chase, build, demolish, place, train, untrain, rally };
+enum class CommandKind : uint8_t {
+    walk,
+    attack,
+    chase,
+    build,
+    demolish,
+    place,
+    train,
+    untrain,
+    rally,
+    concede
+};
 inline constexpr CommandKind kCommandKinds[] = {
-    CommandKind::walk,     CommandKind::attack, CommandKind::chase,
-    CommandKind::build,    CommandKind::demolish, CommandKind::place,
-    CommandKind::train,    CommandKind::untrain,  CommandKind::rally};
+    CommandKind::walk,     CommandKind::attack, CommandKind::chase, CommandKind::build,
+    CommandKind::demolish, CommandKind::place,  CommandKind::train, CommandKind::untrain,
+    CommandKind::rally,    CommandKind::concede};
 
 // What the words after a command's player are.
 enum class CommandArgs : uint8_t {
@@ -40,6 +52,7 @@ enum class CommandArgs : uint8_t {
     kindAndPoint,       // KIND X Y ID...: a building kind, then none or more units
     buildingAndKind,    // ID KIND: a unit kind
     pointAndBuildings,  // X Y ID...
+    none,               // nothing after the player
 };
 
 // The most ids one command names: a selection larger than this is given as several commands
@@ -49,11 +62,11 @@ inline constexpr std::size_t kMaxCommandIds = 256;
 struct PlayerCommand {
     CommandKind kind = CommandKind::walk;
     uint8_t player = 0;
-    int32_t x = 0, y = 0;    // the map point of walk, attack, place and rally
-    uint32_t target = 0;     // chase: a unit; build, demolish, train, untrain: a building
+    int32_t x = 0, y = 0;  // the map point of walk, attack, place and rally
+    uint32_t target = 0;   // chase: a unit; build, demolish, train, untrain: a building
     BuildingKind building = BuildingKind::foepulet;  // place: a plain kind
     UnitKind unit = UnitKind::puffancs;              // train, untrain: a plain kind
-    std::vector<uint32_t> ids;  // the units it orders (rally: the buildings)
+    std::vector<uint32_t> ids;                       // the units it orders (rally: the buildings)
     bool operator==(const PlayerCommand&) const = default;
 };
 

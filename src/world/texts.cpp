@@ -500,6 +500,7 @@ constexpr Row kTexts[] = {
      "That place is off the battlefield"},
     {Text::refusedCannotTrain, "refusedCannotTrain", "Ez az épület ezt nem képzi ki",
      "That building cannot train it"},
+    {Text::refusedDecided, "refusedDecided", "A meccs már eldőlt", "The match is decided already"},
     {Text::msgNoSuchPlayer, "msgNoSuchPlayer", "nincs {player}. játékos: a meccsnek {players} van",
      "there is no player {player}: the match has {players}"},
     {Text::msgPlayerSide, "msgPlayerSide", "„{word}” nem oldal: 0 vagy 1 lehet",

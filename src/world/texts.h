@@ -18,7 +18,7 @@ namespace skirmish {
 
 // The names in rows, as the table lists them.
 // clang-format off
-enum class Text : uint8_t {
+enum class Text : uint16_t {
     // the game's
     exitButton, confirmCaption, confirmQuestion, yes, no, victory, lost, noTownHall, paused, speed,
     recordingLost, replay, replayEnded, replayPaused, resuming, reading, jumping, escCancel,
@@ -66,6 +66,7 @@ enum class Text : uint8_t {
     msgReplayStopped, msgLinkRange, msgLinkSteps, msgLinkChoices,
     // a command the rules refused, said to the person who gave it; a command line's words
     refusedGone, refusedNotYours, refusedYours, refusedPlaceTaken, refusedOffMap, refusedCannotTrain,
+    refusedDecided,
     msgNoSuchPlayer, msgPlayerSide, msgPlayerName, msgTooManyPlayers, msgTooManyIds,
     // whose the match is: the summary's sides against a person and over the whole field, the
     // view a recording is watched from

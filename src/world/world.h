@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "geometry/geometry.h"
-#include "world/pictures.h"
 #include "world/commands.h"
+#include "world/pictures.h"
 #include "world/records.h"
 #include "world/spatial_index.h"
 
 namespace skirmish {
 
-enum class Text : uint8_t;  // world/texts.h
+enum class Text : uint16_t;  // world/texts.h
 
 struct Point {
     int32_t x = 0;
@@ -223,7 +223,7 @@ inline constexpr uint8_t kFirstRulesVersion = 1;
 inline constexpr uint8_t kRulesVersion = 3;  // the version a new match of one person is played by
 // The newest version the game knows: a match of several people is played by it (a person alone
 // may choose it too).
-inline constexpr uint8_t kLatestRulesVersion = 4;
+inline constexpr uint8_t kLatestRulesVersion = 5;
 
 // Every change of the rules since the first version, by name, with the version it came with: a
 // rule asks `rules.has(Change::heldScroll)`, never for a bare version number, and a new version
@@ -248,6 +248,9 @@ enum class Change : uint8_t {
                // buildings by stable ids (`id`, `nextId`); each person's view is out of the state
     sides,     // each side is played by people or by the computer (the header's players): a
                // person's side starts with two workers and a foundation in its corner
+    // version 5
+    concede,  // a side may give up (the command `concede P`): the other has won at that tick
+              // (`conceded`)
 };
 struct ChangeRow {
     Change change;
@@ -268,6 +271,7 @@ inline constexpr ChangeRow kChanges[] = {
     {Change::easyNeverRests, 3, "easyNeverRests"},
     {Change::commands, 4, "commands"},
     {Change::sides, 4, "sides"},
+    {Change::concede, 5, "concede"},
 };
 // The table is in the enum's order, each version's rows after the last's, none past the newest.
 consteval bool changesInOrder() {
@@ -358,6 +362,8 @@ struct World {
     // The id the next unit or building is born with (from rules version 4 in the state): every
     // record keeps its id for life, so the lists stay in the order of their ids.
     uint32_t nextId = 1;
+    // The sides that gave up, a bit each (from rules version 5 in the state).
+    uint8_t conceded = 0;
     std::vector<Tgombok> buttons;
     int32_t unitCount = 0;
     int32_t buildingCount = 0;
