@@ -167,8 +167,9 @@ int playRoomGame(const RoomGame& game, const LoadedSizes& sizes, Screen& screen,
             session.shown();
             redraw = false;
         }
+        // A catch-up runs on without waiting; live, the next tick or an event wakes the loop.
         const int ms = static_cast<int>(session.msToNextTick());
-        if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
+        if (ms > 0 && !room.catchingUp()) SDL_WaitEventTimeout(nullptr, ms);
     }
     if (begun) SDL_RenderSetLogicalSize(screen.renderer, size.w, size.h);
     if (room.session()) room.session()->finish();
