@@ -3,7 +3,7 @@
 
     python3 tests/faults_test.py --sim build/test/skirmish-sim --server build/test/skirmish-server
                                  --assets build/test/assets [--ticks 2000] [--out DIR]
-                                 [--only stopped,held,namespaces]
+                                 [--only stopped,held,slow,namespaces]
 
 Each case is a room of two runners (each seat the reference player) played to the server's
 --ticks, as tests/client_test.py plays one, and must end as that one does: both seats with
@@ -15,6 +15,9 @@ referee saw differ, and the recording replaying to its end hash. The faults:
   one ran those turns after it was let go (it caught up);
 - held: the server holds every message to and from each client 150 ms and up to 50 ms more
   (--hold 150:50): both seats' input delays rise from where they start;
+- slow: the server holds the joiner's messages alone, 200 ms each way (--hold-only): every
+  command of the other seat runs at the tick it asked and its input delay stays where it starts
+  or lower, while the slow seat's rises (a slow link delays only its own player's commands);
 - namespaces: real TCP over a slow, lossy link: the server in a network namespace of its own, the
   runners in another, joined by two vde_switch taps through wirefilter delaying each packet 150 ms,
   and nftables in both dropping 5 % of the TCP packets that come in; the joining seat's runner is
@@ -184,6 +187,44 @@ def rose(name, seats):
     return ", ".join(said)
 
 
+def lateness(times):
+    """How many of a seat's commands ran after the tick it asked, of how many."""
+    ran = {}
+    for what, _, rest in times:
+        if what == "ran":
+            _, tick, words = rest.split(" ", 2)
+            ran.setdefault(words, []).append(int(tick))
+    late = given = 0
+    taken = {}
+    for what, _, rest in times:
+        if what == "gave":
+            tick, words = rest.split(" ", 1)
+            k = taken[words] = taken.get(words, -1) + 1
+            if k < len(ran.get(words, [])):
+                given += 1
+                late += ran[words][k] > int(tick)
+    return late, given
+
+
+def slow(a, out):
+    """One seat's link slow, the other's not: only the slow seat's commands wait longer."""
+    # The joiner's is the second WebSocket to open: 200 ms each way, a 400 ms round trip.
+    server = start_server(a, out, "slow", ["--hold", "200", "--hold-only", "2"])
+    end, (fast, slowed), _ = play(a, out, "slow", server)
+    server[0].stop()
+    late, given = lateness(fast)
+    if late or max(delays(fast)) > 2:
+        raise Failure(f"slow: {late} of the fast seat's {given} commands ran late and its input "
+                      f"delay went {delays(fast)!r}: the other's slow link slowed it")
+    d = delays(slowed)
+    if max(d) <= 2:
+        raise Failure(f"slow: the slow seat's input delay went {d!r}, not up to the 3 or more "
+                      "turns its round trip needs")
+    print(f"one seat's link held 200 ms each way: every one of the other's {given} commands ran "
+          f"at the tick it asked, its input delay at most {max(delays(fast))} turns; the slow "
+          f"seat's rose to {max(d)}; both {end}, one recording, the server's, and it replays")
+
+
 def held(a, out):
     """Every message held on its way: the match is whole and the input delays rise."""
     server = start_server(a, out, "held", ["--hold", "150:50"])
@@ -338,7 +379,7 @@ def namespaces(a, out):
         ns.remove()
 
 
-CASES = {"stopped": stopped, "held": held, "namespaces": namespaces}
+CASES = {"stopped": stopped, "held": held, "slow": slow, "namespaces": namespaces}
 
 
 def main():

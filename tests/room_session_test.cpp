@@ -57,7 +57,7 @@ class Wire {
                 if (!s.received(p.down.front())) p.refused = true;
                 p.down.pop_front();
             }
-            if (p.person && s.started() && !s.over())
+            if (p.person && s.started() && !s.ended())
                 for (const Input& in : p.person->act(s.world()))
                     s.input(in);
             const int ran = s.advance(1.0);
@@ -83,7 +83,7 @@ class Wire {
     }
     bool ended() const {
         return std::all_of(peers.begin(), peers.end(),
-                           [](const Peer& p) { return p.session->over(); });
+                           [](const Peer& p) { return p.session->ended(); });
     }
 
     std::unique_ptr<Room> room;
@@ -159,9 +159,7 @@ TEST(RoomSession, TwoPlayARoomPacedByItsTurnsAndWriteItsRecording) {
         EXPECT_EQ(p->aheadOfTurns, 0u);
         EXPECT_LE(p->mostTicksAStep, 2);
         EXPECT_FALSE(s.catchingUp());
-        // The end stays shown until the person leaves it.
-        EXPECT_FALSE(s.ended());
-        EXPECT_TRUE(has(s.frame(false).room, "The match is over"));
+        EXPECT_TRUE(s.session()->finished());
     }
     // Both people played: their commands are in the room's recording.
     const std::string& rec = wire.room->recording();

@@ -30,6 +30,9 @@ constexpr OptionSpec kServerOptions[] = {
     {"--hold", OptionKind::text, "MS[:JITTER]",
      "for tests of slow links: every message to and from each client waits MS ms and up to "
      "JITTER ms more on the way, in its connection's order"},
+    {"--hold-only", OptionKind::number, "K",
+     "with --hold: the K-th WebSocket connection to open is the only one held (from 1)", 1,
+     UINT32_MAX},
     {"--ticks", OptionKind::number, "N",
      "every room's match ends at tick N, decided or not (an hour of play when not given)", 1,
      kRoomTickLimit},
@@ -37,7 +40,7 @@ constexpr OptionSpec kServerOptions[] = {
 
 std::string usage() {
     return "usage: skirmish-server [--port P] [--lan] [--site DIR] [--matches DIR] [--assets DIR]\n"
-           "                       [--hold MS[:JITTER]]\n"
+           "                       [--hold MS[:JITTER] [--hold-only K]]\n"
            "                       [--stop-with-stdin] [--ticks N]\n"
            "       skirmish-server --help | --version\n" +
            optionHelp(kServerOptions);
@@ -88,6 +91,15 @@ int main(int argc, char** argv) {
                      "from 0 to %u (skirmish-server --help lists the options)\n",
                      given.text("--hold").c_str(), kMaxHoldMs);
         return 2;
+    }
+    if (given.has("--hold-only")) {
+        if (!given.has("--hold")) {
+            std::fprintf(stderr,
+                         "skirmish-server: --hold-only goes with --hold (skirmish-server --help "
+                         "lists the options)\n");
+            return 2;
+        }
+        s.hold.only = given.number("--hold-only");
     }
     if (given.has("--ticks")) s.tickLimit = given.number("--ticks");
     s.matches = given.has("--matches") ? given.text("--matches") : "matches";

@@ -154,7 +154,7 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
         queued_ += bytes.size();
         if (queued_ > kMaxQueuedBytes) return drop();
         closing_ = close;
-        if (hub_.hold().any()) return hold(heldOut_, bytes, close);
+        if (held()) return hold(heldOut_, bytes, close);
         queue_.push_back({bytes, close});
         if (!writing_) writeNext();
     }
@@ -198,8 +198,14 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
         tokens_ -= 1;
         spoke_ = true;
         firstWord_.cancel();
-        if (hub_.hold().any()) return hold(heldIn_, bytes, false);
+        if (held()) return hold(heldIn_, bytes, false);
         hub_.received(id_, bytes);
+    }
+
+    // Whether this connection's link is a test's slow one.
+    bool held() const {
+        const LinkHold& h = hub_.hold();
+        return h.any() && (h.only == 0 || h.only == id_);
     }
 
     // A test's slow link: the message goes on after the hold and its jitter, never before the

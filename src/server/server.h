@@ -22,9 +22,10 @@ inline constexpr int kMaxMessagesPerSecond = 200;
 // For tests of slow links: every message to and from each client waits `ms` and up to
 // `jitterMs` more on the way (drawn from a generator seeded by the connection's number), each
 // connection's messages in the order they came, as TCP keeps them. The WebSocket's own pings are
-// not held.
+// not held. With `only`, the only connection held is the `only`-th WebSocket to open (from 1).
 struct LinkHold {
     uint32_t ms = 0, jitterMs = 0;
+    uint64_t only = 0;  // 0: every connection
     bool any() const { return ms != 0 || jitterMs != 0; }
 };
 // The longest hold a test may ask for, each way (and as much jitter again).
