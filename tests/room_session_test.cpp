@@ -28,6 +28,7 @@ struct Peer {
     std::optional<ReferencePlayer> person;
     std::deque<std::string> down;
     bool held = false;
+    bool gone = false;          // its connection closed: nothing reaches it, it sends nothing
     int mostTicksAStep = 0;     // the most ticks one advance ran
     uint64_t aheadOfTurns = 0;  // ticks run past the turns heard (never any)
     bool refused = false;
@@ -52,12 +53,13 @@ class Wire {
     void step() {
         ++now;
         for (Peer& p : peers) {
+            if (p.gone) continue;
             RoomSession& s = *p.session;
             while (!p.held && !p.down.empty()) {
                 if (!s.received(p.down.front())) p.refused = true;
                 p.down.pop_front();
             }
-            if (p.person && s.started() && !s.ended())
+            if (p.person && s.started() && !s.over())
                 for (const Input& in : p.person->act(s.world()))
                     s.input(in);
             const int ran = s.advance(1.0);
@@ -72,6 +74,11 @@ class Wire {
         }
         if (room && room->started() && clockRuns && now % 100 == 0) post(room->closeTurn());
     }
+    // The peer's connection is gone at once (the window killed).
+    void drop(Peer& p) {
+        p.gone = true;
+        post(room->left(p.id));
+    }
     // Until every session has ended, or `ms` have passed.
     void run(uint64_t ms) {
         for (const uint64_t end = now + ms; now < end && !ended();)
@@ -83,7 +90,7 @@ class Wire {
     }
     bool ended() const {
         return std::all_of(peers.begin(), peers.end(),
-                           [](const Peer& p) { return p.session->ended(); });
+                           [](const Peer& p) { return p.gone || p.session->over(); });
     }
 
     std::unique_ptr<Room> room;
@@ -159,7 +166,9 @@ TEST(RoomSession, TwoPlayARoomPacedByItsTurnsAndWriteItsRecording) {
         EXPECT_EQ(p->aheadOfTurns, 0u);
         EXPECT_LE(p->mostTicksAStep, 2);
         EXPECT_FALSE(s.catchingUp());
-        EXPECT_TRUE(s.session()->finished());
+        // The end stays shown until the person leaves it.
+        EXPECT_FALSE(s.ended());
+        EXPECT_TRUE(has(s.frame(false).room, "The match is over"));
     }
     // Both people played: their commands are in the room's recording.
     const std::string& rec = wire.room->recording();
@@ -246,6 +255,48 @@ TEST(RoomSession, AHeldBackLinkCatchesUpInSlicesQuietlyAndShowsItsProgress) {
     EXPECT_NE(progress.front(), progress.back());
     wire.run(60000);
     EXPECT_EQ(s.recording(), wire.room->recording());
+}
+
+TEST(RoomSession, ADroppedPlayerIsWaitedForAndTakesItsSeatAgainByCatchingUpInSlices) {
+    RoomSettings settings = small(60000);
+    settings.dropWait = 30;
+    Wire wire(settings);
+    Peer& ann = wire.connect(creating(), 300);
+    Peer& bob = wire.connect(joining(), 300);
+    wire.runFor(30000);
+    RoomSession& a = *ann.session;
+    ASSERT_TRUE(a.started());
+    // Bob's window is gone: Ann's says so at once, and who the room waits for and how long.
+    wire.drop(bob);
+    wire.runFor(1);
+    EXPECT_TRUE(has(a.frame(false).room, "bob left the match"));
+    wire.runFor(2500);
+    EXPECT_TRUE(has(a.frame(false).room, "Waiting for bob (28 s left)"))
+        << ::testing::PrintToString(a.frame(false).room);
+    EXPECT_FALSE(has(a.frame(false).room, "Waiting for the server"));  // the room's wait, said
+    // Bob takes his seat again by his name: a new session catches up on the 300 turns so far in
+    // slices of a frame's work, then plays on with Ann, who hears he is back.
+    Peer& again = wire.connect(joining(), 300);
+    RoomSession& b = *again.session;
+    int slices = 0;
+    uint64_t mostSlice = 0;
+    while (!b.started() || b.catchingUp() || slices == 0) {
+        const uint64_t before = b.started() ? b.world().tick : 0;
+        wire.step();
+        if (b.started()) mostSlice = std::max(mostSlice, b.world().tick - before), ++slices;
+        ASSERT_LT(wire.now, 40000u);
+    }
+    EXPECT_GE(slices, 2);
+    EXPECT_EQ(mostSlice, static_cast<uint64_t>(kCatchUpSliceTicks));
+    EXPECT_GT(b.world().tick, 2900u);
+    EXPECT_TRUE(has(a.frame(false).room, "bob is back"));
+    EXPECT_FALSE(has(a.frame(false).room, "left the match"));
+    wire.runFor(static_cast<uint64_t>(kBackShownMs) + 100);
+    EXPECT_FALSE(has(a.frame(false).room, "is back"));
+    wire.run(60000);
+    EXPECT_TRUE(b.over());
+    EXPECT_EQ(b.recording(), wire.room->recording());
+    EXPECT_EQ(a.recording(), wire.room->recording());
 }
 
 TEST(RoomSession, ARefusalOrALostConnectionIsSaid) {
