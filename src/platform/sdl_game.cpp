@@ -29,6 +29,7 @@
 #include "session/help.h"
 #include "session/watcher.h"
 #include "ui/screen.h"
+#include "world/texts.h"
 
 namespace skirmish {
 namespace {
@@ -88,6 +89,53 @@ RoomGame roomGame(const GameOptions& options, const ServerLink& link, bool creat
     return game;
 }
 
+// Where ./play --server starts the match server unless told another port.
+constexpr uint16_t kPlayServerPort = 8080;
+
+// The server the card's "Play a friend" makes its room on: --server's, else SKIRMISH_SERVER's,
+// else the one ./play --server starts on this machine (`guessed`). A link that is not a
+// server's: nothing, with why in `note`.
+std::optional<ServerLink> friendServer(const GameOptions& options, std::string& note,
+                                       bool& guessed) {
+    guessed = false;
+    if (options.server) return options.server;
+    const char* named = std::getenv("SKIRMISH_SERVER");
+    if (!named || !*named) {
+        guessed = true;
+        return ServerLink{"127.0.0.1", kPlayServerPort, {}, false};
+    }
+    std::string error;
+    std::optional<ServerLink> link = parseServerLink(named, error);
+    if (link && !link->code.empty()) error = "SKIRMISH_SERVER names a room, not a server";
+    if (!link || !link->code.empty()) {
+        note = "SKIRMISH_SERVER: " + error;
+        return std::nullopt;
+    }
+    return link;
+}
+
+// The room of the link pasted; nothing, with why in `note`, when it is none.
+std::optional<ServerLink> roomLink(const std::string& pasted, uint8_t language, std::string& note) {
+    std::string error;
+    // A link copied from a message often comes with a space or a line break around it.
+    const std::size_t from = pasted.find_first_not_of(" \t\r\n");
+    const std::string trimmed =
+        from == std::string::npos
+            ? std::string()
+            : pasted.substr(from, pasted.find_last_not_of(" \t\r\n") + 1 - from);
+    if (trimmed.empty()) {
+        note = text(Text::cardJoinPaste, language);
+        return std::nullopt;
+    }
+    std::optional<ServerLink> link = parseServerLink(trimmed, error);
+    if (link && link->code.empty()) error = "it names a server, not a room (no ?join=)";
+    if (!link || link->code.empty()) {
+        note = filled(Text::cardBadLink, language, {{"why", error}});
+        return std::nullopt;
+    }
+    return link;
+}
+
 // A match played in the window until it is closed; the hints' mark follows a win played here.
 // The exit status: 1 when the recording could not be written whole.
 int playSession(Match match, const GameOptions& options, Recorder& recorder, Screen& screen,
@@ -118,6 +166,7 @@ int cardGame(const GameOptions& options, const PictureFiles& pictures, Screen& s
              bool fullScreen) {
     StartCard card;
     card.language = options.language.value_or(desktopLanguage().value_or(0));
+    card.rooms = true;
     const std::filesystem::path folder = keptMatchesFolder();
     card.folder = folder.string();
     const auto help = [&](uint8_t language) {
@@ -142,6 +191,23 @@ int cardGame(const GameOptions& options, const PictureFiles& pictures, Screen& s
         card.note.clear();
         if (leaves.kind == CardLeaves::quit) return 0;
         std::string error;
+        if (leaves.kind == CardLeaves::friendRoom || leaves.kind == CardLeaves::joinRoom) {
+            // A friend's room, then the card again; what went wrong is said on it.
+            const bool create = leaves.kind == CardLeaves::friendRoom;
+            bool guessed = false;
+            const std::optional<ServerLink> link =
+                create ? friendServer(options, card.note, guessed)
+                       : roomLink(leaves.path, card.language, card.note);
+            if (!link) continue;
+            RoomGame game = roomGame(options, *link, create);
+            game.language = card.language;
+            // No server here where ./play --server starts one: the card says how to have one.
+            if (playRoomGame(game, pictures.sizes(), screen, size, &card.note) != 0 && guessed)
+                card.note +=
+                    std::string(" · ") + std::string(text(Text::cardNoServer, card.language));
+            if (screen.closed) return 0;
+            continue;
+        }
         if (leaves.kind == CardLeaves::watch) {
             // Shown at its own screen's size, scaled to the window, then the card again.
             WatchOpening opening;

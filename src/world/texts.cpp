@@ -556,6 +556,13 @@ constexpr Row kTexts[] = {
      "Copy your friend's link, then click here (or Ctrl+V)"},
     {Text::cardLinkCopied, "cardLinkCopied", "A link a vágólapon", "The link is on the clipboard"},
     {Text::cardBadLink, "cardBadLink", "Nem szobalink: {why}", "Not a room's link: {why}"},
+    {Text::cardNoServer, "cardNoServer",
+     "Nincs meccsszerver ezen a gépen: a ./play --server elindít egyet; vagy add meg a "
+     "barátodét: --server LINK (vagy SKIRMISH_SERVER)",
+     "No match server on this machine: ./play --server starts one; or name your friend's with "
+     "--server LINK (or SKIRMISH_SERVER)"},
+    {Text::roomOver, "roomOver", "A meccsnek vége (Esc: kilépés)",
+     "The match is over (Esc: leave)"},
     {Text::pageFriendNeedsServer, "pageFriendNeedsServer",
      "Ennek az oldalnak a szerverén nincsenek szobák: a ./play --server elindítja a "
      "meccsszervert, és a linkje ezt az oldalt nyitja meg szobákkal.",
