@@ -717,6 +717,60 @@ TEST(Room, APlantedDesyncIsToldToItsMachineAloneWithinTheTurn) {
     EXPECT_NE(parted, room);
 }
 
+// A server of many rooms sends each turn before its referee runs it: the two halves say what
+// closeTurn says, in the same order (the turn, then `over` after the last), and the turn's
+// message is out before any of its ticks has run. Whatever comes in between (a hash of the turn
+// just sent) runs the referee first, so it is compared, not taken for late.
+TEST(Room, ATurnIsSentBeforeItsRefereeRunsAndSaysWhatClosingItSays) {
+    Room whole(kCode, onScreen(6, 50), fixtureSizes()),
+        halves(kCode, onScreen(6, 50), fixtureSizes());
+    for (Room* room : {&whole, &halves}) {
+        room->seat(1, "ann");
+        room->seat(2, "bob");
+        EXPECT_TRUE(room->receive(1, "cmd 20 walk 0 400 300 9999").empty());
+    }
+    RoomPlayer ann(fixtureSizes());
+    std::vector<std::string> replies;
+    ASSERT_TRUE(ann.receive("room " + kCode + " 0", replies));
+    ASSERT_TRUE(ann.receive("start\n" + halves.recording().substr(0, halves.recording().size() - 1),
+                            replies));
+    for (uint64_t turn = 0; !halves.over(); ++turn) {
+        ASSERT_LT(turn, 5u);
+        const std::vector<Outgoing> closed = whole.closeTurn();
+        std::vector<Outgoing> said = halves.sendTurn();
+        EXPECT_EQ(halves.referee()->world().tick, turn * kRoomTurnTicks) << turn;
+        EXPECT_EQ(halves.turn(), turn + 1);
+        ASSERT_EQ(to(said, 1).size(), 1u);
+        ASSERT_TRUE(ann.receive(to(said, 1)[0], replies)) << ann.error();
+        std::vector<Outgoing> referee;
+        if (turn == 2) {
+            // A hash of the turn sent, before its referee ran: compared (this one differs).
+            const std::string wrong = "hash 2 0123456789abcdef";
+            ASSERT_NE(replies.back(), wrong);
+            referee = halves.receive(1, wrong);
+            EXPECT_EQ(to(referee, 1).at(0).rfind("desync 30 the state hash differs", 0), 0u);
+        } else {
+            referee = halves.refereeTurn();
+        }
+        EXPECT_EQ(halves.referee()->world().tick, (turn + 1) * kRoomTurnTicks);
+        for (Outgoing& o : referee)
+            if (o.bytes.rfind("desync", 0) != 0) said.push_back(std::move(o));
+        EXPECT_EQ(to(said, 1), to(closed, 1)) << turn;
+        EXPECT_EQ(to(said, 2), to(closed, 2)) << turn;
+        for (const std::string& bytes : to(said, 1))
+            if (bytes.rfind("over", 0) == 0) {
+                ASSERT_TRUE(ann.receive(bytes, replies)) << ann.error();
+            }
+        EXPECT_TRUE(halves.refereeTurn().empty());  // once a turn
+    }
+    EXPECT_TRUE(whole.over() && ann.over());
+    EXPECT_TRUE(whole.closeTurn().empty());
+    EXPECT_EQ(halves.recording(), whole.recording());
+    EXPECT_EQ(ann.recording(), whole.recording());
+    ASSERT_EQ(halves.desyncEvidence().size(), 1u);
+    EXPECT_EQ(halves.desyncEvidence()[0].turn, 2u);
+}
+
 // Queued turns wait for their slices: nothing runs and nothing is sent as they come, a turn run
 // in part sends its hash only after its last tick, the end waits for the last turn, and the
 // replies and the recording are those of a machine that ran each turn as it came. A turn the

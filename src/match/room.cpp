@@ -73,6 +73,13 @@ std::string quoted(std::string_view s) {
     return "\"" + std::string(s.substr(0, 32)) + (s.size() > 32 ? "...\"" : "\"");
 }
 
+// The messages of one call, then those of the next.
+std::vector<Outgoing> joined(std::vector<Outgoing> first, std::vector<Outgoing> then) {
+    for (Outgoing& o : then)
+        first.push_back(std::move(o));
+    return first;
+}
+
 }  // namespace
 
 // ---- the room
@@ -212,6 +219,10 @@ std::vector<Outgoing> Room::refuse(Connection c, const std::string& why) {
 }
 
 std::vector<Outgoing> Room::seat(Connection c, const std::string& name) {
+    if (refereeDue_) {
+        std::vector<Outgoing> first = refereeTurn();
+        return joined(std::move(first), seat(c, name));
+    }
     if (playerOf(c))
         return {refusal(c, "this connection has a seat in room " + code_ + " already")};
     if (!isPlayerName(name)) return {refusal(c, "a name is 1-32 of A-Za-z0-9:+._-")};
@@ -307,6 +318,10 @@ std::vector<Outgoing> Room::start() {
 }
 
 std::vector<Outgoing> Room::left(Connection c) {
+    if (refereeDue_) {
+        std::vector<Outgoing> first = refereeTurn();
+        return joined(std::move(first), left(c));
+    }
     const auto player = playerOf(c);
     if (!player) return {};
     Seat& s = seats_[*player];
@@ -329,6 +344,10 @@ std::vector<Outgoing> Room::left(Connection c) {
 }
 
 std::vector<Outgoing> Room::receive(Connection c, const std::string& bytes) {
+    if (refereeDue_) {
+        std::vector<Outgoing> first = refereeTurn();
+        return joined(std::move(first), receive(c, bytes));
+    }
     if (bytes.size() > kMaxMessageBytes)
         return refuse(c, "a message is at most " + std::to_string(kMaxMessageBytes) + " bytes");
     const std::string_view text = body(bytes);
@@ -440,9 +459,18 @@ std::vector<Outgoing> Room::waitTurn() {
 }
 
 std::vector<Outgoing> Room::closeTurn() {
-    if (!started_ || over_) return {};
+    std::vector<Outgoing> out = sendTurn();
+    for (Outgoing& o : refereeTurn())
+        out.push_back(std::move(o));
+    return out;
+}
+
+std::vector<Outgoing> Room::sendTurn() {
+    std::vector<Outgoing> out = refereeTurn();
+    if (!started_ || over_) return out;
     if (wait_) {
-        std::vector<Outgoing> out = waitTurn();
+        for (Outgoing& o : waitTurn())
+            out.push_back(std::move(o));
         if (wait_) return out;
     }
     const uint64_t turn = openTurn_, tick = turn * kRoomTurnTicks;
@@ -461,14 +489,24 @@ std::vector<Outgoing> Room::closeTurn() {
         closedLines_ += line + "\n";
     }
     pending_.erase(due, pending_.end());
-    for (uint32_t t = 0; t < kRoomTurnTicks; ++t)
-        turns_->tick();
-    hashes_[turn] = turns_->hash();
     ++openTurn_;
     for (Seat& s : seats_)
         s.thisTurn = 0;
+    refereeDue_ = true;
+    for (Outgoing& o : toAll(message))
+        out.push_back(std::move(o));
+    return out;
+}
+
+std::vector<Outgoing> Room::refereeTurn() {
+    if (!refereeDue_) return {};
+    refereeDue_ = false;
+    const uint64_t turn = openTurn_ - 1;
+    for (uint32_t t = 0; t < kRoomTurnTicks; ++t)
+        turns_->tick();
+    hashes_[turn] = turns_->hash();
     forget();
-    std::vector<Outgoing> out = toAll(message);
+    std::vector<Outgoing> out;
     if (winner(referee_->world()) || referee_->world().tick >= settings_.tickLimit) {
         over_ = true;
         lastTurn_ = turn;

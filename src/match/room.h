@@ -143,6 +143,14 @@ class Room {
     // seat it closes nothing, and says the seconds left every second (`waiting-for PLAYER S`);
     // at the end of the wait the seat's side gives up in the open turn.
     std::vector<Outgoing> closeTurn();
+    // The same in two halves, so that a server with many rooms sends every room's turn first
+    // and runs their referees after (on threads of its own, a room's referee on one thread at a
+    // time): `sendTurn` closes the open turn and gives its message (cheap: the commands are
+    // applied, no tick is run), `refereeTurn` runs its ticks on the referee, keeps its hash and
+    // ends the match there when it is decided (`over N`). Anything else asked of the room in
+    // between runs the referee's turn first.
+    std::vector<Outgoing> sendTurn();
+    std::vector<Outgoing> refereeTurn();
 
     bool started() const { return started_; }
     bool over() const { return over_; }
@@ -211,6 +219,7 @@ class Room {
     uint64_t openTurn_ = 0;
     std::optional<uint64_t> lastTurn_;  // the turn the match ends with
     bool started_ = false, over_ = false;
+    bool refereeDue_ = false;  // the turn closed last is still to run on the referee
     std::optional<std::pair<uint8_t, uint32_t>> wait_;
     std::vector<std::string> desyncs_;
     std::vector<RoomDesync> evidence_;

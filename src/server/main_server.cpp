@@ -36,12 +36,18 @@ constexpr OptionSpec kServerOptions[] = {
     {"--ticks", OptionKind::number, "N",
      "every room's match ends at tick N, decided or not (an hour of play when not given)", 1,
      kRoomTickLimit},
+    {"--referees", OptionKind::number, "N",
+     "the rooms' referees run on N threads, the connections' among them (the cores, up to 8)", 1,
+     64},
+    {"--clock-log", OptionKind::file, "FILE",
+     "for measuring: the news and when each turn of the clock was due (steady clock, ns) in FILE"},
 };
 
 std::string usage() {
     return "usage: skirmish-server [--port P] [--lan] [--site DIR] [--matches DIR] [--assets DIR]\n"
            "                       [--hold MS[:JITTER] [--hold-only K]]\n"
-           "                       [--stop-with-stdin] [--ticks N]\n"
+           "                       [--stop-with-stdin] [--ticks N] [--referees N]\n"
+           "                       [--clock-log FILE]\n"
            "       skirmish-server --help | --version\n" +
            optionHelp(kServerOptions);
 }
@@ -102,6 +108,9 @@ int main(int argc, char** argv) {
         s.hold.only = given.number("--hold-only");
     }
     if (given.has("--ticks")) s.tickLimit = given.number("--ticks");
+    if (given.has("--clock-log")) s.clockLog = given.text("--clock-log");
+    if (given.has("--referees"))
+        s.refereeThreads = static_cast<unsigned>(given.number("--referees"));
     s.matches = given.has("--matches") ? given.text("--matches") : "matches";
     std::error_code ec;
     if (given.has("--site")) {

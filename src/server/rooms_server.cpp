@@ -4,6 +4,7 @@
 // connection sends reaches a room other than its own.
 #include "server/rooms_server.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <random>
@@ -119,12 +120,64 @@ void RefereeViews::make(const Job& job) {
         complain(error);
 }
 
+Workers::Workers(unsigned threads) {
+    for (unsigned t = 0; t < threads; ++t)
+        threads_.emplace_back([this] { work(); });
+}
+
+Workers::~Workers() {
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        ending_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_)
+        t.join();
+}
+
+void Workers::take(std::unique_lock<std::mutex>& hold) {
+    while (next_ < jobs_) {
+        const std::size_t k = next_++;
+        hold.unlock();
+        (*job_)(k);
+        hold.lock();
+        if (++finished_ == jobs_) done_.notify_all();
+    }
+}
+
+void Workers::work() {
+    std::unique_lock<std::mutex> hold(mutex_);
+    for (;;) {
+        wake_.wait(hold, [this] { return ending_ || next_ < jobs_; });
+        if (ending_) return;
+        take(hold);
+    }
+}
+
+void Workers::run(std::size_t jobs, const std::function<void(std::size_t)>& job) {
+    if (jobs == 0) return;
+    std::unique_lock<std::mutex> hold(mutex_);
+    job_ = &job;
+    jobs_ = jobs, next_ = 0, finished_ = 0;
+    if (!threads_.empty()) wake_.notify_all();
+    take(hold);
+    done_.wait(hold, [this] { return finished_ == jobs_; });
+    jobs_ = next_ = finished_ = 0;
+    job_ = nullptr;
+}
+
+unsigned defaultRefereeThreads() {
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+}
+
 RoomsServer::RoomsServer(std::string matches, const LoadedSizes& sizes,
-                         std::function<void(const std::string&)> say, uint64_t tickLimit)
+                         std::function<void(const std::string&)> say, uint64_t tickLimit,
+                         unsigned refereeThreads)
     : matches_(std::move(matches)),
       sizes_(sizes),
       say_(std::move(say)),
       tickLimit_(tickLimit),
+      referees_(std::max(refereeThreads, 1u) - 1),
       views_(matches_, sizes_, say_) {}
 
 RoomsServer::~RoomsServer() {
@@ -204,22 +257,45 @@ std::vector<Outgoing> RoomsServer::left(Connection c) {
 }
 
 std::vector<Outgoing> RoomsServer::closeTurns() {
-    std::vector<std::string> started, over;
+    std::vector<Outgoing> all = sendTurns(), refereed = refereeTurns();
+    all.insert(all.end(), std::make_move_iterator(refereed.begin()),
+               std::make_move_iterator(refereed.end()));
+    return all;
+}
+
+std::vector<Outgoing> RoomsServer::sendTurns() {
+    std::vector<std::string> over;
+    sent_.clear();
     for (const auto& [code, k] : rooms_)
         if (k.room->over())
             over.push_back(code);
         else if (k.room->started())
-            started.push_back(code);
+            sent_.push_back(code);
     // A room that is over waits a little for its last hashes, then goes.
     for (const std::string& code : over)
         if (++rooms_.at(code).overFor >= kOverTurns) drop(code, "");
     std::vector<Outgoing> all;
-    for (const std::string& code : started) {
-        std::vector<Outgoing> out = rooms_.at(code).room->closeTurn();
-        after(code);
+    for (const std::string& code : sent_) {
+        std::vector<Outgoing> out = rooms_.at(code).room->sendTurn();
         all.insert(all.end(), std::make_move_iterator(out.begin()),
                    std::make_move_iterator(out.end()));
     }
+    return all;
+}
+
+std::vector<Outgoing> RoomsServer::refereeTurns() {
+    std::vector<Room*> rooms;
+    for (const std::string& code : sent_)
+        rooms.push_back(rooms_.at(code).room.get());
+    std::vector<std::vector<Outgoing>> said(rooms.size());
+    referees_.run(rooms.size(), [&](std::size_t k) { said[k] = rooms[k]->refereeTurn(); });
+    std::vector<Outgoing> all;
+    for (std::size_t k = 0; k < rooms.size(); ++k) {
+        after(sent_[k]);
+        all.insert(all.end(), std::make_move_iterator(said[k].begin()),
+                   std::make_move_iterator(said[k].end()));
+    }
+    sent_.clear();
     return all;
 }
 

@@ -58,13 +58,46 @@ class RefereeViews {
     std::thread thread_;
 };
 
+// Threads that run a batch of jobs that share nothing, the caller's thread among them, and
+// wait until the whole batch is done.
+class Workers {
+  public:
+    // `threads` besides the caller's (0: the caller runs every job).
+    explicit Workers(unsigned threads);
+    ~Workers();
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+    // job(0) ... job(jobs - 1), each once, on any of the threads; back when all are done.
+    void run(std::size_t jobs, const std::function<void(std::size_t)>& job);
+    // The threads a batch runs on, the caller's included.
+    unsigned threads() const { return static_cast<unsigned>(threads_.size()) + 1; }
+
+  private:
+    void work();
+    // Runs jobs of the batch while there are any; the lock is held between them.
+    void take(std::unique_lock<std::mutex>& hold);
+
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    const std::function<void(std::size_t)>* job_ = nullptr;
+    std::size_t jobs_ = 0, next_ = 0, finished_ = 0;
+    bool ending_ = false;
+    std::vector<std::thread> threads_;
+};
+
+// The referees' threads when nothing says how many: the machine's, up to 8 (the server's own
+// thread is one of them).
+unsigned defaultRefereeThreads();
+
 class RoomsServer {
   public:
     // Where the rooms' files go (made when the first is written), the pictures' sizes the
     // matches are played with, and who hears what happened (a line each, without its newline;
-    // from the referee's views' thread too).
+    // from the referee's views' thread too). The rooms' referees run on `refereeThreads`
+    // threads, the caller's among them.
     RoomsServer(std::string matches, const LoadedSizes& sizes,
-                std::function<void(const std::string&)> say, uint64_t tickLimit = kRoomTickLimit);
+                std::function<void(const std::string&)> say, uint64_t tickLimit = kRoomTickLimit,
+                unsigned refereeThreads = 1);
     ~RoomsServer();
     RoomsServer(const RoomsServer&) = delete;
     RoomsServer& operator=(const RoomsServer&) = delete;
@@ -73,10 +106,17 @@ class RoomsServer {
     std::vector<Outgoing> left(Connection c);
     // The clock: closes the open turn of every started room.
     std::vector<Outgoing> closeTurns();
+    // The same in two halves: every room's turn, to be sent at once, then what the rooms' referees
+    // say once each has run that turn (they run side by side, a room on one thread), its
+    // recording written. Nothing else is asked in between.
+    std::vector<Outgoing> sendTurns();
+    std::vector<Outgoing> refereeTurns();
     // Writes what every room has and lets the files go (the server stops).
     void closeAll();
 
     std::size_t rooms() const { return rooms_.size(); }
+    // The referees' threads, for other work of the same kind between the clock's turns.
+    Workers& workers() { return referees_; }
 
   private:
     struct Kept {
@@ -109,6 +149,8 @@ class RoomsServer {
     // Every seated connection's room; a connection whose room has ended stays with an empty
     // code, so that what it still sends is dropped in silence.
     std::map<Connection, std::string> roomOf_;
+    std::vector<std::string> sent_;  // the rooms whose turn is sent, their referees' still to run
+    Workers referees_;
     RefereeViews views_;  // last: it ends first, once every view asked for is written
 };
 

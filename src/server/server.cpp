@@ -11,6 +11,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -18,9 +20,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -89,7 +93,14 @@ class Hub {
     void accept();
     void turn();
     void deliver(std::vector<Outgoing> out);
+    void deliverSideBySide(std::vector<Outgoing> out);
     void watchInput();
+    // A line of news: on standard output, and in the clock's log when there is one.
+    void news(const std::string& line);
+    // "clock N DUE WOKE SENT DONE": when the clock's turn N was due, when its timer woke the
+    // server, when every room's turn had been handed to its connections and when every referee
+    // had run it.
+    void logClock(std::array<Clock::time_point, 3> times);
 
     asio::io_context& ioc_;
     ServerSettings settings_;
@@ -103,6 +114,9 @@ class Hub {
     std::shared_ptr<std::size_t> open_ = std::make_shared<std::size_t>(0);
     Clock::time_point nextTurn_;
     bool stopping_ = false;
+    std::FILE* clockLog_ = nullptr;
+    std::mutex clockLogLock_;  // the referee's views tell their news from a thread of their own
+    uint64_t clockTurns_ = 0;
     std::thread watcher_;
     int wake_[2] = {-1, -1};
 };
@@ -433,7 +447,9 @@ Hub::Hub(asio::io_context& ioc, const ServerSettings& s)
       retry_(ioc),
       signals_(ioc, SIGINT, SIGTERM),
       site_(s.site),
-      rooms_(s.matches, s.sizes, say, s.tickLimit) {}
+      rooms_(
+          s.matches, s.sizes, [this](const std::string& line) { news(line); }, s.tickLimit,
+          s.refereeThreads ? s.refereeThreads : defaultRefereeThreads()) {}
 
 Hub::~Hub() {
     if (watcher_.joinable()) {
@@ -444,9 +460,14 @@ Hub::~Hub() {
     }
     for (int fd : wake_)
         if (fd >= 0) ::close(fd);
+    if (clockLog_) std::fclose(clockLog_);
 }
 
 bool Hub::listen(std::string& error) {
+    if (!settings_.clockLog.empty() && !(clockLog_ = std::fopen(settings_.clockLog.c_str(), "w"))) {
+        error = "cannot write the clock's log " + settings_.clockLog + ": " + std::strerror(errno);
+        return false;
+    }
     beast::error_code ec;
     const auto port = settings_.port;
     tcp::endpoint at(asio::ip::make_address_v4("127.0.0.1"), port);
@@ -546,12 +567,39 @@ void Hub::turn() {
     clock_.async_wait([this](beast::error_code ec) {
         if (ec) return;
         // Turns a late clock missed are made up one by one, up to a second of them.
+        const auto due = nextTurn_;
         nextTurn_ += kTurnTime;
         const auto now = Clock::now();
         if (nextTurn_ + std::chrono::seconds(1) < now) nextTurn_ = now + kTurnTime;
-        deliver(rooms_.closeTurns());
+        // Every room's turn goes out before any referee runs it: a turn's clients never wait
+        // for the other rooms' referees.
+        const auto closing = now;
+        deliverSideBySide(rooms_.sendTurns());
+        const auto sent = Clock::now();
+        deliver(rooms_.refereeTurns());
+        if (clockLog_) logClock({due, closing, sent});
         turn();
     });
+}
+
+void Hub::news(const std::string& line) {
+    say(line);
+    if (!clockLog_) return;
+    std::lock_guard<std::mutex> hold(clockLogLock_);
+    std::fprintf(clockLog_, "%s\n", line.c_str());
+    std::fflush(clockLog_);
+}
+
+void Hub::logClock(std::array<Clock::time_point, 3> times) {
+    const auto ns = [](Clock::time_point t) {
+        return static_cast<long long>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count());
+    };
+    std::lock_guard<std::mutex> hold(clockLogLock_);
+    std::fprintf(clockLog_, "clock %llu %lld %lld %lld %lld\n",
+                 static_cast<unsigned long long>(clockTurns_++), ns(times[0]), ns(times[1]),
+                 ns(times[2]), ns(Clock::now()));
+    std::fflush(clockLog_);
 }
 
 Connection Hub::joined(std::weak_ptr<WsSession> session) {
@@ -575,6 +623,35 @@ void Hub::deliver(std::vector<Outgoing> out) {
         if (at == sessions_.end()) continue;
         if (const auto session = at->second.lock()) session->send(o.bytes, o.close);
     }
+}
+
+// Handing a message to a connection's socket costs a system call, and on the loopback the
+// receiver's side of it too: a thousand connections' turns one after the other took 14 ms. So
+// the connections are handed theirs side by side, on the referees' threads, each connection's
+// messages in their order on one thread. This thread waits for them in the clock's handler
+// meanwhile and runs nothing else, so each connection is still touched by one thread at a
+// time; what completes later completes here.
+void Hub::deliverSideBySide(std::vector<Outgoing> out) {
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Outgoing& a, const Outgoing& b) { return a.to < b.to; });
+    struct Batch {
+        std::shared_ptr<WsSession> session;
+        std::size_t from, to;
+    };
+    std::vector<Batch> batches;
+    for (std::size_t k = 0; k < out.size();) {
+        std::size_t end = k;
+        while (end < out.size() && out[end].to == out[k].to)
+            ++end;
+        const auto at = sessions_.find(out[k].to);
+        if (at != sessions_.end())
+            if (auto session = at->second.lock()) batches.push_back({std::move(session), k, end});
+        k = end;
+    }
+    rooms_.workers().run(batches.size(), [&](std::size_t b) {
+        for (std::size_t k = batches[b].from; k < batches[b].to; ++k)
+            batches[b].session->send(out[k].bytes, out[k].close);
+    });
 }
 
 }  // namespace

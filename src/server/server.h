@@ -40,6 +40,16 @@ struct ServerSettings {
     LoadedSizes sizes;
     bool stopWithInput = false;           // stop when standard input closes
     uint64_t tickLimit = kRoomTickLimit;  // where every room's match ends, decided or not
+    // For measuring: every line of news and, once each turn of the clock is done, "clock N DUE
+    // WOKE SENT DONE" go to this file too: N counts the clock's turns from 0; DUE is when it was
+    // due, WOKE when the clock's timer woke the server, SENT when every room's turn had been
+    // handed to its connections, DONE when every referee had run it, on the steady clock in ns
+    // since its epoch (the clock every program on the machine reads). A room's turn 0 is closed
+    // by the clock's next turn after the news of its start.
+    std::string clockLog;
+    // The threads the rooms' referees run on, the connections' own among them (0: the
+    // machine's, up to 8).
+    unsigned refereeThreads = 0;
 };
 
 // Serves until SIGINT or SIGTERM (or the end of standard input, when asked): 0 then. Its first
