@@ -2,6 +2,7 @@
 """The match server from outside, as a browser and a rogue peer would see it.
 
     python3 tests/server_test.py --server build/test/skirmish-server --assets build/test/assets
+                                 --load build/test/bench/skirmish_load
 
 Starts skirmish-server on 127.0.0.1 with a port the system gives (read from its first line) and
 a small site of its own in a temporary folder, and stops it by closing its standard input (a
@@ -10,8 +11,13 @@ slash, nothing outside the folder), the WebSocket at /ws (the handshake, a wrong
 message that is no room's, an oversized message, a binary one, too many a second), a thousand
 connections that never speak closed while a new one is answered, and a room of two raw clients:
 created, joined, started, its turns, a third refused, a hash that differs written as evidence,
-and its recording written when its people leave. Every wait is for a line, a message or a close,
-with a generous deadline."""
+and its recording written when its people leave. Then, on a server of their own, strangers send
+malformed, oversized and out-of-order messages, commands for another's seat, 10,000 messages a
+second, guessed codes and a thousand silent connections while a room of two reference players
+(skirmish_load, --load) plays beside them: each is refused or closed with its reason, and the room
+plays every turn, its hashes agreeing and its recording the same bytes on both clients and the
+server; how many, how soon refused and the room's turns meanwhile are printed. Every wait is for
+a line, a message or a close, with a generous deadline."""
 import argparse
 import base64
 import gzip
@@ -53,10 +59,10 @@ def check(ok, what):
 class Server:
     """skirmish-server on a port the system gives; its lines as they come."""
 
-    def __init__(self, binary, assets, site, matches):
+    def __init__(self, binary, assets, site, matches, extra=()):
         self.proc = subprocess.Popen(
             [binary, "--port", "0", "--site", site, "--matches", matches, "--assets", assets,
-             "--stop-with-stdin"],
+             "--stop-with-stdin", *extra],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         self.lines = queue.Queue()
         threading.Thread(target=self._read, daemon=True).start()
@@ -305,28 +311,24 @@ def check_websocket(port):
     check(ok, f"a binary message: refused and closed: {said!r}")
 
 
-def check_silent(port, server):
-    """A thousand connections that never speak are closed; meanwhile a new one is answered."""
+def silent_connections(port, n=1000):
+    """n connections that never speak, every other one upgraded to a WebSocket first."""
     soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
     resource.setrlimit(resource.RLIMIT_NOFILE, (min(hard, 4096), hard))
-    quiet = []
-    for k in range(1000):
-        if k % 2:
-            quiet.append(WebSocket(port).sock)  # upgraded, and then nothing
-        else:
-            quiet.append(socket.create_connection(("127.0.0.1", port), timeout=DEADLINE))
-    r, _ = request(port, "GET", "/")
-    check(r.status == 200, f"a page while a thousand are silent: {r.status}")
-    ws = WebSocket(port)
-    ws.send("join 0123456789abcdef alice")
-    check(refused_and_closed(ws, "no such room")[0], "a WebSocket while a thousand are silent")
+    return [WebSocket(port).sock if k % 2 else
+            socket.create_connection(("127.0.0.1", port), timeout=DEADLINE) for k in range(n)]
+
+
+def closed_by_server(socks, since):
+    """Waits (up to the deadline) for the server to close each: the seconds from `since` to each
+    close seen."""
     sel = selectors.DefaultSelector()
-    for s in quiet:
+    for s in socks:
         s.setblocking(False)
         sel.register(s, selectors.EVENT_READ)
-    open_ = len(quiet)
+    closes = []
     end = time.monotonic() + DEADLINE
-    while open_ and time.monotonic() < end:
+    while len(closes) < len(socks) and time.monotonic() < end:
         for key, _ in sel.select(timeout=max(0.0, end - time.monotonic())):
             try:
                 got = key.fileobj.recv(65536)
@@ -335,7 +337,20 @@ def check_silent(port, server):
             if not got:
                 sel.unregister(key.fileobj)
                 key.fileobj.close()
-                open_ -= 1
+                closes.append(time.monotonic() - since)
+    return closes
+
+
+def check_silent(port, server):
+    """A thousand connections that never speak are closed; meanwhile a new one is answered."""
+    opened = time.monotonic()
+    quiet = silent_connections(port)
+    r, _ = request(port, "GET", "/")
+    check(r.status == 200, f"a page while a thousand are silent: {r.status}")
+    ws = WebSocket(port)
+    ws.send("join 0123456789abcdef alice")
+    check(refused_and_closed(ws, "no such room")[0], "a WebSocket while a thousand are silent")
+    open_ = len(quiet) - len(closed_by_server(quiet, opened))
     check(open_ == 0, f"a thousand silent connections closed by the server: {open_} still open")
     r, _ = request(port, "GET", "/")
     check(r.status == 200, f"a page after them: {r.status}")
@@ -440,6 +455,208 @@ def check_room(port, server, matches):
           f"the room's recording: its header and alice's walk: {recording[:200]!r}")
 
 
+# ---- bad input beside a room that plays
+
+
+def spread(seconds):
+    """Median and largest of some durations, in milliseconds, as text."""
+    if not seconds:
+        return "none"
+    s = sorted(seconds)
+    return f"median {s[len(s) // 2] * 1000:.1f} ms, max {s[-1] * 1000:.1f} ms"
+
+
+# What a room says to its seats as it goes, which a refusal may come after.
+NEWS = ("turn ", "left ", "back ", "desync ", "waiting")
+
+
+def timed_refusal(ws, payload, reason_pattern, opcode=1):
+    """Sends, and waits for the refusal and the close: (refused so, what was said, seconds)."""
+    began = time.monotonic()
+    ws.send(payload, opcode)
+    said = ws.text()
+    while said is not None and said.startswith(NEWS):
+        said = ws.text()
+    ok = (said is not None and re.fullmatch("refused " + reason_pattern, said) is not None and
+          ws.closed() is not None)
+    ws.close()
+    return ok, said, time.monotonic() - began
+
+
+def attackers(port):
+    """A started room of two raw clients, player 0 and player 1: (ws0, ws1, code)."""
+    a = WebSocket(port)
+    a.send("create 1,1 normal mallory")
+    m = re.fullmatch(r"room ([0-9a-f]{16}) 0", a.text() or "")
+    a.text()  # waiting 1
+    b = WebSocket(port)
+    b.send(f"join {m.group(1) if m else '0' * 16} trudy")
+    b.text()  # room CODE 1
+    for ws in (a, b):
+        said = ws.text() or ""
+        if not said.startswith("start\n"):
+            raise SystemExit(f"a room of two attackers did not start: {said!r}")
+        while said is not None and not said.startswith("turn 0"):  # its first turn closed
+            said = ws.text()
+    return a, b, m.group(1)
+
+
+def check_under_attack(args, site, root):
+    """A room of two reference players (skirmish_load) plays on one server while others send it
+    what they should not: each is refused or closed with a reason, and the room plays to its end,
+    its hashes agreeing and its recording the same bytes on both clients and the server. The
+    figures (how many, how soon refused, the room's turns meanwhile) are printed."""
+    matches, clock = os.path.join(root, "attacked"), os.path.join(root, "attacked-clock.log")
+    server = Server(args.server, args.assets, site, matches,
+                    ("--ticks", "4000", "--clock-log", clock))
+    port = server.port
+    figures = os.path.join(root, "alongside.json")
+    load = subprocess.Popen(
+        [args.load, "--link", f"http://127.0.0.1:{port}/", "--clock-log", clock, "--rooms", "1",
+         "--threads", "1", "--net-threads", "1", "--server-pid", str(server.proc.pid),
+         "--matches", matches, "--assets", args.assets, "--json", figures, "--give-up", "600"],
+        stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    try:
+        started = server.wait_line(r"room ([0-9a-f]{16}) started")
+        if not check(started is not None, "the room of two reference players starts"):
+            return
+        playing = started.group(1)
+        said = {}  # what: (count, refused so, seconds each)
+
+        def tally(what, ok, seconds):
+            n, good, times = said.get(what, (0, 0, []))
+            said[what] = (n + 1, good + bool(ok), times + [seconds])
+
+        # Malformed first messages, fifty of each.
+        for first in ("", " ", "hello", "create", "create 1,1 normal", "create 1,1 normal a b",
+                      "create 5,0 normal eve", "create 1,1 normal \u00e9ve", "join",
+                      "join 0123456789ABCDEF eve", "join " + "g" * 16 + " eve", "hash 0 0",
+                      "cmd 0 walk 0 400 300 1", "\x00\x01\x02", "turn 1"):
+            for _ in range(50):
+                ok, _, t = timed_refusal(WebSocket(port), first, ".+")
+                tally("a malformed first message", ok, t)
+        # Malformed and out-of-order messages from a seat, each row in a room of its own.
+        rows = [
+            ("a malformed message from a seat", "cmd ten walk 0 400 300 1", "not a tick.*"),
+            ("a malformed message from a seat", "cmd 40 walk 0 400\t300 1", ".*control.*"),
+            ("a malformed message from a seat", "cmd 40 fly 0 1 2", ".*fly.*"),
+            ("a malformed message from a seat", "hash 0 XYZ", "not a hash.*"),
+            ("a malformed message from a seat", "turn 3", "no message \"turn\""),
+            ("a malformed message from a seat", "cmd 40 walk 0 1 1 1\ncmd 40 walk 0 1 1 1",
+             ".*one line"),
+            ("an out-of-order message", "hash 5000 0123456789abcdef", ".*not closed yet"),
+            ("an out-of-order message", "cmd 900000 walk 0 400 300 1", ".*turns ahead.*"),
+            ("an out-of-order message", "create 1,1 normal eve", ".*has a seat.*already"),
+            ("an out-of-order message", "join 0123456789abcdef eve", ".*has a seat.*already"),
+        ]
+        for what, payload, reason in rows:
+            a, b, _ = attackers(port)
+            ok, text, t = timed_refusal(a, payload, reason)
+            check(ok, f"{what}: {payload[:40]!r} refused and closed: {text!r}")
+            tally(what, ok, t)
+            b.close()
+        # Before the start: a command or a hash is out of order too.
+        for payload, reason in (("hash 0 0123456789abcdef", "a hash before the start"),
+                                ("cmd 0 walk 0 400 300 1", "a command before the start")):
+            ws = WebSocket(port)
+            ws.send("create 1,1 normal eve")
+            ws.text(), ws.text()
+            ok, text, t = timed_refusal(ws, payload, reason)
+            check(ok, f"{payload!r} before the start: refused: {text!r}")
+            tally("an out-of-order message", ok, t)
+        # For another's seat or side: each player naming the other.
+        for seat, payload in ((1, "cmd 40 walk 0 400 300 1"), (0, "cmd 40 train 1 5 kozkatona")):
+            pair = attackers(port)
+            ok, text, t = timed_refusal(pair[seat], payload,
+                                        f"a command of player {1 - seat} from player {seat}")
+            check(ok, f"player {seat} giving player {1 - seat}'s command: refused: {text!r}")
+            tally("a command for another's seat", ok, t)
+            pair[1 - seat].close()
+        # Oversized, before a seat and from one.
+        for seated in (False, True):
+            ws = attackers(port)[0] if seated else WebSocket(port)
+            began = time.monotonic()
+            ws.send("cmd 40 walk 0 400 300 " + "1 " * (MAX_MESSAGE // 2 + 1))
+            closed = ws.closed()
+            check(closed is not None and closed[0] == 1009,
+                  f"an oversized message ({'seated' if seated else 'first'}): closed as too big: {closed}")
+            tally("an oversized message", closed is not None and closed[0] == 1009,
+                  time.monotonic() - began)
+            ws.close()
+        # Ten thousand messages a second from one seat: a hundred every 10 ms until refused.
+        a, b, _ = attackers(port)
+        frame = b"".join(bytes([0x81, 0x80 | 23]) + b"\0\0\0\0" + b"hash 0 0123456789abcdef"
+                         for _ in range(100))
+        began, sent = time.monotonic(), 0
+        a.sock.settimeout(0.01)
+        refusal = None
+        while sent < 10000 and refusal is None:
+            try:
+                a.sock.sendall(frame)
+                sent += 100
+            except OSError:
+                break
+            try:
+                got = a.sock.recv(65536)
+                a.buf += got
+                if b"refused more than" in a.buf or not got:
+                    refusal = time.monotonic() - began
+            except socket.timeout:
+                pass
+            time.sleep(max(0.0, began + sent / 10000 - time.monotonic()))
+        a.sock.settimeout(DEADLINE)
+        text = a.text()
+        while text and text.startswith(NEWS):
+            text = a.text()
+        check(text == "refused more than 200 messages a second",
+              f"10,000 messages a second: refused: {text!r} after {sent} sent")
+        tally("10,000 messages a second", text == "refused more than 200 messages a second",
+              refusal or time.monotonic() - began)
+        flood_sent = sent
+        a.close()
+        b.close()
+        # Wrong and guessed codes: a thousand guesses, and the playing room's own code (full).
+        for _ in range(1000):
+            ok, _, t = timed_refusal(WebSocket(port), f"join {os.urandom(8).hex()} eve",
+                                     "no such room")
+            tally("a guessed code", ok, t)
+        ok, text, t = timed_refusal(WebSocket(port), f"join {playing} eve", ".*no seat is empty")
+        check(ok, f"a join of the playing room, both seats taken: refused: {text!r}")
+        tally("a join of a full room", ok, t)
+        # A thousand connections that never speak, closed by the server.
+        opened = time.monotonic()
+        closes = closed_by_server(silent_connections(port), opened)
+        check(len(closes) == 1000, f"1,000 silent connections closed by the server: {len(closes)}")
+        said["a silent connection"] = (1000, len(closes), closes)
+        attacks_over = time.monotonic()
+        for what, (n, good, times) in said.items():
+            check(good == n, f"{what}: {good} of {n} refused or closed")
+            print(f"  {what}: {n}, {good} refused or closed, after {spread(times)}", flush=True)
+        print(f"  the flood: {flood_sent} messages sent before its refusal came", flush=True)
+
+        # The room played on: every turn, the same hashes, the same recording everywhere.
+        out, _ = load.communicate(timeout=600)
+        ended = time.monotonic()
+        check(load.returncode == 0, f"the room of two played to its end beside it all:\n{out}")
+        print("  the room of two beside them:\n" + "".join("    " + l + "\n" for l in out.splitlines()),
+              flush=True)
+        if ended < attacks_over:
+            print("  (NOTE: the room ended before the attacks did)")
+        with open(figures) as f:
+            got = json.load(f)
+        check(got["failed"] == 0 and got["turns"] == got["turns_run"] > 0 and
+              got["recordings_differ"] == 0 and got["desyncs"] == 0 and got["server_differed"] == 0,
+              f"every turn reached both its clients, no desync, one recording: {got}")
+    finally:
+        if load.poll() is None:
+            load.kill()
+            load.wait()
+        status = server.stop()
+    check(status == 0, f"the attacked server stops with status 0: {status}")
+    err = server.proc.stderr.read()
+    check(err == "", f"nothing on the attacked server's standard error: {err!r}")
+
+
 def check_sigterm(args, site, matches):
     server = Server(args.server, args.assets, site, matches)
     server.proc.send_signal(signal.SIGTERM)
@@ -455,8 +672,10 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--server", required=True)
     ap.add_argument("--assets", required=True)
+    ap.add_argument("--load", required=True, help="skirmish_load, the room that plays beside bad input")
     a = ap.parse_args()
-    a.server, a.assets = os.path.abspath(a.server), os.path.abspath(a.assets)
+    a.server, a.assets, a.load = (os.path.abspath(a.server), os.path.abspath(a.assets),
+                                  os.path.abspath(a.load))
     with tempfile.TemporaryDirectory(prefix="server-test-") as root:
         site, files = make_site(root)
         matches = os.path.join(root, "matches")
@@ -474,6 +693,8 @@ def main():
         err = server.proc.stderr.read()
         check(err == "", f"nothing on the server's standard error: {err!r}")
         check_sigterm(a, site, matches)
+        print("-- bad input beside a room of two that plays", flush=True)
+        check_under_attack(a, site, root)
     print(f"server: {passed} passed, {len(failures)} failed")
     return 1 if failures else 0
 
