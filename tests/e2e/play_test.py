@@ -1116,9 +1116,11 @@ def check_start_card(s):
     shutil.rmtree(data, ignore_errors=True)
     kept = os.path.join(data, "skirmish", "matches")
     s.start_game(args=["--card"], env={"XDG_DATA_HOME": data, "LANG": "en_GB.UTF-8"})
-    card = s.wait_for("the start card", lambda sh: sh.px(5, 5) == CARD_BLUE and len(card_rows(sh)) == 2, 5.0)
+    s.xdo("mousemove", 5, 5)  # off the buttons: one under the pointer is lit
+    card = s.wait_for("the start card", lambda sh: sh.px(5, 5) == CARD_BLUE and len(card_rows(sh)) == 3, 5.0)
     card.save_png(os.path.join(s.out, "card-en.png"))
-    check([len(r) for r in card_rows(card)] == [4, 4], f"the card's rows: {card_rows(card)}")
+    # The levels, a friend's room (Play a friend, Join), then watch, help, language and quit.
+    check([len(r) for r in card_rows(card)] == [4, 2, 4], f"the card's rows: {card_rows(card)}")
     s.key("2")
     s.wait_for("the easy match", lambda sh: sh.px(640, 300) == BLUE and sh.px(640, 700) == GREEN, 5.0)
     names = os.listdir(kept) if os.path.isdir(kept) else []
@@ -1127,11 +1129,11 @@ def check_start_card(s):
           f"the kept match's header: {recorded(os.path.join(kept, names[0]))}")
     pointer_seen(s)
     quit_by_box(s)
-    card = s.wait_for("the card again after the match", lambda sh: sh.px(5, 5) == CARD_BLUE and len(card_rows(sh)) == 2, 5.0)
-    s.click(*card_rows(card)[1][0])  # watch a recording: the kept matches listed
-    listed = s.wait_for("the kept match listed", lambda sh: len(card_rows(sh)) == 3, 3.0)
+    card = s.wait_for("the card again after the match", lambda sh: sh.px(5, 5) == CARD_BLUE and len(card_rows(sh)) == 3, 5.0)
+    s.click(*card_rows(card)[2][0])  # watch a recording: the kept matches listed
+    listed = s.wait_for("the kept match listed", lambda sh: len(card_rows(sh)) == 4, 3.0)
     listed.save_png(os.path.join(s.out, "card-kept-en.png"))
-    s.click(*card_rows(listed)[2][0])
+    s.click(*card_rows(listed)[3][0])
     said = StderrLines(s.proc, s.proc.stdout)
     s.wait_for("the kept match watched", lambda sh: sh.px(640, 700) == GREEN, 5.0)
     said.wait(s, "the kept match replayed to its hash", lambda l: "replay matches the recording" in l, 30.0)
