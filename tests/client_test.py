@@ -206,6 +206,18 @@ def wait_for_line(path, pattern, program, wait):
     raise program.failure(f"wrote no line like {pattern!r} in {path} in {wait} s")
 
 
+def kill_seat(seat, server, code):
+    """Kills a seat's program mid-match and waits for the server to say player 1 left: that line."""
+    seat.p.kill()
+    seat.p.wait()
+    said = ""
+    while not re.match(rf"room {code}: player 1 left at turn \d+", said):
+        said = server[0].line(SERVER_WAIT) or ""
+        if said.startswith(f"room {code} ended"):
+            raise Failure(f"the room ended before its seat was killed: {said!r}")
+    return said
+
+
 def rejoin(a, server, assets, out):
     """A seat killed mid-match takes its seat again by the same link: the room's recording."""
     url = server[1]
@@ -226,13 +238,7 @@ def rejoin(a, server, assets, out):
                      os.path.join(out, "rejoin-killed.err"))
     # Mid-match: a command of turn 100 or later has run on the seat to be killed.
     wait_for_line(times, r"ran \d+ (1\d\d|[2-9]\d\d|\d{4,}) ", killed, FIRST_LINE_WAIT)
-    killed.p.kill()
-    killed.p.wait()
-    said = ""
-    while not re.match(rf"room {code}: player 1 left at turn \d+", said):
-        said = server[0].line(SERVER_WAIT) or ""
-        if said.startswith(f"room {code} ended"):
-            raise Failure(f"the room ended before its seat was killed: {said!r}")
+    said = kill_seat(killed, server, code)
     again = Program([a.sim, "--join", link, *player, "--record", rec[1]], assets,
                     os.path.join(out, "rejoin-again.err"))
     match_wait = FIRST_LINE_WAIT + a.ticks // 10

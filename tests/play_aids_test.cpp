@@ -628,6 +628,43 @@ TEST(StartCard, ItsButtonsAndKeys) {
     EXPECT_EQ(said, card.note);
 }
 
+// Where a friend's room can be played, its two buttons have a row below the levels, the rest and
+// the kept matches' list below it, nothing overlapping, the list's heading clear of them all.
+TEST(StartCard, AFriendsRoomHasARowOfItsOwn) {
+    RecordingCanvas c;
+    StartCard card;
+    card.rooms = card.watching = true;
+    card.kept = {"2027-01-15 08:01:01  ·  hard"};
+    const std::vector<CardItem> items = cardItems(card, {1280, 720}, c);
+    ASSERT_EQ(items.size(), 11u);
+    EXPECT_EQ(items[4].choice, CardChoice::playFriend);
+    EXPECT_EQ(items[5].choice, CardChoice::join);
+    EXPECT_EQ(items[4].box.y, items[5].box.y);
+    EXPECT_GT(items[4].box.y, items[0].box.y);
+    EXPECT_GT(items[6].box.y, items[4].box.y);  // the watch, help, language and quit row
+    for (std::size_t a = 0; a < items.size(); ++a)
+        for (std::size_t k = a + 1; k < items.size(); ++k) {
+            const Box &b = items[a].box, &o = items[k].box;
+            EXPECT_FALSE(b.x < o.x + o.w && o.x < b.x + b.w && b.y < o.y + o.h && o.y < b.y + b.h)
+                << items[a].caption << " / " << items[k].caption;
+        }
+    const CardItem* hit = cardItemAt(items, {items[5].box.x + 2, items[5].box.y + 2});
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->choice, CardChoice::join);
+    // The list's heading lies between the last row of buttons and the first kept match.
+    RecordingCanvas drawn;
+    drawStartCard(card, {1280, 720}, drawn, {-1, -1}, {});
+    const std::string heading = filled(Text::cardKept, 0, {{"folder", ""}});
+    bool seen = false;
+    for (const Call& t : drawn.only("text"))
+        if (t.text.starts_with(heading.substr(0, 10))) {
+            seen = true;
+            EXPECT_GT(t.b, items[9].box.y + items[9].box.h) << t.text;
+            EXPECT_LT(t.b, items[10].box.y) << t.text;
+        }
+    EXPECT_TRUE(seen);
+}
+
 // The hints' mark is a file the game owns: found only under an absolute config folder, made only
 // as a new regular file, and whatever else has its name (a link to a file, a dangling link, a
 // pipe) is left as it is, with nothing written anywhere and no wait.

@@ -256,6 +256,11 @@ CardLeaves cardLoop(StartCard& card, Screen& screen, Size size,
                     chosen = {CardChoice::turn, Difficulty::normal, 1, {}, {}};  // a click turns it
                 break;
             case SDL_KEYDOWN: {
+                // Ctrl+V joins the room of the link copied.
+                if (card.rooms && e.key.keysym.sym == SDLK_v && (e.key.keysym.mod & KMOD_CTRL)) {
+                    chosen.choice = CardChoice::join;
+                    break;
+                }
                 const KeyMeaning m = keyMeaningOf(e);
                 chosen = cardKey(card, m.gameCode.value_or(0), m.digit.value_or(0),
                                  m.player == PlayerKey::help);
@@ -298,6 +303,14 @@ CardLeaves cardLoop(StartCard& card, Screen& screen, Size size,
                 break;
             case CardChoice::quit:
                 return {};
+            case CardChoice::playFriend:
+                return {CardLeaves::friendRoom, Difficulty::normal, {}};
+            case CardChoice::join: {
+                char* pasted = SDL_GetClipboardText();
+                CardLeaves leaves{CardLeaves::joinRoom, Difficulty::normal, pasted ? pasted : ""};
+                SDL_free(pasted);
+                return leaves;
+            }
             case CardChoice::none:
                 break;
         }

@@ -50,7 +50,9 @@ int watchLoop(Watcher watcher, Screen& screen, const std::string& path);
 // The start card until a choice that leaves it: a level to play, a recording to watch (a kept
 // match, or a file dropped on the window), or the game's end (Quit, Esc, the window's close).
 struct CardLeaves {
-    enum Kind : uint8_t { play, watch, quit } kind = quit;
+    // friendRoom: make a room for a friend; joinRoom: join the room of the link in `path` (as
+    // the clipboard held it).
+    enum Kind : uint8_t { play, watch, quit, friendRoom, joinRoom } kind = quit;
     Difficulty level = Difficulty::normal;
     std::string path;
 };

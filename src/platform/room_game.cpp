@@ -75,12 +75,13 @@ int playRoomGame(const RoomGame& game, const LoadedSizes& sizes, Screen& screen,
     std::vector<std::string> shown;
     bool quit = false, redraw = true, altHeld = false, linkSaid = false, lostSaid = false,
          begun = false;
-    while (!quit && !room.ended()) {
+    // The reference player's seat ends with the room; a person's stays until they leave it.
+    const auto done = [&] { return room.ended() || (player && room.over()); };
+    while (!quit && !done()) {
         // What the server said, and what goes to it.
         for (const std::string& m : connection.take())
             room.received(m);
-        if (const auto ended = connection.ended();
-            ended && !lostSaid && !(room.started() && room.player().over())) {
+        if (const auto ended = connection.ended(); ended && !lostSaid && !room.over()) {
             room.lost(*ended);
             lostSaid = true;
         }
@@ -98,7 +99,7 @@ int playRoomGame(const RoomGame& game, const LoadedSizes& sizes, Screen& screen,
         if (room.failed() && !room.started()) break;
 
         SDL_Event e;
-        while (!quit && !room.ended() && SDL_PollEvent(&e)) {
+        while (!quit && !done() && SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) {
                 quit = screen.closed = true;
                 break;
@@ -122,7 +123,7 @@ int playRoomGame(const RoomGame& game, const LoadedSizes& sizes, Screen& screen,
             else
                 sendToSession(*room.session(), e);
         }
-        if (quit || room.ended()) break;
+        if (quit || done()) break;
 
         const Uint64 now = SDL_GetPerformanceCounter();
         const double elapsed = static_cast<double>(now - last) / ticksPerMs;
@@ -132,6 +133,8 @@ int playRoomGame(const RoomGame& game, const LoadedSizes& sizes, Screen& screen,
             std::vector<std::string> lines{title, ""};
             for (std::string& l : room.waitingLines())
                 lines.push_back(std::move(l));
+            if (game.create && linkSaid && !room.failed())
+                lines.emplace_back(text(Text::cardLinkCopied, game.language));
             lines.emplace_back("");
             lines.emplace_back(text(Text::escCancel, game.language));
             if (lines != shown || redraw) drawWaiting(screen, size, game.language, lines);
@@ -164,8 +167,9 @@ int playRoomGame(const RoomGame& game, const LoadedSizes& sizes, Screen& screen,
             session.shown();
             redraw = false;
         }
+        // A catch-up runs on without waiting; live, the next tick or an event wakes the loop.
         const int ms = static_cast<int>(session.msToNextTick());
-        if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
+        if (ms > 0 && !room.catchingUp()) SDL_WaitEventTimeout(nullptr, ms);
     }
     if (begun) SDL_RenderSetLogicalSize(screen.renderer, size.w, size.h);
     if (room.session()) room.session()->finish();
@@ -174,8 +178,13 @@ int playRoomGame(const RoomGame& game, const LoadedSizes& sizes, Screen& screen,
         !writeRecording(recordFile, game.record, recording, error))
         return fail(error, said);
     if (recordFile && recording.empty()) closeOutput(recordFile, game.record, error);
-    if (room.failed()) return fail(room.error(), said);
-    if (room.started() && room.player().over()) {
+    if (room.failed()) {
+        // Said on the card in the person's language where it is ours to say.
+        const int status = fail(room.error(), said);
+        if (said) *said = room.waitingLines().front();
+        return status;
+    }
+    if (room.over()) {
         const World& w = room.world();
         if (const auto side = winner(w))
             std::printf("side %u won at tick %llu\n", static_cast<unsigned>(*side),

@@ -51,6 +51,10 @@ bool RoomSession::received(const std::string& bytes) {
     outgoing_.insert(outgoing_.end(), replies.begin(), replies.end());
     if (!read) {
         error_ = player_->error();
+        const std::string refused = "the server refused: ";
+        if (error_.starts_with(refused))
+            shownError_ =
+                filled(Text::roomRefused, language(), {{"why", error_.substr(refused.size())}});
         return false;
     }
     if (player_->started() && !session_)
@@ -132,7 +136,6 @@ int RoomSession::advance(double elapsedMs) {
     if (!session_) return 0;
     const int ran = session_->advance(elapsedMs);
     giveCommands();
-    if (player_->over() && queuedTicks() == 0) session_->finish();
     return ran;
 }
 
@@ -170,6 +173,7 @@ std::vector<std::string> RoomSession::roomLines() const {
     const uint8_t l = language();
     std::vector<std::string> out;
     if (failed()) out.push_back(shownError_.empty() ? error_ : shownError_);
+    if (player_->over()) out.emplace_back(text(Text::roomOver, l));
     if (const auto& d = player_->desync()) {
         const std::size_t space = d->find(' ');
         out.push_back(filled(Text::roomDesync, l,

@@ -103,8 +103,11 @@ class RoomSession {
     FrameOptions frame(bool allBars) const;
     std::vector<Cue> takeCues();
     bool takeRedraw();
-    // The match ended (the room's last turn run, or the person left it by the exit box).
+    // The person left the match (the exit box's Yes, the end button): the platform closes the
+    // connection. Not before, even once the room is over: its end stays shown.
     bool ended() const;
+    // The room's match is over here: its last turn has run and its recording is whole.
+    bool over() const { return player_->over(); }
     // The session playing the match, once started (null before).
     Session* session() { return session_.get(); }
     const Session* session() const { return session_.get(); }

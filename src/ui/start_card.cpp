@@ -91,6 +91,13 @@ std::vector<CardItem> cardItems(const StartCard& card, Size screen, Canvas& c) {
         widest = std::max(widest, c.textSize(it.caption).w + kPadding);
     row(out, std::move(levels), screen.w, y, c, widest);
     y += kButtonH + kGap;
+    if (card.rooms) {
+        row(out,
+            {{CardChoice::playFriend, {}, -1, {}, std::string(text(Text::cardPlayFriend, lang))},
+             {CardChoice::join, {}, -1, {}, std::string(text(Text::cardJoin, lang)) + " (Ctrl+V)"}},
+            screen.w, y, c, widest);
+        y += kButtonH + kGap;
+    }
     row(out,
         {{CardChoice::watch, {}, -1, {}, std::string(text(Text::cardWatch, lang))},
          {CardChoice::help, {}, -1, {}, std::string(text(Text::pageHelp, lang))},
@@ -177,7 +184,8 @@ void drawStartCard(const StartCard& card, Size screen, Canvas& c, Point pointer,
         lines(text(Text::cardChoose, lang), y + 2 * line, kWhite);
         if (!card.note.empty()) lines(card.note, y - 2 * line, kYellow);
         if (card.watching) {
-            const int32_t listTop = y + 3 * line + 2 * (kButtonH + kGap) + kGap;
+            const int32_t rows = card.rooms ? 3 : 2;
+            const int32_t listTop = y + 3 * line + rows * (kButtonH + kGap) + kGap;
             centred(card.kept.empty() ? std::string(text(Text::cardNoneKept, lang))
                                       : filled(Text::cardKept, lang, {{"folder", card.folder}}),
                     listTop, kWhite);

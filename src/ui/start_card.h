@@ -1,6 +1,6 @@
-// The start card the window can open with: the four levels, a recording to watch (the matches
-// kept from earlier ones, or any file dropped on the window), the help and the language. It
-// only lays out and draws; the window runs it.
+// The start card the window can open with: the four levels, a friend's room (made, or joined
+// by a link), a recording to watch (the matches kept from earlier ones, or any file dropped on
+// the window), the help and the language. It only lays out and draws; the window runs it.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +24,8 @@ enum class CardChoice : uint8_t {
     back,       // close the list or the help
     turn,       // the help's next page (`index` 1) or the one before (-1)
     quit,
+    playFriend,  // make a room on the match server and wait for a friend
+    join,        // join the room of the link on the clipboard
 };
 
 struct CardItem {
@@ -57,6 +59,7 @@ struct StartCard {
     std::vector<KeptMatch> kept;  // the latest first
     std::string folder;           // where they are kept
     std::string note;             // a recording that could not be shown, and why
+    bool rooms = false;           // a friend's room can be played: "Play a friend" and "Join"
 };
 
 // The card's buttons on a screen of `screen`, measured by `c`.

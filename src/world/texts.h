@@ -76,7 +76,7 @@ enum class Text : uint16_t {
     roomConnecting, roomHere, roomWaitingFor, roomSendLink, roomLateServer, roomLatePlayer,
     roomLeft, roomBack, roomDesync, roomLost, roomRefused, roomCatchUp, roomLink, roomOwnDelay,
     roomYou, roomPlayer, roomPausedBy, helpRoomLinks, cardPlayFriend, cardJoin, cardJoinPaste,
-    cardLinkCopied, cardBadLink,
+    cardLinkCopied, cardBadLink, cardNoServer, roomOver,
     // the page's room box: a site with no rooms, the link's copy button, a seat taken again
     pageFriendNeedsServer, pageCopyLink, pageRejoin,
     count

@@ -22,7 +22,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from client_test import FIRST_LINE_WAIT, SERVER_WAIT, Failure, Program, ended_alike, read, run, \
-    start_server, started  # noqa: E402
+    kill_seat, start_server, started, wait_for_line  # noqa: E402
 from display import start_display  # noqa: E402
 
 
@@ -91,6 +91,29 @@ def window_creates(a, server, out):
           f"the server's byte for byte ({size} bytes)")
 
 
+def window_rejoins(a, server, out):
+    """The window killed mid-match takes its seat again by the same link: it catches up on the
+    room's turns so far and plays on to the end, its recording the room's."""
+    url = server[1]
+    rec = [os.path.join(out, n) for n in ("rejoin-runner.txt", "rejoin-window.txt")]
+    times = os.path.join(out, "rejoin-runner.times")
+    for r in rec + [times]:
+        if os.path.exists(r):
+            os.remove(r)
+    creator = runner(a, ["--create", url, "--record", rec[0], "--times", times], out,
+                     "rejoin-runner")
+    link, code = first_link(creator, url)
+    killed = window(a, ["--join", link], out, "rejoin-killed")
+    # Mid-match: a command of turn 50 or later has run on the runner.
+    wait_for_line(times, r"ran \d+ ([5-9]\d|\d{3,}) ", creator, FIRST_LINE_WAIT)
+    said = kill_seat(killed, server, code)
+    again = window(a, ["--join", link, "--record", rec[1]], out, "rejoin-window")
+    end, size = room_played(a, server, (("the runner", creator), ("the window again", again)),
+                            code, rec)
+    print(f"the window killed mid-match ({said}) took its seat again: both {end}, the "
+          f"recordings the server's byte for byte ({size} bytes)")
+
+
 def refusals(a, server, out):
     # A port nothing listens on: taken from the system, then let go.
     with socket.socket() as s:
@@ -128,7 +151,7 @@ def main():
                       SDL_AUDIODRIVER="dummy", XDG_CONFIG_HOME=os.path.join(out, "config"))
     try:
         server = start_server(a.server, a.assets, out, "server", a.ticks)
-        for check in (window_joins, window_creates, refusals):
+        for check in (window_joins, window_creates, window_rejoins, refusals):
             check(a, server, out)
     finally:
         for p in started:
