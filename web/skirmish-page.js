@@ -496,7 +496,7 @@ function newMatch(difficulty = state.difficulty) {
 // the match so far, which the module catches up on.
 const NAME = "skirmish.name";  // who this tab is to a room, for as long as the tab is open
 const ROOM_CODE = /^[0-9a-f]{16}$/;
-const ROOM_STATES = ["none", "waiting", "playing", "over", "failed"];
+const ROOM_STATES = ["none", "waiting", "playing", "over", "failed", "left"];
 
 function roomsURL() { return `${location.protocol === "https:" ? "wss:" : "ws:"}//${location.host}/ws`; }
 // The address a friend opens: this site's, which the room's link begins with.
@@ -610,8 +610,11 @@ function roomChanged() {
     room.said = true;
     showNote(mod.UTF8ToString(mod._sk_room_error()), false, false, Boolean(room.code));
   }
-  // Over: the socket is let go, and the address names the room no more (it is over for good).
-  if (now === "over" && !room.done) {
+  // Over, or left by the person: the socket is let go, and the address names the room no more.
+  // A server that let go of the room first (its turns were all here, some still to run) lost
+  // nothing: its note goes.
+  if (now === "over" && room.said) { room.said = false; $("note").style.display = "none"; }
+  if ((now === "over" || now === "left") && !room.done) {
     room.done = true;
     if (room.socket) room.socket.close(1000);
     addressRoom("");
@@ -879,6 +882,7 @@ async function matchEnded(text, said, hints) {
   }
   if (state.mode === "play" && state.mod._sk_closed())
     showEnd(t(said));
+  else if (state.room) state.room.endSaid = said;  // the room's end box once the person closes it
 }
 
 // Back after the tasks already waiting (the network's among them).
@@ -926,7 +930,12 @@ function frame(now) {
   const mod = state.mod;
   mod._sk_advance(now - state.last);
   state.last = now;
-  if (state.room) { sendOutgoing(); roomChanged(); }
+  if (state.room) {
+    sendOutgoing();
+    roomChanged();
+    // A room's match over here stays shown until the person closes it (its end button, Esc).
+    if (state.room && state.room.endSaid && state.mode === "play" && mod._sk_closed()) return showEnd(t(state.room.endSaid));
+  }
   if (state.mode === "play") {
     if (!(now - state.keptAt < BEAT_MS)) keepGrowing();
     const speed = mod._sk_speed(), muted = mod._sk_muted();

@@ -206,11 +206,12 @@ void roomCanvas() {
 }
 
 // The room's time: the reference player looks first (when the tests asked for it: never while
-// the room's turns are caught up), then the turns the time gives run; the match's end is told to
-// the page once.
+// the room's turns are caught up), then the turns the time gives run. The match's end is told to
+// the page once, when the room's last turn has run (its recording whole, kept by the page) or
+// the person left it; the end box waits for the person (sk_closed), as in the window.
 int roomAdvance(double ms) {
     RoomSession& r = *page.room;
-    if (page.autoplay && r.started() && !r.catchingUp() && !r.ended() &&
+    if (page.autoplay && r.started() && !r.catchingUp() && !r.over() && !r.ended() &&
         r.world().tick != page.autoplayLooked) {
         page.autoplayLooked = r.world().tick;
         for (const Input& in : page.autoplay->act(r.world()))
@@ -220,7 +221,7 @@ int roomAdvance(double ms) {
     const int ran = r.advance(ms);
     for (Cue c : r.takeCues())
         page.cues |= 1u << static_cast<unsigned>(c);
-    if (r.ended() && !page.roomEnded && r.session()) {
+    if ((r.over() || r.ended()) && !page.roomEnded && r.session()) {
         page.roomEnded = true;
         tellEnded(*r.session(), r.recording());
     }
@@ -683,17 +684,20 @@ EMSCRIPTEN_KEEPALIVE const char* sk_room_next() {
     return page.said.c_str();
 }
 
-// Where the room is: 0 none, 1 waiting for its start, 2 its match playing, 3 its match ended, 4
-// failed (sk_room_error says why).
+// Where the room is: 0 none, 1 waiting for its start, 2 its match playing, 3 its match over here
+// (its last turn run, its recording whole), 4 failed (sk_room_error says why), 5 left by the
+// person before its end.
 EMSCRIPTEN_KEEPALIVE int sk_room_state() {
     if (!page.room) return 0;
-    if (page.room->failed() && !page.room->ended()) return 4;
-    if (page.room->ended()) return 3;
+    if (page.room->over()) return 3;
+    if (page.room->ended()) return 5;
+    if (page.room->failed()) return 4;
     return page.room->started() ? 2 : 1;
 }
 
+// What went wrong, in the person's language (the box's first line says it), or "".
 EMSCRIPTEN_KEEPALIVE const char* sk_room_error() {
-    page.said = page.room ? page.room->error() : "";
+    page.said = page.room && page.room->failed() ? page.room->waitingLines().front() : "";
     return page.said.c_str();
 }
 

@@ -4,11 +4,13 @@
 // the page's own reference player, and its recording is the server's and the runner's, byte for
 // byte; a page reloaded mid-match comes back into its room and still ends with those bytes; a
 // connection cut mid-match is said and the room rejoined from the page's button; the page makes
-// a room ("Play a friend"), shows and copies its link, and a runner joins it. What must be
-// refused is: a pasted link that is not a room's, a code no room has, and "Play a friend" on a
-// plain file server, which has no rooms.
+// a room ("Play a friend"), shows and copies its link, and a runner joins it; with --game, the
+// real window on a virtual display of its own (Xvfb) makes a room and the page plays it against
+// the window to the end, reloaded mid-match. What must be refused is: a pasted link that is not a
+// room's, a code no room has, and "Play a friend" on a plain file server, which has no rooms.
 //   node tests/web/room_test.js --site build/web/site --sim build/test/skirmish-sim \
-//        --server build/test/skirmish-server --assets build/test/assets [--ticks 1500]
+//        --server build/test/skirmish-server --assets build/test/assets [--game build/test/skirmish]
+//        [--ticks 1500]
 // Every server and runner is started here on 127.0.0.1 with a port the system gives, and
 // stopped at the end.
 "use strict";
@@ -26,6 +28,7 @@ const site = path.resolve(args.site || "build/web/site");
 const sim = path.resolve(args.sim || "build/test/skirmish-sim");
 const serverProgram = path.resolve(args.server || "build/test/skirmish-server");
 const assets = path.resolve(args.assets || "build/test/assets");
+const game = args.game && path.resolve(args.game);
 // Each room's match ends at this tick: the server's clock runs a hundred ticks a second.
 const TICKS = Number(args.ticks || 1500);
 // Generous: a busy machine is slower, never wrong. What is waited for is a line, a state of the
@@ -35,15 +38,18 @@ const out = fs.mkdtempSync(path.join(os.tmpdir(), "skirmish-room-test-"));
 
 const started = [];
 // A program started here: its standard output line by line, its errors in a file of `out`.
-function program(file, argv, name, cwd = out) {
+function program(file, argv, name, cwd = out, env = process.env) {
   const err = fs.openSync(path.join(out, `${name}.err`), "w");
-  const p = spawn(file, argv, { cwd, stdio: ["pipe", "pipe", err] });
+  const p = spawn(file, argv, { cwd, env, stdio: ["pipe", "pipe", err] });
   fs.closeSync(err);
   started.push(p);
   p.name = name;
   p.said = [];
   p.waiting = [];
-  p.exited = new Promise((resolve) => p.on("exit", (code, signal) => resolve(signal ? `signal ${signal}` : code)));
+  p.exited = new Promise((resolve) => {
+    p.on("exit", (code, signal) => resolve(signal ? `signal ${signal}` : code));
+    p.on("error", (e) => { fs.appendFileSync(path.join(out, `${name}.err`), `${e.message}\n`); resolve(e.message); });
+  });
   let rest = "";
   p.stdout.on("data", (d) => {
     const lines = (rest + d).split("\n");
@@ -89,6 +95,18 @@ async function startServer(name) {
                                     "--ticks", String(TICKS), "--stop-with-stdin"], name);
   const m = await s.line((l) => /^serving (http:\/\/127\.0\.0\.1:(\d+)\/)$/.exec(l));
   return { proc: s, url: m[1], port: Number(m[2]), matches };
+}
+
+// A virtual X display of its own: Xvfb picks a free number and says it (-displayfd).
+function display() {
+  const x = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x720x24", "-nolisten", "tcp", "-noreset"],
+                  { stdio: ["ignore", "ignore", "ignore", "pipe"] });
+  started.push(x);
+  return new Promise((resolve, reject) => {
+    let said = "";
+    x.stdio[3].on("data", (d) => { said += d; if (said.includes("\n")) resolve(`:${said.trim()}`); });
+    x.on("exit", (code) => reject(new Error(`Xvfb stopped (${code}) before it said its display`)));
+  });
 }
 
 // A door to the server that the test can cut: every connection through it closed at once.
@@ -156,6 +174,15 @@ async function sameBytes(page, code, runnerFile, server, runner) {
   expect(desync === "" && evidence.length === 0, `the referee named a desync: ${JSON.stringify(desync)}, ${evidence}`);
   expect(mine === theirs, `the page's recording (${mine.length} bytes) is not the runner's (${theirs.length})`);
   expect(mine === kept, `the page's recording (${mine.length} bytes) is not the server's (${kept.length})`);
+  // Kept among the page's saved matches as its own are, once, whole (a reloaded page's part of
+  // it too, which the page before the reload had written as it went).
+  await page.waitForFunction(async (m, c) => {
+    const rows = (await window.skirmish.recordings()).filter((r) => r.match === `room-${c}`);
+    return rows.length === 1 && rows[0].text === m;
+  }, { timeout: LINE_WAIT, polling: 100 }, mine, code).catch(async () => {
+    const rows = await page.evaluate(async () => (await window.skirmish.recordings()).map((r) => [r.match, r.text.length]));
+    throw new Error(`the saved matches: ${JSON.stringify(rows)}, not the room's ${mine.length} bytes once`);
+  });
   const givers = new Set([...mine.matchAll(/^\d+ [a-z]+ ([01]) /gm)].map((m) => m[1]));
   expect(givers.has("0") && givers.has("1"), `commands of players ${[...givers]} alone`);
   const file = path.join(out, `${code}-page.txt`);
@@ -167,12 +194,35 @@ async function sameBytes(page, code, runnerFile, server, runner) {
   process.stdout.write(`    room ${code}: ${mine.split("\n").length} lines, the runner ${last}; the page's bytes are the server's and the runner's\n`);
 }
 
-// A runner that makes a room and plays it; its link is its first line.
-async function runnerRoom(server, name) {
+// A runner that makes a room and plays it (or, with `env`, the window on that display); its link
+// is its first line.
+async function runnerRoom(server, name, env = null) {
   const file = path.join(out, `${name}.txt`);
-  const runner = program(sim, ["--create", server.url, "--player", "reference", "--record", file], name, assets);
+  const runner = env
+    ? program(game, ["--create", server.url, "--player", "reference", "--reaction", "1000", "--window", "1024x576",
+                          "--mute", "--record", file], name, assets, env)
+    : program(sim, ["--create", server.url, "--player", "reference", "--record", file], name, assets);
   const m = await runner.line((l) => new RegExp(`^${server.url.replace(/[.?]/g, "\\$&")}\\?join=([0-9a-f]{16})$`).exec(l));
   return { runner, file, link: m[0], code: m[1] };
+}
+
+// The page plays the room of `link` with its reference player; once a third of the match is
+// played and the page has given commands it is reloaded, comes back into the room as the same
+// player and plays on to the end.
+async function playReloaded(page, link, code) {
+  await page.goto(`${link}&lang=en`);
+  await roomIs(page, "playing", (x) => x.code === code && x.player === 1);
+  await page.evaluate(() => window.skirmish.autoplay(300));
+  await page.waitForFunction((t) => /\btick=(\d+)/.exec(window.skirmish.status())[1] >= t &&
+    /^\d+ [a-z]+ 1 /m.test(window.skirmish.recording()), { timeout: MATCH_WAIT, polling: 100 }, TICKS / 3);
+  const before = await tickOf(page);
+  await page.reload();
+  const back = await roomIs(page, "playing", (x) => x.code === code && x.player === 1);
+  expect(back.link === link, `back in ${back.link}, not ${link}`);
+  // Caught up: the match so far was run again here, past where the page was reloaded.
+  await page.waitForFunction((t) => /\btick=(\d+)/.exec(window.skirmish.status())[1] > t, { timeout: LINE_WAIT, polling: 50 }, before);
+  await page.evaluate(() => window.skirmish.autoplay(300));
+  await roomIs(page, "over", () => true, MATCH_WAIT);
 }
 
 async function main() {
@@ -201,14 +251,16 @@ async function main() {
              drawn.shown > 1000 && drawn.colours > 8, `the frame: ${JSON.stringify(drawn)}`);
       await page.evaluate(() => window.skirmish.autoplay(300));
       await roomIs(page, "over", () => true, MATCH_WAIT);
-      // The end box says the match is over; the address no longer names the room.
-      await page.waitForFunction(() => document.getElementById("overlay").style.display === "flex", { timeout: LINE_WAIT });
+      // The room's end stays shown, the address no longer naming the room, until the person
+      // leaves it: Esc, the exit box's Yes, and the end box.
       expect(!(await page.evaluate(() => location.search)).includes("join="), "the ended room is still in the address");
+      expect(await page.evaluate(() => document.getElementById("overlay").style.display) !== "flex", "the end box came by itself");
+      await page.keyboard.press("Escape");
+      await page.waitForFunction(() => window.skirmish.where("yes") !== null, { timeout: LINE_WAIT });
+      const [yx, yy] = await page.evaluate(() => window.skirmish.toPage(...window.skirmish.where("yes")));
+      await page.mouse.click(yx, yy);
+      await page.waitForFunction(() => document.getElementById("overlay").style.display === "flex", { timeout: LINE_WAIT });
       await sameBytes(page, code, file, server, runner);
-      // Kept among the page's saved matches as its own are, once.
-      const mine = await page.evaluate(() => window.skirmish.recording());
-      await page.waitForFunction(async (m) => (await window.skirmish.recordings()).filter((r) => r.text === m).length === 1,
-        { timeout: LINE_WAIT, polling: 100 }, mine);
       expect(page.errors.length === 0, `page errors: ${page.errors}`);
       await page.close();
     });
@@ -216,24 +268,23 @@ async function main() {
     await check("a page reloaded mid-match comes back into its room and ends with the same bytes", async () => {
       const { runner, file, link, code } = await runnerRoom(server, "reloaded");
       const page = await opened(browser);
-      await page.goto(`${link}&lang=en`);
-      await roomIs(page, "playing", (x) => x.code === code && x.player === 1);
-      await page.evaluate(() => window.skirmish.autoplay(300));
-      // Reloaded once a third of the match has been played and the page's player has given
-      // commands.
-      await page.waitForFunction((t) => /\btick=(\d+)/.exec(window.skirmish.status())[1] >= t &&
-        /^\d+ [a-z]+ 1 /m.test(window.skirmish.recording()), { timeout: MATCH_WAIT, polling: 100 }, TICKS / 3);
-      const before = await tickOf(page);
-      await page.reload();
-      const back = await roomIs(page, "playing", (x) => x.code === code && x.player === 1);
-      expect(back.link === link, `back in ${back.link}, not ${link}`);
-      // Caught up: the match so far was run again here, past where the page was reloaded.
-      await page.waitForFunction((t) => /\btick=(\d+)/.exec(window.skirmish.status())[1] > t, { timeout: LINE_WAIT, polling: 50 }, before);
-      await page.evaluate(() => window.skirmish.autoplay(300));
-      await roomIs(page, "over", () => true, MATCH_WAIT);
+      await playReloaded(page, link, code);
       await sameBytes(page, code, file, server, runner);
       await page.close();
     });
+
+    if (game) {
+      await check("the window makes a room and the page plays it against the window to the end, reloaded mid-match: the same bytes", async () => {
+        const env = { ...process.env, DISPLAY: await display(), SDL_RENDER_DRIVER: "software", SDL_AUDIODRIVER: "dummy",
+                      LANG: "C.UTF-8", XDG_CONFIG_HOME: path.join(out, "config") };
+        const { runner: game, file, link, code } = await runnerRoom(server, "window", env);
+        const page = await opened(browser);
+        await playReloaded(page, link, code);
+        await sameBytes(page, code, file, server, game);
+        expect(await game.exited === 0, `the window's status: ${await game.exited}${errors("window")}`);
+        await page.close();
+      });
+    }
 
     await check("a connection cut mid-match is said, and the page's button takes the seat again", async () => {
       const d = await door(server.port);
@@ -246,8 +297,8 @@ async function main() {
         await page.waitForFunction((t) => /\btick=(\d+)/.exec(window.skirmish.status())[1] >= t, { timeout: MATCH_WAIT, polling: 100 }, TICKS / 3);
         d.cut();
         const lost = await roomIs(page, "failed", (x) => x.code === code);
-        // In the room's language (the match's, which its maker's machine chose).
-        expect(/connection to the server is lost|kapcsolat a szerverrel megszakadt/.test(lost.error), `the room's error: ${lost.error}`);
+        // In the person's words (the page's language or the match's).
+        expect(/^(The connection to the server is lost|A kapcsolat a szerverrel megszakadt)/.test(lost.error), `the room's error: ${lost.error}`);
         // Said over the match (its lines wrapped as they fit) and in the note, whose button rejoins.
         await page.waitForFunction((e) => window.skirmish.texts().map((x) => x.text).join(" ").includes(e), { timeout: LINE_WAIT, polling: 50 }, lost.error)
           .catch(async () => { throw new Error(`not over the match: ${JSON.stringify(await page.evaluate(() => window.skirmish.texts()))}`); });
