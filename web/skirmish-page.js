@@ -919,6 +919,7 @@ function frame(now) {
   requestAnimationFrame(frame);
   // The pad's button for whose view, while a recording that has a choice of them is watched.
   document.body.classList.toggle("views", state.mode === "watch" && state.mod._sk_watch_views() === 1);
+  document.body.classList.toggle("room", Boolean(state.room) && state.mode === "play");
   if (state.mode === "room" && state.room) {
     // Before the start: the time counts (the server's lateness), the box says who is there.
     state.mod._sk_advance(now - state.last);

@@ -249,6 +249,14 @@ async function main() {
       });
       expect(drawn.w >= 640 && drawn.cw % drawn.w === 0 && drawn.cw / drawn.w === drawn.ch / drawn.h &&
              drawn.shown > 1000 && drawn.colours > 8, `the frame: ${JSON.stringify(drawn)}`);
+      // F2 shows the link figures over the match, and hides them again.
+      const figures = () => page.evaluate(() => window.skirmish.texts().some((x) => /input delay|késleltetés/.test(x.text)));
+      for (const shown of [true, false]) {
+        await page.focus("#game");
+        await page.keyboard.press("F2");
+        await page.waitForFunction((want) => window.skirmish.texts().some((x) => /input delay|késleltetés/.test(x.text)) === want,
+          { timeout: LINE_WAIT, polling: 50 }, shown).catch(async () => { throw new Error(`F2: the figures shown ${await figures()}, not ${shown}`); });
+      }
       await page.evaluate(() => window.skirmish.autoplay(300));
       await roomIs(page, "over", () => true, MATCH_WAIT);
       // The room's end stays shown, the address no longer naming the room, until the person
