@@ -674,13 +674,14 @@ TEST(Room, ASlowLinkDelaysOnlyItsOwnPlayersCommands) {
     EXPECT_GT(inTime[0], 5);
     EXPECT_GT(late[1], 0);
     EXPECT_GT(inTime[1], late[1]);
-    // The near delay fell to the least after 50 in time; the far one rose, within its most, and
-    // fell again once its commands came in time.
+    // The near delay fell to the least after 50 in time; the far one rose to what its round trip
+    // of 800 ms needs and no further: a command sent as turn k comes in asks for turn k + 1 +
+    // delay, which closes (1 + delay) turns of 100 ms after turn k, and reaches the server 800 ms
+    // after turn k.
     EXPECT_LE(server.at(1).mostDelay, kFirstDelayTurns);
     EXPECT_EQ(server.at(1).machine->inputDelayTurns(), 1u);
-    EXPECT_GT(server.at(2).mostDelay, kFirstDelayTurns);
-    EXPECT_LE(server.at(2).mostDelay, kMaxDelayTurns);
-    EXPECT_LT(server.at(2).machine->inputDelayTurns(), server.at(2).mostDelay);
+    EXPECT_GE(server.at(2).mostDelay, 7u);
+    EXPECT_LE(server.at(2).mostDelay, 8u);
     EXPECT_EQ(server.at(2).machine->recording(), server.room->recording());
 }
 
@@ -819,6 +820,39 @@ TEST(RoomPlayer, QueuedTurnsRunInSlicesAsTheyWouldHaveRunAtOnce) {
     EXPECT_FALSE(stops.runQueued(1, replies));
     EXPECT_NE(stops.error().find("there is no player 3"), std::string::npos) << stops.error();
     EXPECT_FALSE(stops.runQueuedTicks(1, replies));
+}
+
+// Commands that come back late raise the input delay to what they were short of, once: three of
+// one late turn by one turn, not three; a later one sent with the raised delay and late again
+// raises it from there.
+TEST(RoomPlayer, CommandsLateInOneTurnRaiseTheDelayOnce) {
+    RoomPlayer m(fixtureSizes());
+    std::vector<std::string> replies;
+    const auto hear = [&](const std::string& message) {
+        ASSERT_TRUE(m.receive(message, replies)) << m.error();
+    };
+    const auto walk = [](int32_t x) {
+        PlayerCommand c;
+        c.player = 1;
+        c.x = x, c.y = 300;
+        c.ids = {9998};
+        return c;
+    };
+    hear("room " + kCode + " 1");
+    hear("start\nseed 1\nscreen 1280x720\nlanguage 0\nrules 5\nplayer 0 a\nplayer 1 b");
+    ASSERT_EQ(m.inputDelayTurns(), kFirstDelayTurns);
+    EXPECT_EQ(m.give({walk(400), walk(401), walk(402)}),
+              (std::vector<std::string>{"cmd 20 walk 1 400 300 9998", "cmd 20 walk 1 401 300 9998",
+                                        "cmd 20 walk 1 402 300 9998"}));
+    for (const char* turn : {"turn 0", "turn 1", "turn 2"})
+        hear(turn);
+    hear("turn 3\n30 walk 1 400 300 9998\n30 walk 1 401 300 9998\n30 walk 1 402 300 9998");
+    EXPECT_EQ(m.inputDelayTurns(), kFirstDelayTurns + 1);
+    EXPECT_EQ(m.give({walk(403)}), std::vector<std::string>{"cmd 70 walk 1 403 300 9998"});
+    for (const char* turn : {"turn 4", "turn 5", "turn 6", "turn 7"})
+        hear(turn);
+    hear("turn 8\n80 walk 1 403 300 9998");
+    EXPECT_EQ(m.inputDelayTurns(), kFirstDelayTurns + 2);
 }
 
 // A machine reads only what a server sends, in its order: anything else stops it with what was

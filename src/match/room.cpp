@@ -736,12 +736,15 @@ bool RoomPlayer::runTick(std::vector<std::string>& replies) {
             // One of ours: it ran in the turn asked for, or it came late.
             const auto asked = asked_.find(command);
             if (asked == asked_.end()) continue;
-            const uint64_t askedTurn =
-                (asked->second.front() + kRoomTurnTicks - 1) / kRoomTurnTicks;
+            const auto [askedTick, sentDelay] = asked->second.front();
+            const uint64_t askedTurn = (askedTick + kRoomTurnTicks - 1) / kRoomTurnTicks;
             asked->second.pop_front();
             if (asked->second.empty()) asked_.erase(asked);
             if (turn > askedTurn) {
-                const uint64_t raised = delayTurns_ + (turn - askedTurn);
+                // The delay it was sent with was short by the turns it was late: the commands of
+                // one late turn, or sent before the rise, raise it once.
+                const uint64_t raised =
+                    std::max<uint64_t>(delayTurns_, sentDelay + (turn - askedTurn));
                 delayTurns_ = static_cast<uint32_t>(std::min<uint64_t>(kMaxDelayTurns, raised));
                 onTime_ = 0;
             } else if (++onTime_ >= kOnTimeToFall) {
@@ -776,7 +779,7 @@ std::vector<std::string> RoomPlayer::give(std::vector<PlayerCommand> commands) {
     for (const PlayerCommand& c : commands) {
         std::string text = commandText(c);
         out.push_back("cmd " + std::to_string(tick) + " " + text);
-        asked_[std::move(text)].push_back(tick);
+        asked_[std::move(text)].push_back({tick, delayTurns_});
     }
     return out;
 }

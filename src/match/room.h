@@ -350,8 +350,9 @@ class RoomPlayer {
     std::vector<RoomLink> links_;
     uint32_t delayTurns_ = kFirstDelayTurns;
     uint32_t onTime_ = 0;
-    // The ticks our commands were sent for, by their words, in the order sent.
-    std::map<std::string, std::deque<uint64_t>> asked_;
+    // The ticks our commands were sent for and the input delay each was sent with, by their words,
+    // in the order sent.
+    std::map<std::string, std::deque<std::pair<uint64_t, uint32_t>>> asked_;
     bool over_ = false;
     std::string error_;
     std::optional<std::string> desync_;
