@@ -11,7 +11,9 @@ ends its match (decided, or at the server's --ticks, 60 s of play). Both must en
 room (CODE.txt in its --matches folder) those bytes too, and the recording must replay to its
 end hash. A seat whose machine draws once more than the referee's is told its desync (status 3)
 while the other plays on. A seat killed mid-match (SIGKILL) takes its seat again by the same link:
-it catches up, plays to the end, and its recording is the others' and the server's. Then what
+it catches up, plays to the end, and its recording is the others' and the server's. Watchers
+(--watch), one from before the start and one late, end with the match and write the same bytes.
+Then what
 must fail does, each with a message: a join with a code no room has
 (status 1), a link that is not one (status 2), a room whose server stops under it (status 1),
 and no server at all (status 1). Every server and runner started here is stopped at the end,
@@ -262,9 +264,50 @@ def rejoin(a, server, assets, out):
           f"the server's byte for byte, and it replays")
 
 
+def watch(a, server, assets, out):
+    """Watchers of a room, one from before the start and one late, end with the match and write
+    its recording, the server's byte for byte."""
+    url = server[1]
+    names = ("watch-created", "watch-joined", "watch-early", "watch-late")
+    rec = {n: os.path.join(out, n + ".txt") for n in names}
+    times = os.path.join(out, "watch-creator.times")
+    for r in [*rec.values(), times]:
+        if os.path.exists(r):
+            os.remove(r)
+    player = ["--player", "reference:1000"]
+    creator = Program([a.sim, "--create", url, *player, "--record", rec["watch-created"],
+                       "--times", times], assets, os.path.join(out, "watch-creator.err"))
+    link = creator.line(FIRST_LINE_WAIT)
+    m = re.fullmatch(re.escape(url) + r"\?join=([0-9a-f]{16})", link or "")
+    if not m:
+        raise Failure(f"the creator's first line is {link!r}{creator.errors()}")
+    code = m.group(1)
+    early = Program([a.sim, "--watch", link, "--record", rec["watch-early"]], assets,
+                    os.path.join(out, "watch-early.err"))
+    joiner = Program([a.sim, "--join", link, *player, "--record", rec["watch-joined"]], assets,
+                     os.path.join(out, "watch-joiner.err"))
+    # Late: a command of turn 150 or later has run.
+    wait_for_line(times, r"ran \d+ (1[5-9]\d|[2-9]\d\d|\d{4,}) ", creator, FIRST_LINE_WAIT)
+    late = Program([a.sim, "--watch", link, "--record", rec["watch-late"]], assets,
+                   os.path.join(out, "watch-late.err"))
+    match_wait = FIRST_LINE_WAIT + a.ticks // 10
+    end = ended_alike((("the creator", creator), ("the joiner", joiner),
+                       ("the early watcher", early), ("the late watcher", late)), match_wait)
+    said = ""
+    while not re.match(rf"room {code} ended\b", said):
+        said = server[0].line(SERVER_WAIT) or ""
+    kept = read(os.path.join(server[2], f"{code}.txt"))
+    for n in names:
+        if read(rec[n]) != kept:
+            raise Failure(f"{rec[n]} is not the server's recording of room {code}")
+    print(f"room {code}: two watchers, one late, ended as the seats did ({end}) and wrote the "
+          f"server's recording byte for byte")
+
+
 def desync(a, server, assets, out):
     """A seat whose machine parts from the referee's is told, and the room goes on without it."""
-    creator = Program([a.sim, "--create", server[1], "--player", "reference", "--ticks", "1000"],
+    creator = Program([a.sim, "--create", server[1], "--player", "reference", "--ticks", "1000",
+                       "--wait", "0"],
                       assets, os.path.join(out, "desync-creator.err"))
     link = creator.line(FIRST_LINE_WAIT)
     if not link or "?join=" not in link:
@@ -296,6 +339,14 @@ def refusals(a, server, assets, out):
                        (url, "--join takes a room's link")):
         expect_refused(f"--join {link}", run([a.sim, "--join", link, "--player", "reference"],
                                              assets), 2, says)
+    expect_refused(f"--watch {url}", run([a.sim, "--watch", url], assets), 2,
+                   "--watch takes a room's link")
+    expect_refused("--watch with --player",
+                   run([a.sim, "--watch", f"{url}?join=0123456789abcdef", "--player", "reference"],
+                       assets), 2, "--watch plays no seat")
+    expect_refused("a watch of a code no room has",
+                   run([a.sim, "--watch", f"{url}?join=0123456789abcdef"], assets), 1,
+                   "the server refused: no such room")
     expect_refused(f"--create {url}?join=0123456789abcdef",
                    run([a.sim, "--create", f"{url}?join=0123456789abcdef", "--player",
                         "reference"], assets), 2, "without ?join=")
@@ -336,6 +387,7 @@ def main():
         server = start_server(a.server, assets, out, "server", a.ticks)
         play_a_room(a, server, assets, out)
         rejoin(a, server, assets, out)
+        watch(a, server, assets, out)
         desync(a, server, assets, out)
         refusals(a, server, assets, out)
         server[0].stop()

@@ -112,9 +112,13 @@ class Server {
 
   private:
     std::vector<Outgoing> fromClient(Connection id, const std::string& bytes) {
+        std::string code, why;
+        if (room && bytes.rfind("watch ", 0) == 0)
+            return Room::parseWatch(bytes, code, why) ? room->watch(id)
+                                                      : std::vector{Room::refusal(id, why)};
         if (room) return room->receive(id, bytes);
         RoomSettings settings = base_;
-        std::string name, why;
+        std::string name;
         if (!Room::parseCreate(bytes, settings, name, why)) return {Room::refusal(id, why)};
         room = std::make_unique<Room>(kCode, settings, fixtureSizes());
         return room->seat(id, name);
@@ -224,14 +228,20 @@ TEST(Room, TheFirstMessagesAreReadAndTheSeatsTaken) {
         {"create 1,1 normal ann colour=red", "no option \"colour\""},
         {"create 1,1 normal ann wait", "an option is KEY=VALUE: not \"wait\""},
         {"create 1,1 normal ann =5", "an option is KEY=VALUE"},
+        {"create 1,1 normal ann watch=601",
+         "watch= is the seconds the watchers follow behind, 0 "
+         "to 600: not \"601\""},
+        {"watch 0123", "16 hexadecimal digits"},
+        {"watch 0123456789abcdef ann", "\"watch CODE\""},
         {"join 0123456789ABCDEF ann", "16 hexadecimal digits"},
         {"join 0123 ann", "16 hexadecimal digits"},
         {"join 0123456789abcdef", "\"join CODE NAME\""},
     };
     for (const Row& r : rows) {
-        const bool create = std::string(r.bytes).rfind("create", 0) == 0;
-        EXPECT_FALSE(create ? Room::parseCreate(r.bytes, s, name, why)
-                            : Room::parseJoin(r.bytes, code, name, why))
+        const std::string kind = std::string(r.bytes).substr(0, 5);
+        EXPECT_FALSE(kind == "creat"   ? Room::parseCreate(r.bytes, s, name, why)
+                     : kind == "watch" ? Room::parseWatch(r.bytes, code, why)
+                                       : Room::parseJoin(r.bytes, code, name, why))
             << r.bytes;
         EXPECT_NE(why.find(r.says), std::string::npos) << r.bytes << ": " << why;
     }
@@ -607,6 +617,57 @@ TEST(Room, OnlyAOneVOneRoomWaitsForADroppedSeat) {
     }
 }
 
+// Watchers follow the match the room's delay behind, one from the start and one late (caught
+// up as a rejoin is), never hashing or slowing anyone; the end reaches them at once, and each
+// writes the room's recording. What a watcher sends is refused, and closes it alone.
+TEST(Room, WatchersFollowTheDelayBehindAndWriteTheRecording) {
+    RoomSettings settings = onScreen(7, 20000);
+    settings.watchDelay = 3;
+    Server server(settings);
+    server.connect(RoomPlayer::createMessage({}, "ann"), 20, 300);
+    server.run(500);
+    Client& early = server.connect(RoomPlayer::watchMessage(kCode), 30, std::nullopt);
+    server.connect(RoomPlayer::joinMessage(kCode, "bob"), 60, 300);
+    while (!server.room->started() || server.room->turn() < 200)
+        server.step();
+    Client& late = server.connect(RoomPlayer::watchMessage(kCode), 10, std::nullopt);
+    uint64_t mostBehind = 0;
+    while (!server.ended() && server.now < 400000) {
+        server.step();
+        for (const Client* w : {&early, &late}) {
+            if (server.room->over() || !w->machine->started()) continue;
+            // Never nearer than the delay; the link and the turn's own time further.
+            EXPECT_GE(server.room->turn(), w->machine->turnsHeard() + 30);
+            mostBehind = std::max(mostBehind, server.room->turn() - w->machine->turnsHeard());
+        }
+    }
+    ASSERT_TRUE(server.ended());
+    EXPECT_LE(mostBehind, 32u);
+    for (const Client* w : {&early, &late}) {
+        EXPECT_TRUE(w->machine->watcher());
+        EXPECT_FALSE(w->machine->player());
+        EXPECT_TRUE(w->hashes.empty());
+        EXPECT_EQ(w->machine->recording(), server.room->recording());
+    }
+    EXPECT_TRUE(replaysToItsEnd(server.room->recording()));
+
+    Room room(kCode, onScreen(3, kRoomTickLimit), fixtureSizes());
+    room.seat(1, "ann");
+    EXPECT_EQ(to(room.watch(5), 5), std::vector<std::string>{"room " + kCode + " watcher"});
+    EXPECT_EQ(to(room.watch(5), 5)[0].rfind("refused this connection is in room ", 0), 0u);
+    EXPECT_EQ(to(room.watch(1), 1)[0].rfind("refused this connection is in room ", 0), 0u);
+    room.seat(2, "bob");
+    for (const std::string& bytes : std::vector<std::string>{
+             "hash 0 0123456789abcdef", "cmd 10 walk 0 1 1 1", "join " + kCode + " cy"}) {
+        room.watch(6);
+        const std::vector<Outgoing> out = room.receive(6, bytes);
+        EXPECT_EQ(to(out, 6), std::vector<std::string>{"refused a watcher sends nothing"});
+        EXPECT_TRUE(to(out, 1).empty());
+    }
+    EXPECT_EQ(room.connected(), 2u);
+    EXPECT_EQ(to(room.closeTurn(), 5), std::vector<std::string>{});  // held back
+}
+
 // A catch-up longer than a message a client reads comes in several, whole turns each, and runs
 // to the room's own recording.
 TEST(Room, ALongCatchUpComesInMessagesAClientReads) {
@@ -891,6 +952,8 @@ TEST(RoomPlayer, WhatTheServerMayNotSendStopsTheMachine) {
         {{seated, start, "hash 0 0123456789abcdef"}, "not a message the server sends now"},
         {{seated, start, "turn 0", "over 0", "turn 1"}, "not a message the server sends now"},
         {{seated, "left 0"}, "not a message the server sends now"},
+        {{"room " + kCode + " watcher", seated}, "not a seat"},
+        {{"room " + kCode + " watchers"}, "not a seat"},
         {{seated, start, "left 2"}, "not a player: \"left 2\""},
         {{seated, start, "back x"}, "not a player"},
         {{seated, start, "turn 0", "catchup 1 1"}, "not a catch-up after turn 1"},

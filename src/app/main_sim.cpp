@@ -25,9 +25,9 @@
 #include "match/output_file.h"
 #include "match/picture_sizes.h"
 #include "match/recording.h"
+#include "match/room.h"
 #include "match/verbs.h"
 #ifdef SKIRMISH_ROOMS
-#include "match/room.h"
 #include "netclient/ws_client.h"
 #endif
 #include "programs/options.h"
@@ -81,6 +81,13 @@ constexpr OptionSpec kSimOptions[] = {
      "first line and plays its first seat with --player"},
     {"--join", OptionKind::text, "LINK",
      "plays the room of LINK (http://HOST:P/?join=CODE) with --player, in its next free seat"},
+    {"--watch", OptionKind::text, "LINK",
+     "watches the room of LINK (http://HOST:P/?join=CODE) to its end, the room's watch delay "
+     "behind its players, and writes its recording with --record"},
+    {"--wait", OptionKind::number, "S",
+     "with --create: in 1 v 1, the seconds the room waits for a seat that dropped before its "
+     "side gives up (60 by default; 0: none)",
+     0, kMaxDropWaitSeconds},
     {"--people", OptionKind::numbers, "P0,P1",
      "with --create: the people on each side (1,1, one a side, by default; 2,0 two against the "
      "computer)",
@@ -103,11 +110,13 @@ std::string usage() {
            "       skirmish-sim --players SIDE0,SIDE1 [--link DELAY,JITTER,LOSS] [--seed N] "
            "[--difficulty LEVEL]\n"
            "                    [--screen WxH] [--ticks N] [--record FILE] [--desync-at TICK]\n"
-           "       skirmish-sim --create http://HOST:P/ --player reference[:MS] [--people P0,P1]\n"
+           "       skirmish-sim --create http://HOST:P/ --player reference[:MS] [--people P0,P1] "
+           "[--wait S]\n"
            "                    [--difficulty LEVEL] [--ticks N] [--record FILE]\n"
            "       skirmish-sim --join http://HOST:P/?join=CODE --player reference[:MS] [--ticks "
            "N]\n"
            "                    [--record FILE] [--desync-at TICK] [--times FILE]\n"
+           "       skirmish-sim --watch http://HOST:P/?join=CODE [--record FILE]\n"
            "       skirmish-sim --replay FILE [--ticks N] [--assets DIR] [--json FILE|-]\n"
            "                    [--frame FILE.bmp] [--hash-every N] [--plain-scans]\n"
            "       skirmish-sim --help | --version\n" +
@@ -132,6 +141,8 @@ struct Options {
     std::vector<std::vector<uint32_t>> sides;
     // --create and --join: the match server's link, and who plays each side of a new room.
     std::string create, join;
+    bool watch = false;  // --watch: the room of `join` watched
+    uint32_t dropWait = kDropWaitSeconds;
     std::string times;  // --times: when the seat gave and ran commands
     std::array<uint8_t, kSides> people{1, 1};
 #ifdef SKIRMISH_ROOMS
@@ -186,6 +197,16 @@ bool parseSides(const std::string& text, std::vector<std::vector<uint32_t>>& sid
 bool parseRoomArgs(const GivenOptions& given, Options& o, std::string& error) {
     if (given.has("--create")) o.create = given.text("--create");
     if (given.has("--join")) o.join = given.text("--join");
+    if (given.has("--watch")) {
+        if (!o.join.empty() || given.has("--create"))
+            return error = "--watch goes without --create and --join", false;
+        o.join = given.text("--watch");
+        o.watch = true;
+    }
+    if (given.has("--wait")) {
+        if (o.create.empty()) return error = "--wait goes with --create", false;
+        o.dropWait = static_cast<uint32_t>(given.number("--wait"));
+    }
     if (given.has("--people")) {
         if (o.create.empty()) return error = "--people goes with --create", false;
         const std::vector<uint64_t> n = given.numbers("--people");
@@ -199,13 +220,16 @@ bool parseRoomArgs(const GivenOptions& given, Options& o, std::string& error) {
 #ifndef SKIRMISH_ROOMS
     return error = "--create and --join need the desktop build", false;
 #else
-    const char* mode = o.create.empty() ? "--join" : "--create";
+    const char* mode = !o.create.empty() ? "--create" : o.watch ? "--watch" : "--join";
     if (!o.create.empty() && !o.join.empty())
         return error =
                    "--create and --join do not go together: one makes a room, the other "
                    "plays one made already",
                false;
-    if (!o.player) return error = std::string(mode) + " plays a seat with --player", false;
+    if (o.watch && (o.player || o.ticksGiven || o.desyncAt || given.has("--times")))
+        return error = "--watch plays no seat: no --player, --ticks, --desync-at or --times", false;
+    if (!o.player && !o.watch)
+        return error = std::string(mode) + " plays a seat with --player", false;
     if (o.seeded || o.screenGiven || o.hashEvery || o.link || given.has("--players") ||
         !o.script.empty() || !o.replay.empty())
         return error = std::string(mode) +
@@ -223,7 +247,7 @@ bool parseRoomArgs(const GivenOptions& given, Options& o, std::string& error) {
                        ", without ?join=",
                false;
     if (!o.join.empty() && link->code.empty())
-        return error = "--join takes a room's link, " + link->room("CODE") +
+        return error = std::string(mode) + " takes a room's link, " + link->room("CODE") +
                        ", as its creator was given it",
                false;
     o.server = *link;
@@ -297,8 +321,12 @@ bool parseArgs(int argc, char** argv, Options& o, std::string& error) {
         return error = std::string(players ? "--players" : "--player") +
                        " plays a match of its own: no --script or --replay",
                false;
-    if ((given.has("--reaction") || !o.record.empty() || o.link) && !o.player && !players)
-        return error = "--reaction, --record and --link go with --player or --players", false;
+    if ((given.has("--reaction") || (!o.record.empty() && !o.watch) || o.link) && !o.player &&
+        !players)
+        return error =
+                   "--reaction, --record and --link go with --player or --players (--record with "
+                   "--watch too)",
+               false;
     if (o.desyncAt && !o.link && !players && o.create.empty() && o.join.empty())
         return error = "--desync-at goes with --link, --players, --create or --join", false;
     // An output onto the file being read would overwrite what was just checked.
@@ -800,8 +828,10 @@ int playRoom(const Options& o, const LoadedSizes& sizes, Outputs& outputs) {
     RoomSettings settings;
     settings.people = o.people;
     settings.difficulty = o.rules.difficulty;
-    if (!server.send(creating ? RoomPlayer::createMessage(settings, name)
-                              : RoomPlayer::joinMessage(o.server.code, name),
+    settings.dropWait = o.dropWait;
+    if (!server.send(creating  ? RoomPlayer::createMessage(settings, name)
+                     : o.watch ? RoomPlayer::watchMessage(o.server.code)
+                               : RoomPlayer::joinMessage(o.server.code, name),
                      error))
         return fail(error);
     RoomPlayer room(sizes);
@@ -845,7 +875,7 @@ int playRoom(const Options& o, const LoadedSizes& sizes, Outputs& outputs) {
             std::fflush(stdout);
             linkSaid = true;
         }
-        if (!room.started() || room.over()) continue;
+        if (!room.started() || room.over() || room.watcher()) continue;
         Match& match = room.match();
         if (match.world().tick >= limit) break;
         if (match.world().tick == looked) continue;

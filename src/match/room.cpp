@@ -131,6 +131,11 @@ bool Room::parseCreate(const std::string& bytes, RoomSettings& settings, std::st
                 return error = "wait= is the seconds a dropped seat is waited for, 0 to " +
                                std::to_string(kMaxDropWaitSeconds) + ": not " + quoted(value),
                        false;
+        } else if (key == "watch") {
+            if (!number(value, asked.watchDelay) || asked.watchDelay > kMaxWatchDelaySeconds)
+                return error = "watch= is the seconds the watchers follow behind, 0 to " +
+                               std::to_string(kMaxWatchDelaySeconds) + ": not " + quoted(value),
+                       false;
         } else if (key == "after") {
             if (value != "win")
                 return error =
@@ -139,7 +144,7 @@ bool Room::parseCreate(const std::string& bytes, RoomSettings& settings, std::st
                            quoted(value),
                        false;
         } else {
-            return error = "no option " + quoted(key) + " (wait, after)", false;
+            return error = "no option " + quoted(key) + " (wait, after, watch)", false;
         }
     }
     const auto people = split<std::string_view>(w[1], ',');
@@ -171,6 +176,46 @@ bool Room::parseJoin(const std::string& bytes, std::string& code, std::string& n
     code = w[1];
     name = w[2];
     return true;
+}
+
+bool Room::parseWatch(const std::string& bytes, std::string& code, std::string& error) {
+    const auto w = split<std::string>(body(bytes), ' ');
+    uint64_t bits = 0;
+    if (w.size() != 2 || w[0] != "watch")
+        return error = "a room is watched by \"watch CODE\"", false;
+    if (!hexadecimal(w[1], bits)) return error = "a room's code is 16 hexadecimal digits", false;
+    code = w[1];
+    return true;
+}
+
+bool Room::watching(Connection c) const {
+    return std::find(watchers_.begin(), watchers_.end(), c) != watchers_.end();
+}
+
+std::vector<Outgoing> Room::toWatchers(const std::string& bytes) const {
+    std::vector<Outgoing> out;
+    for (const Connection c : watchers_)
+        out.push_back({c, bytes});
+    return out;
+}
+
+std::vector<Outgoing> Room::watch(Connection c) {
+    if (refereeDue_) {
+        std::vector<Outgoing> first = refereeTurn();
+        return joined(std::move(first), watch(c));
+    }
+    if (playerOf(c) || watching(c))
+        return {refusal(c, "this connection is in room " + code_ + " already")};
+    watchers_.push_back(c);
+    std::vector<Outgoing> out{{c, "room " + code_ + " watcher"}};
+    if (!started_) return out;
+    std::string header = recorder_.kept().substr(0, headerBytes_);
+    header.pop_back();
+    out.push_back({c, "start\n" + header});
+    for (std::string& m : catchUp(watchedTo_))
+        out.push_back({c, std::move(m)});
+    if (over_) out.push_back({c, "over " + std::to_string(*lastTurn_)});
+    return out;
 }
 
 Outgoing Room::refusal(Connection c, const std::string& why) {
@@ -259,7 +304,7 @@ std::vector<Outgoing> Room::reseat(Connection c, const std::string& name) {
     std::string header = recorder_.kept().substr(0, headerBytes_);
     header.pop_back();
     out.push_back({c, "start\n" + header});
-    for (std::string& m : catchUp())
+    for (std::string& m : catchUp(openTurn_))
         out.push_back({c, std::move(m)});
     for (std::size_t p = 0; p < seats_.size(); ++p)
         if (!seats_[p].connection) out.push_back({c, "left " + std::to_string(p)});
@@ -269,12 +314,12 @@ std::vector<Outgoing> Room::reseat(Connection c, const std::string& name) {
     return out;
 }
 
-std::vector<std::string> Room::catchUp() const {
+std::vector<std::string> Room::catchUp(uint64_t to) const {
     // "catchup TO OF" then the command lines of the turns from the message before's TO (0 first)
     // to TO, of OF turns closed: each message well within a client's longest, a turn never
     // split.
     constexpr std::size_t kCatchUpBytes = kMaxMessageBytes - 1024;
-    const std::string of = " " + std::to_string(openTurn_);
+    const std::string of = " " + std::to_string(to);
     std::vector<std::string> out;
     std::string lines, turnLines;
     uint64_t turn = 0;
@@ -292,13 +337,14 @@ std::vector<std::string> Room::catchUp() const {
         const std::string_view line(closedLines_.data() + at, end - at);
         uint64_t tick = 0;
         std::from_chars(line.data(), line.data() + line.size(), tick);
+        if (tick / kRoomTurnTicks >= to) break;
         if (tick / kRoomTurnTicks != turn) endTurn(tick / kRoomTurnTicks);
         turnLines += "\n";
         turnLines += line;
         at = end + 1;
     }
-    endTurn(openTurn_);
-    out.push_back("catchup " + std::to_string(openTurn_) + of + lines);
+    endTurn(to);
+    out.push_back("catchup " + std::to_string(to) + of + lines);
     return out;
 }
 
@@ -314,7 +360,10 @@ std::vector<Outgoing> Room::start() {
     headerBytes_ = recorder_.kept().size();
     std::string header = recorder_.kept();
     header.pop_back();
-    return toAll("start\n" + header);
+    std::vector<Outgoing> out = toAll("start\n" + header);
+    for (Outgoing& o : toWatchers("start\n" + header))
+        out.push_back(std::move(o));
+    return out;
 }
 
 std::vector<Outgoing> Room::left(Connection c) {
@@ -323,7 +372,10 @@ std::vector<Outgoing> Room::left(Connection c) {
         return joined(std::move(first), left(c));
     }
     const auto player = playerOf(c);
-    if (!player) return {};
+    if (!player) {
+        std::erase(watchers_, c);
+        return {};
+    }
     Seat& s = seats_[*player];
     if (started_) {
         s.connection.reset();
@@ -356,6 +408,7 @@ std::vector<Outgoing> Room::receive(Connection c, const std::string& bytes) {
     if (!isText(text)) return refuse(c, "a message is text without control characters");
     const auto words = split<std::string>(text, ' ');
     const std::string& kind = words[0];
+    if (watching(c)) return refuse(c, "a watcher sends nothing");
     const auto player = playerOf(c);
     if (!player) {
         std::string code, name, why;
@@ -444,6 +497,13 @@ void Room::forget() {
     hashes_.erase(hashes_.begin(), hashes_.lower_bound(oldest));
 }
 
+std::vector<Outgoing> Room::closeTurn() {
+    std::vector<Outgoing> out = sendTurn();
+    for (Outgoing& o : refereeTurn())
+        out.push_back(std::move(o));
+    return out;
+}
+
 std::vector<Outgoing> Room::waitTurn() {
     const uint32_t second = 1000 / kRoomTurnMs;
     auto& [player, left] = *wait_;
@@ -456,13 +516,6 @@ std::vector<Outgoing> Room::waitTurn() {
                         "concede " + std::to_string(player)});
     wait_.reset();
     return {};
-}
-
-std::vector<Outgoing> Room::closeTurn() {
-    std::vector<Outgoing> out = sendTurn();
-    for (Outgoing& o : refereeTurn())
-        out.push_back(std::move(o));
-    return out;
 }
 
 std::vector<Outgoing> Room::sendTurn() {
@@ -495,6 +548,14 @@ std::vector<Outgoing> Room::sendTurn() {
     refereeDue_ = true;
     for (Outgoing& o : toAll(message))
         out.push_back(std::move(o));
+    // The watchers get it the watch delay later.
+    heldBack_.push_back(std::move(message));
+    while (heldBack_.size() > settings_.watchDelay * 1000ull / kRoomTurnMs) {
+        for (Outgoing& o : toWatchers(heldBack_.front()))
+            out.push_back(std::move(o));
+        heldBack_.pop_front();
+        ++watchedTo_;
+    }
     return out;
 }
 
@@ -513,6 +574,12 @@ std::vector<Outgoing> Room::refereeTurn() {
         recorder_.finish(*referee_);
         for (Outgoing& o : toAll("over " + std::to_string(turn)))
             out.push_back(std::move(o));
+        // The end is no secret to hold back.
+        for (; !heldBack_.empty(); heldBack_.pop_front(), ++watchedTo_)
+            for (Outgoing& o : toWatchers(heldBack_.front()))
+                out.push_back(std::move(o));
+        for (Outgoing& o : toWatchers("over " + std::to_string(turn)))
+            out.push_back(std::move(o));
     }
     return out;
 }
@@ -524,12 +591,20 @@ RoomPlayer::RoomPlayer(const LoadedSizes& sizes) : sizes_(sizes) {}
 RoomPlayer::~RoomPlayer() = default;
 
 std::string RoomPlayer::createMessage(const RoomSettings& s, const std::string& name) {
-    return "create " + std::to_string(s.people[0]) + "," + std::to_string(s.people[1]) + " " +
-           std::string(difficultyName(s.difficulty)) + " " + name;
+    std::string m = "create " + std::to_string(s.people[0]) + "," + std::to_string(s.people[1]) +
+                    " " + std::string(difficultyName(s.difficulty)) + " " + name;
+    // The options the room is made with that are not the room's own by default.
+    if (s.dropWait != kDropWaitSeconds) m += " wait=" + std::to_string(s.dropWait);
+    if (s.watchDelay != kWatchDelaySeconds) m += " watch=" + std::to_string(s.watchDelay);
+    return m;
 }
 
 std::string RoomPlayer::joinMessage(const std::string& code, const std::string& name) {
     return "join " + code + " " + name;
+}
+
+std::string RoomPlayer::watchMessage(const std::string& code) {
+    return "watch " + code;
 }
 
 void RoomPlayer::nudgeAt(uint64_t tick) {
@@ -559,11 +634,14 @@ bool RoomPlayer::receive(const std::string& bytes, std::vector<std::string>& rep
     uint64_t n = 0;
     if (kind == "room") {
         uint64_t bits = 0;
-        if (player_ || words.size() != 3 || !hexadecimal(words[1], bits) || !number(words[2], n) ||
-            n >= kMaxPlayers)
+        if (player_ || watcher_ || words.size() != 3 || !hexadecimal(words[1], bits) ||
+            (words[2] != "watcher" && (!number(words[2], n) || n >= kMaxPlayers)))
             return fail("not a seat: " + quoted(head));
         code_ = std::string(words[1]);
-        player_ = static_cast<uint8_t>(n);
+        if (words[2] == "watcher")
+            watcher_ = true;
+        else
+            player_ = static_cast<uint8_t>(n);
         return true;
     }
     if (kind == "waiting" && player_ && !started()) {
@@ -576,7 +654,7 @@ bool RoomPlayer::receive(const std::string& bytes, std::vector<std::string>& rep
         waiting_ = std::move(waiting);
         return true;
     }
-    if (kind == "start" && words.size() == 1 && player_ && !started()) {
+    if (kind == "start" && words.size() == 1 && (player_ || watcher_) && !started()) {
         std::string header;
         for (std::size_t k = 1; k < lines.size(); ++k)
             header += std::string(lines[k]) + "\n";
@@ -639,12 +717,13 @@ bool RoomPlayer::start(const std::string& header) {
     if (script.reader->take(e, why) || !why.empty())
         return fail("the match's start holds more than its header");
     const ScriptHeader& h = script.header();
-    if (h.rules != kLatestRulesVersion || *player_ >= h.players.size())
-        return fail("the match's start names no player " + std::to_string(*player_) +
+    const uint8_t seat = player_.value_or(0);  // a watcher looks from the first player's
+    if (h.rules != kLatestRulesVersion || seat >= h.players.size())
+        return fail("the match's start names no player " + std::to_string(seat) +
                     " of rules version " + std::to_string(kLatestRulesVersion));
     const MatchStart start = recordedStart(h);
     match_ = std::make_unique<Match>(start, sizes_);
-    match_->seat(*player_);
+    match_->seat(seat);
     match_->commandsThroughTurns();
     turns_ = std::make_unique<MatchTurns>(*match_);
     if (nudge_) turns_->nudgeAt(*nudge_);
@@ -724,7 +803,7 @@ bool RoomPlayer::runQueuedTicks(uint64_t maxTicks, std::vector<std::string>& rep
 bool RoomPlayer::runTick(std::vector<std::string>& replies) {
     const uint64_t turn = turnsRun_, tick = turn * kRoomTurnTicks;
     if (ticksIntoTurn_ == 0) {
-        const std::string mine = std::to_string(*player_);
+        const std::string mine = player_ ? std::to_string(*player_) : "";
         for (const std::string& command : turnsQueued_.front()) {
             std::string why;
             ScriptEvent e;
@@ -758,8 +837,8 @@ bool RoomPlayer::runTick(std::vector<std::string>& replies) {
     ticksIntoTurn_ = 0;
     turnsQueued_.pop_front();
     ++turnsRun_;
-    // A catch-up's hash is sent for its last turn alone.
-    if (turnsRun_ >= catchUpTo_)
+    // A catch-up's hash is sent for its last turn alone; a watcher sends none.
+    if (turnsRun_ >= catchUpTo_ && !watcher_)
         replies.push_back("hash " + std::to_string(turn) + " " + hex16(turns_->hash()));
     finishIfOver();
     return true;
@@ -773,7 +852,7 @@ void RoomPlayer::finishIfOver() {
 
 std::vector<std::string> RoomPlayer::give(std::vector<PlayerCommand> commands) {
     std::vector<std::string> out;
-    if (!started() || over_ || !error_.empty()) return out;
+    if (!started() || over_ || watcher_ || !error_.empty()) return out;
     // From the turns heard: those still queued here are closed on the server.
     const uint64_t tick = (turnsHeard() + delayTurns_) * kRoomTurnTicks;
     for (const PlayerCommand& c : commands) {

@@ -57,6 +57,8 @@ inline constexpr uint64_t kRoomAheadTurns = 100;
 inline constexpr uint32_t kRoomTurnMs = 100;
 // How long a 1 v 1 room waits for a dropped seat by default, and the longest wait a room takes.
 inline constexpr uint32_t kDropWaitSeconds = 60, kMaxDropWaitSeconds = 600;
+// How far behind the players a watcher follows the room by default, and the furthest.
+inline constexpr uint32_t kWatchDelaySeconds = 10, kMaxWatchDelaySeconds = 600;
 // A client's input delay, in turns: where it starts and the most it rises to.
 inline constexpr uint32_t kFirstDelayTurns = 2, kMaxDelayTurns = 10;
 // Commands in time in a row after which the input delay falls by one.
@@ -74,6 +76,8 @@ struct RoomSettings {
     // In 1 v 1, how long the room waits for a seat that dropped (no turn closed meanwhile; 0:
     // none); if it is not back by then, its side gives up (`concede`) and the other has won.
     uint32_t dropWait = kDropWaitSeconds;
+    // How far behind the players the watchers follow, in seconds of turns.
+    uint32_t watchDelay = kWatchDelaySeconds;
 };
 
 // What the room keeps when a client's hash differed from the referee's: the player, the turn and
@@ -109,14 +113,17 @@ class Room {
     // The first message of a connection that makes a room, "create P0,P1 LEVEL NAME
     // [KEY=VALUE...]": the people of each side, the level and the options into `settings` (its
     // screen, seed and tick limit left as they are), the creator's name into `name`. The options:
-    // `wait=SECONDS` (the wait for a dropped seat, 0-600) and `after=win` (what comes after it:
-    // the other side wins). False with the reason to refuse it.
+    // `wait=SECONDS` (the wait for a dropped seat, 0-600), `after=win` (what comes after it:
+    // the other side wins) and `watch=SECONDS` (how far behind the watchers follow, 0-600). False
+    // with the reason to refuse it.
     static bool parseCreate(const std::string& bytes, RoomSettings& settings, std::string& name,
                             std::string& error);
     // "join CODE NAME": the room's code (16 hexadecimal digits) and the name. False with the
     // reason to refuse it.
     static bool parseJoin(const std::string& bytes, std::string& code, std::string& name,
                           std::string& error);
+    // "watch CODE": the room's code. False with the reason to refuse it.
+    static bool parseWatch(const std::string& bytes, std::string& code, std::string& error);
     // The refusal of a message, for a connection no room has seated: "refused WHY".
     static Outgoing refusal(Connection c, const std::string& why);
 
@@ -129,6 +136,10 @@ class Room {
     // every seat still empty to it, `back PLAYER` to the others. A full room, an ended one, a
     // name that is not 1-32 of A-Za-z0-9:+._- and a connection already seated are refused.
     std::vector<Outgoing> seat(Connection c, const std::string& name);
+    // A connection that asked to watch: `room CODE watcher`, then (once started) the header and
+    // the turns the watch delay behind the open one, a late watcher's first as a catch-up; the
+    // end comes at once, with every turn still held back. A watcher's every message is refused.
+    std::vector<Outgoing> watch(Connection c);
     // A message from a connection: a bad one is refused with its reason and the connection closed
     // (its seat treated as left at once); nothing else in the room is touched. A command sent
     // after the end is dropped; a hash is still compared.
@@ -193,7 +204,10 @@ class Room {
     // A seat taken again after the start, and the catch-up that brings its machine to the open
     // turn.
     std::vector<Outgoing> reseat(Connection c, const std::string& name);
-    std::vector<std::string> catchUp() const;
+    // The catch-up to turn `to`.
+    std::vector<std::string> catchUp(uint64_t to) const;
+    bool watching(Connection c) const;
+    std::vector<Outgoing> toWatchers(const std::string& bytes) const;
     std::vector<Outgoing> refuse(Connection c, const std::string& why);
     std::vector<Outgoing> toAll(const std::string& bytes) const;
     std::string waitingMessage() const;
@@ -221,6 +235,9 @@ class Room {
     bool started_ = false, over_ = false;
     bool refereeDue_ = false;  // the turn closed last is still to run on the referee
     std::optional<std::pair<uint8_t, uint32_t>> wait_;
+    std::vector<Connection> watchers_;
+    std::deque<std::string> heldBack_;  // the turns closed and not yet sent to the watchers
+    uint64_t watchedTo_ = 0;            // the turns sent to the watchers
     std::vector<std::string> desyncs_;
     std::vector<RoomDesync> evidence_;
 };
@@ -253,10 +270,13 @@ class RoomPlayer {
     ~RoomPlayer();
     RoomPlayer(const RoomPlayer&) = delete;
     RoomPlayer& operator=(const RoomPlayer&) = delete;
-    // The first message: to create a room (its people and level; the server draws the seed and
-    // the screen is the room's), or to join one by its code.
+    // The first message: to create a room (its people, level, wait and watch delay; the server
+    // draws the seed and the screen is the room's), or to join one by its code.
     static std::string createMessage(const RoomSettings& s, const std::string& name);
     static std::string joinMessage(const std::string& code, const std::string& name);
+    // To watch a room by its code: the machine runs the turns it is sent, gives nothing and
+    // sends no hash.
+    static std::string watchMessage(const std::string& code);
     // A message from the server; the bytes to send back (none, or several) are added to
     // `replies`. A turn is run at once (its commands at its first tick, then its ticks, and its
     // hash is the reply) unless the turns are queued: then it is read and kept for `runQueued`.
@@ -284,6 +304,7 @@ class RoomPlayer {
 
     const std::string& code() const { return code_; }
     std::optional<uint8_t> player() const { return player_; }
+    bool watcher() const { return watcher_; }
     // The players whose seats were still free when the server last said (`waiting`).
     const std::vector<uint8_t>& waitingFor() const { return waiting_; }
     bool started() const { return match_ != nullptr; }
@@ -333,6 +354,7 @@ class RoomPlayer {
     LoadedSizes sizes_;
     std::string code_;
     std::optional<uint8_t> player_;
+    bool watcher_ = false;
     std::vector<uint8_t> waiting_;
     std::unique_ptr<Match> match_;
     std::unique_ptr<MatchTurns> turns_;

@@ -221,8 +221,21 @@ std::vector<Outgoing> RoomsServer::first(Connection c, const std::string& bytes)
     } else if (word == "join") {
         if (!Room::parseJoin(bytes, code, name, why)) return refusal(c, why);
         if (!rooms_.count(code)) return refusal(c, "no such room");
+    } else if (word == "watch") {
+        if (!Room::parseWatch(bytes, code, why)) return refusal(c, why);
+        const auto at = rooms_.find(code);
+        if (at == rooms_.end()) return refusal(c, "no such room");
+        std::vector<Outgoing> out = at->second.room->watch(c);
+        if (!closes(out, c)) {
+            roomOf_[c] = code;
+            at->second.members.insert(c);
+        }
+        after(code);
+        return out;
     } else {
-        return refusal(c, "the first message is \"create P0,P1 LEVEL NAME\" or \"join CODE NAME\"");
+        return refusal(c,
+                       "the first message is \"create P0,P1 LEVEL NAME\", \"join CODE NAME\" "
+                       "or \"watch CODE\"");
     }
     Kept& k = rooms_.at(code);
     const bool again = k.room->started();
