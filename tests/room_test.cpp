@@ -395,6 +395,8 @@ TEST(Room, ABadMessageIsRefusedAndTouchesNothingElse) {
         {"hash one 0123456789abcdef", "not a turn: \"one\""},
         {"hash 1", "\"hash TURN HASH\""},
         {"join " + kCode + " cy", "has a seat in room " + kCode + " already"},
+        {"resume", "a resume when the room is not paused"},
+        {"pause now", "no message \"pause\""},
         {"create 1,1 normal cy", "has a seat in room " + kCode + " already"},
     };
     for (const Row& r : rows) {
@@ -666,6 +668,57 @@ TEST(Room, WatchersFollowTheDelayBehindAndWriteTheRecording) {
     }
     EXPECT_EQ(room.connected(), 2u);
     EXPECT_EQ(to(room.closeTurn(), 5), std::vector<std::string>{});  // held back
+}
+
+// A pause stops the room's turns, everyone hearing who paused and the seconds left each second,
+// until anyone resumes or the pause runs out; each person has three, and a seat taken again
+// hears the pause. Nothing of it is in the recording.
+TEST(Room, APauseStopsTheTurnsUntilResumedOrOver) {
+    Room room(kCode, onScreen(3, kRoomTickLimit, 0), fixtureSizes());
+    room.seat(1, "ann");
+    EXPECT_EQ(to(room.receive(1, "pause"), 1),
+              std::vector<std::string>{"refused a pause is asked of a match under way"});
+    room.seat(3, "ann");
+    room.seat(2, "bob");
+    RoomPlayer bob(fixtureSizes());
+    std::vector<std::string> replies;
+    // What ann hears; bob's machine reads the same.
+    const auto said = [&](const std::vector<Outgoing>& out) {
+        for (const std::string& b : to(out, 2))
+            EXPECT_TRUE(bob.receive(b, replies)) << bob.error();
+        return to(out, 3);
+    };
+    for (const std::string& m :
+         {"room " + kCode + " 1",
+          "start\n" + room.recording().substr(0, room.recording().size() - 1)})
+        ASSERT_TRUE(bob.receive(m, replies));
+    said(room.closeTurn());
+    EXPECT_EQ(said(room.receive(3, "pause")), std::vector<std::string>{"paused 0 60"});
+    EXPECT_EQ(bob.paused(), (RoomPause{0, 60}));
+    for (int k = 1; k < 10; ++k)
+        EXPECT_TRUE(said(room.closeTurn()).empty());
+    EXPECT_EQ(said(room.closeTurn()), std::vector<std::string>{"paused 0 59"});
+    EXPECT_EQ(bob.paused(), (RoomPause{0, 59}));
+    EXPECT_EQ(room.turn(), 1u);
+    EXPECT_EQ(said(room.receive(2, "resume")), std::vector<std::string>{"resumed 1"});
+    EXPECT_FALSE(bob.paused());
+    EXPECT_EQ(said(room.closeTurn()), std::vector<std::string>{"turn 1"});
+    // The second runs out by itself after a minute of the clock's turns.
+    said(room.receive(3, "pause"));
+    std::vector<std::string> last;
+    for (uint32_t k = 0; k < kPauseSeconds * 1000 / kRoomTurnMs; ++k)
+        last = said(room.closeTurn());
+    EXPECT_EQ(last, (std::vector<std::string>{"resumed 0", "turn 2"}));  // and the turns go on
+    EXPECT_EQ(room.turn(), 3u);
+    // The third, heard by a seat taken again; a fourth is refused.
+    said(room.receive(3, "pause"));
+    room.left(2);
+    const std::vector<std::string> back = to(room.seat(4, "bob"), 4);
+    EXPECT_EQ(back.back(), "paused 0 60");
+    said(room.receive(4, "resume"));
+    EXPECT_EQ(to(room.receive(3, "pause"), 3),
+              std::vector<std::string>{"refused no pauses left: 3 a person"});
+    EXPECT_EQ(room.recording().find("pause"), std::string::npos);
 }
 
 // A catch-up longer than a message a client reads comes in several, whole turns each, and runs
@@ -967,6 +1020,9 @@ TEST(RoomPlayer, WhatTheServerMayNotSendStopsTheMachine) {
         {{seated, start, "waiting-for 2 5"}, "not a wait for a player"},
         {{seated, start, "waiting-for 1 x"}, "not a wait for a player"},
         {{seated, "waiting-for 1 5"}, "not a message the server sends now"},
+        {{seated, "paused 0 5"}, "not a pause"},
+        {{seated, start, "paused 2 5"}, "not a pause"},
+        {{seated, start, "resumed x"}, "not a pause"},
     };
     for (const Row& r : rows) {
         RoomPlayer p(fixtureSizes());

@@ -308,6 +308,9 @@ std::vector<Outgoing> Room::reseat(Connection c, const std::string& name) {
         out.push_back({c, std::move(m)});
     for (std::size_t p = 0; p < seats_.size(); ++p)
         if (!seats_[p].connection) out.push_back({c, "left " + std::to_string(p)});
+    if (pause_)
+        out.push_back({c, "paused " + std::to_string(pause_->first) + " " +
+                              std::to_string(pause_->second * kRoomTurnMs / 1000)});
     for (const Seat& s : seats_)
         if (s.connection && *s.connection != c)
             out.push_back({*s.connection, "back " + std::to_string(player)});
@@ -420,6 +423,8 @@ std::vector<Outgoing> Room::receive(Connection c, const std::string& bytes) {
     }
     if (kind == "cmd") return command(*player, words);
     if (kind == "hash") return hash(*player, words);
+    if ((kind == "pause" || kind == "resume") && words.size() == 1)
+        return pause(*player, kind == "resume");
     if (kind == "create" || kind == "join")
         return refuse(c, "this connection has a seat in room " + code_ + " already");
     return refuse(c, "no message " + quoted(kind));
@@ -518,9 +523,43 @@ std::vector<Outgoing> Room::waitTurn() {
     return {};
 }
 
+std::vector<Outgoing> Room::pause(uint8_t player, bool resume) {
+    Seat& s = seats_[player];
+    const Connection c = *s.connection;
+    if (!started_ || over_) return refuse(c, "a pause is asked of a match under way");
+    const std::string who = std::to_string(player);
+    if (resume) {
+        if (!pause_) return refuse(c, "a resume when the room is not paused");
+        pause_.reset();
+        return toAll("resumed " + who);
+    }
+    if (pause_) return refuse(c, "a pause when the room is paused already");
+    if (s.pauses >= kPausesEach)
+        return refuse(c, "no pauses left: " + std::to_string(kPausesEach) + " a person");
+    ++s.pauses;
+    pause_.emplace(player, kPauseSeconds * 1000 / kRoomTurnMs);
+    return toAll("paused " + who + " " + std::to_string(kPauseSeconds));
+}
+
+std::vector<Outgoing> Room::pauseTurn() {
+    const uint32_t second = 1000 / kRoomTurnMs;
+    auto& [player, left] = *pause_;
+    const std::string who = std::to_string(player);
+    if (--left > 0)
+        return left % second ? std::vector<Outgoing>{}
+                             : toAll("paused " + who + " " + std::to_string(left / second));
+    pause_.reset();
+    return toAll("resumed " + who);
+}
+
 std::vector<Outgoing> Room::sendTurn() {
     std::vector<Outgoing> out = refereeTurn();
     if (!started_ || over_) return out;
+    if (pause_) {
+        for (Outgoing& o : pauseTurn())
+            out.push_back(std::move(o));
+        if (pause_) return out;
+    }
     if (wait_) {
         for (Outgoing& o : waitTurn())
             out.push_back(std::move(o));
@@ -668,6 +707,7 @@ bool RoomPlayer::receive(const std::string& bytes, std::vector<std::string>& rep
         if (!readTurn(n, {lines.begin() + 1, lines.end()}, commands)) return false;
         turnsQueued_.push_back(std::move(commands));
         dropWait_.reset();  // the turns go on
+        pause_.reset();
         return queue_ || runQueued(turnsQueued_.size(), replies);
     }
     if ((kind == "left" || kind == "back") && words.size() == 2 && started()) {
@@ -679,6 +719,17 @@ bool RoomPlayer::receive(const std::string& bytes, std::vector<std::string>& rep
             left_.insert(std::upper_bound(left_.begin(), left_.end(), p), p);
         if (kind == "back" && at != left_.end()) left_.erase(at);
         if (kind == "back" && dropWait_ && dropWait_->player == p) dropWait_.reset();
+        return true;
+    }
+    if ((kind == "paused" && words.size() == 3) || (kind == "resumed" && words.size() == 2)) {
+        uint32_t seconds = 0;
+        if (!started() || overAfter_ || !number(words[1], n) ||
+            n >= match_->world().rules.players || (kind == "paused" && !number(words[2], seconds)))
+            return fail("not a pause: " + quoted(head));
+        if (kind == "paused")
+            pause_ = RoomPause{static_cast<uint8_t>(n), seconds};
+        else
+            pause_.reset();
         return true;
     }
     if (kind == "waiting-for" && words.size() == 3 && started() && !overAfter_) {

@@ -57,6 +57,8 @@ inline constexpr uint64_t kRoomAheadTurns = 100;
 inline constexpr uint32_t kRoomTurnMs = 100;
 // How long a 1 v 1 room waits for a dropped seat by default, and the longest wait a room takes.
 inline constexpr uint32_t kDropWaitSeconds = 60, kMaxDropWaitSeconds = 600;
+// The pauses each person may ask of a room, and the longest (the room resumes by itself then).
+inline constexpr uint32_t kPausesEach = 3, kPauseSeconds = 60;
 // How far behind the players a watcher follows the room by default, and the furthest.
 inline constexpr uint32_t kWatchDelaySeconds = 10, kMaxWatchDelaySeconds = 600;
 // A client's input delay, in turns: where it starts and the most it rises to.
@@ -152,7 +154,8 @@ class Room {
     // gets it. Once the match is decided (or at its tick limit) that turn is its last and `over N`
     // follows it. Nothing before the start or after the end. While the room waits for a dropped
     // seat it closes nothing, and says the seconds left every second (`waiting-for PLAYER S`);
-    // at the end of the wait the seat's side gives up in the open turn.
+    // at the end of the wait the seat's side gives up in the open turn. Paused, it closes nothing
+    // either (`paused PLAYER S` every second) until a `resume` or the pause's end (`resumed`).
     std::vector<Outgoing> closeTurn();
     // The same in two halves, so that a server with many rooms sends every room's turn first
     // and runs their referees after (on threads of its own, a room's referee on one thread at a
@@ -167,6 +170,8 @@ class Room {
     bool over() const { return over_; }
     // The turn now open (the number of turns closed).
     uint64_t turn() const { return openTurn_; }
+    // Who paused the room, and the clock's turns of the pause left.
+    const std::optional<std::pair<uint8_t, uint32_t>>& paused() const { return pause_; }
     // The dropped player the room waits for, and the clock's turns of the wait left.
     const std::optional<std::pair<uint8_t, uint32_t>>& waiting() const { return wait_; }
     // The seats a connection holds, and the player whose seat `c` holds.
@@ -192,6 +197,7 @@ class Room {
         bool agrees = true;
         uint64_t hashedTo = 0;     // the turns before it are hashed
         std::size_t thisTurn = 0;  // the commands sent while this turn is open
+        uint32_t pauses = 0;       // the pauses it asked for
     };
     struct Pending {
         uint64_t askedTick;
@@ -214,6 +220,9 @@ class Room {
     std::vector<Outgoing> command(uint8_t player, const std::vector<std::string>& words);
     // The clock's turn while the room waits for a dropped seat.
     std::vector<Outgoing> waitTurn();
+    // `pause` and `resume` from a player, and the clock's turn while the room is paused.
+    std::vector<Outgoing> pause(uint8_t player, bool resume);
+    std::vector<Outgoing> pauseTurn();
     std::vector<Outgoing> hash(uint8_t player, const std::vector<std::string>& words);
     // Drops the referee's hashes every client still connected has compared.
     void forget();
@@ -234,7 +243,7 @@ class Room {
     std::optional<uint64_t> lastTurn_;  // the turn the match ends with
     bool started_ = false, over_ = false;
     bool refereeDue_ = false;  // the turn closed last is still to run on the referee
-    std::optional<std::pair<uint8_t, uint32_t>> wait_;
+    std::optional<std::pair<uint8_t, uint32_t>> wait_, pause_;
     std::vector<Connection> watchers_;
     std::deque<std::string> heldBack_;  // the turns closed and not yet sent to the watchers
     uint64_t watchedTo_ = 0;            // the turns sent to the watchers
@@ -263,7 +272,7 @@ struct RoomLink {
 // they come in time), sends its hash after every turn, and writes the same recording as the
 // server.
 //
-// Still to come (the accessors are here, and say nothing yet): the pause and the link figures.
+// Still to come (the accessor is here, and says nothing yet): the link figures.
 class RoomPlayer {
   public:
     explicit RoomPlayer(const LoadedSizes& sizes);
