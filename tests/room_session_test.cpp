@@ -195,14 +195,12 @@ TEST(RoomSession, ALateTurnIsSaidAndTheRoomsKeysAreItsOwn) {
     wire.runFor(200);
     EXPECT_FALSE(has(s.frame(false).room, "Waiting for the server"));
 
-    // The speed and the pause are the room's: the person's keys change nothing; F2 shows the
-    // link figures and hides them again.
+    // The speed is the room's: the person's keys change nothing; F2 shows the link figures and
+    // hides them again.
     const uint64_t before = s.world().tick;
-    for (PlayerKey k : {PlayerKey::pause, PlayerKey::slower, PlayerKey::slower})
+    for (PlayerKey k : {PlayerKey::slower, PlayerKey::slower, PlayerKey::faster})
         s.key(k);
-    EXPECT_FALSE(s.session()->paused());
     EXPECT_EQ(s.session()->speed(), 100);
-    EXPECT_FALSE(s.frame(false).paused);
     wire.runFor(500);
     EXPECT_GE(s.world().tick, before + 40);
     s.key(PlayerKey::links);
@@ -215,6 +213,32 @@ TEST(RoomSession, ALateTurnIsSaidAndTheRoomsKeysAreItsOwn) {
     const uint64_t helpAt = s.world().tick;
     wire.runFor(300);
     EXPECT_GT(s.world().tick, helpAt);
+    s.key(PlayerKey::help);
+
+    // The pause is the room's too: P asks for it, a second P before the answer sends nothing
+    // more, and both screens say who paused it while no tick runs; bob's P ends it.
+    RoomSession& b = *wire.peers[1].session;
+    s.key(PlayerKey::pause);
+    s.key(PlayerKey::pause);
+    EXPECT_FALSE(s.session()->paused());  // not the game's own pause
+    wire.runFor(300);
+    ASSERT_TRUE(wire.room->paused());
+    for (RoomSession* r : {&s, &b}) {
+        EXPECT_TRUE(r->frame(false).paused);
+        EXPECT_TRUE(has(r->frame(false).room, "Paused by ")) << r->frame(false).room.size();
+        EXPECT_FALSE(has(r->frame(false).room, "Waiting for the server"));
+    }
+    const uint64_t pausedAt = b.world().tick;
+    wire.runFor(1500);
+    EXPECT_LE(b.world().tick, pausedAt + kRoomTurnTicks);  // at most the turn under way
+    EXPECT_TRUE(has(b.frame(false).room, "s left)"));
+    b.key(PlayerKey::pause);
+    wire.runFor(500);
+    EXPECT_FALSE(wire.room->paused());
+    EXPECT_FALSE(has(s.frame(false).room, "Paused by "));
+    EXPECT_GT(b.world().tick, pausedAt + 2 * kRoomTurnTicks);
+    EXPECT_FALSE(s.failed()) << s.error();
+    EXPECT_FALSE(b.failed()) << b.error();
 }
 
 TEST(RoomSession, AHeldBackLinkCatchesUpInSlicesQuietlyAndShowsItsProgress) {

@@ -47,7 +47,11 @@ bool RoomSession::received(const std::string& bytes) {
     std::erase_if(back_, [&](const auto& b) { return b.second <= now_; });
     // The seconds of a wait or a pause count down from when the server said them.
     if (player_->waitingForDropped() != wait_.said) wait_ = {player_->waitingForDropped(), now_};
-    if (player_->paused() != pause_.said) pause_ = {player_->paused(), now_};
+    if (player_->paused() != pause_.said) {
+        // The room paused or resumed: the answer to ours, or another's.
+        if (player_->paused().has_value() != pause_.said.has_value()) pauseAsked_ = false;
+        pause_ = {player_->paused(), now_};
+    }
     outgoing_.insert(outgoing_.end(), replies.begin(), replies.end());
     if (!read) {
         error_ = player_->error();
@@ -128,6 +132,18 @@ void RoomSession::input(const Input& in) {
 
 void RoomSession::key(PlayerKey k) {
     if (k == PlayerKey::links) linksShown_ = !linksShown_;
+    // The pause is the room's: asked of it (a person has a few), and ended by anyone. One that
+    // the room would refuse is not sent, nor one while the last is unanswered.
+    if (k == PlayerKey::pause && session_ && !failed() && !player_->over() && !pauseAsked_) {
+        if (player_->paused()) {
+            outgoing_.emplace_back("resume");
+            pauseAsked_ = true;
+        } else if (pausesAsked_ < kPausesEach) {
+            outgoing_.emplace_back("pause");
+            pauseAsked_ = true;
+            ++pausesAsked_;
+        }
+    }
     if (session_) session_->key(k);
 }
 

@@ -12,7 +12,8 @@
 // ticks run as the wall time gives them once it has come (the room's clock), and when many are
 // queued (a rejoin's catch-up) they run at full speed in slices, a frame's worth per `advance`,
 // the progress shown. The game's own speed and pause keys do nothing: the room's speed is the
-// room's. F2 (`PlayerKey::links`) shows each player's round trip and input delay.
+// room's, and P asks the room for a pause (each person has a few) or ends the one under way.
+// F2 (`PlayerKey::links`) shows each player's round trip and input delay.
 //
 // What the frame says over the view, in the person's language: a turn late (nothing from the
 // server for `kLateTurnMs`) and who is waited for, a player who left or came back, a desync the
@@ -143,6 +144,8 @@ class RoomSession {
     std::string shownError_;  // the same in the person's language, where it is ours to say
     double now_ = 0, heardAt_ = 0;
     bool catchingUp_ = false, linksShown_ = false;
+    bool pauseAsked_ = false;              // a pause or a resume sent, not yet answered
+    uint32_t pausesAsked_ = 0;             // of this person's few
     std::vector<std::string> shownLines_;  // the room's lines last drawn
     uint64_t catchUpFrom_ = 0;             // the tick the catch-up under way began at
     // A wait for a dropped player or a pause, as the server said it and when.
