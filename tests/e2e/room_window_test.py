@@ -20,6 +20,7 @@ import subprocess
 import sys
 import tempfile
 
+sys.dont_write_bytecode = True  # no __pycache__ left in tests/ by the import below
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from client_test import FIRST_LINE_WAIT, SERVER_WAIT, Failure, Program, ended_alike, read, run, \
     kill_seat, start_server, started, wait_for_line  # noqa: E402
