@@ -393,7 +393,9 @@ TEST(Room, ABadMessageIsRefusedAndTouchesNothingElse) {
         {"hash 1 0123", "not a hash of 16 hexadecimal digits: \"0123\""},
         {"hash 1 0123456789ABCDEF", "not a hash of 16 hexadecimal digits"},
         {"hash one 0123456789abcdef", "not a turn: \"one\""},
-        {"hash 1", "\"hash TURN HASH\""},
+        {"hash 1", "\"hash TURN HASH [DELAY]\""},
+        {"hash 1 0123456789abcdef 11", "an input delay is 0 to 10 turns: not \"11\""},
+        {"hash 1 0123456789abcdef x", "an input delay is 0 to 10 turns: not \"x\""},
         {"join " + kCode + " cy", "has a seat in room " + kCode + " already"},
         {"resume", "a resume when the room is not paused"},
         {"pause now", "no message \"pause\""},
@@ -721,6 +723,39 @@ TEST(Room, APauseStopsTheTurnsUntilResumedOrOver) {
     EXPECT_EQ(room.recording().find("pause"), std::string::npos);
 }
 
+// Each player's round trip (a turn's send to its hash of it, on the server's clock) and the input
+// delay its machine says in its hashes go to everyone about once a second.
+TEST(Room, TheLinksAreSaidAboutOnceASecond) {
+    Room room(kCode, onScreen(3, kRoomTickLimit, 0), fixtureSizes());
+    RoomPlayer ann(fixtureSizes()), bob(fixtureSizes());
+    std::vector<std::string> links;
+    // Delivers to each machine at its link's time and hands its replies back then.
+    const auto deliver = [&](const std::vector<Outgoing>& out, uint64_t sent) {
+        for (const auto& [c, ms] : {std::pair<Connection, uint64_t>{1, 80}, {2, 250}}) {
+            RoomPlayer& m = c == 1 ? ann : bob;
+            std::vector<std::string> replies;
+            for (const std::string& b : to(out, c)) {
+                ASSERT_TRUE(m.receive(b, replies)) << m.error();
+                if (c == 1 && b.rfind("links", 0) == 0) links.push_back(b);
+            }
+            room.now(sent + ms);
+            for (const std::string& r : replies)
+                room.receive(c, r);
+        }
+    };
+    room.now(0);
+    deliver(room.seat(1, "ann"), 0);
+    deliver(room.seat(2, "bob"), 0);
+    for (uint64_t turn = 0; turn < 25; ++turn) {
+        room.now(turn * kRoomTurnMs);
+        deliver(room.closeTurn(), turn * kRoomTurnMs);
+    }
+    ASSERT_EQ(links.size(), 2u);
+    EXPECT_EQ(links[0], "links 0:80:200 1:250:200");
+    EXPECT_EQ(ann.links(), (std::vector<RoomLink>{{0, 80, 200}, {1, 250, 200}}));
+    EXPECT_EQ(bob.links(), ann.links());
+}
+
 // A catch-up longer than a message a client reads comes in several, whole turns each, and runs
 // to the room's own recording.
 TEST(Room, ALongCatchUpComesInMessagesAClientReads) {
@@ -1023,6 +1058,9 @@ TEST(RoomPlayer, WhatTheServerMayNotSendStopsTheMachine) {
         {{seated, "paused 0 5"}, "not a pause"},
         {{seated, start, "paused 2 5"}, "not a pause"},
         {{seated, start, "resumed x"}, "not a pause"},
+        {{seated, start, "links 0:80"}, "not the links"},
+        {{seated, start, "links 2:80:200"}, "not the links"},
+        {{seated, start, "links 0:80:x"}, "not the links"},
     };
     for (const Row& r : rows) {
         RoomPlayer p(fixtureSizes());

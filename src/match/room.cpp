@@ -275,7 +275,9 @@ std::vector<Outgoing> Room::seat(Connection c, const std::string& name) {
     const auto free =
         std::find_if(seats_.begin(), seats_.end(), [](const Seat& s) { return !s.connection; });
     if (free == seats_.end()) return {refusal(c, "room " + code_ + " is full")};
-    *free = Seat{c, name};
+    *free = Seat{};
+    free->connection = c;
+    free->name = name;
     const auto player = free - seats_.begin();
     std::vector<Outgoing> out{{c, "room " + code_ + " " + std::to_string(player)}};
     for (Outgoing& o : waitingFor().empty() ? start() : toAll(waitingMessage()))
@@ -468,13 +470,21 @@ std::vector<Outgoing> Room::hash(uint8_t player, const std::vector<std::string>&
     const Connection c = *s.connection;
     if (!started_) return refuse(c, "a hash before the start");
     uint64_t turn = 0, theirs = 0;
-    if (words.size() != 3) return refuse(c, "a hash is \"hash TURN HASH\"");
+    uint32_t delay = 0;
+    if (words.size() != 3 && words.size() != 4)
+        return refuse(c, "a hash is \"hash TURN HASH [DELAY]\"");
+    if (words.size() == 4 && (!number(words[3], delay) || delay > kMaxDelayTurns))
+        return refuse(c, "an input delay is 0 to " + std::to_string(kMaxDelayTurns) +
+                             " turns: not " + quoted(words[3]));
     if (!number(words[1], turn)) return refuse(c, "not a turn: " + quoted(words[1]));
     if (turn >= openTurn_)
         return refuse(c, "a hash of turn " + words[1] + ", which is not closed yet");
     if (!hexadecimal(words[2], theirs))
         return refuse(c, "not a hash of 16 hexadecimal digits: " + quoted(words[2]));
     s.hashedTo = std::max(s.hashedTo, turn + 1);
+    if (words.size() == 4) s.delayTurns = delay;
+    if (const auto sent = sentAt_.find(turn); now_ && sent != sentAt_.end())
+        s.roundTripMs = static_cast<uint32_t>(std::min<uint64_t>(*now_ - sent->second, 60000));
     const auto mine = hashes_.find(turn);
     // A hash of a turn every client has compared, or of a client that differed already, is
     // late: nothing to compare it with.
@@ -552,9 +562,22 @@ std::vector<Outgoing> Room::pauseTurn() {
     return toAll("resumed " + who);
 }
 
+std::vector<Outgoing> Room::linksTurn() {
+    if (linksIn_-- > 0) return {};
+    linksIn_ = 1000 / kRoomTurnMs - 1;
+    std::string m;
+    for (std::size_t p = 0; p < seats_.size(); ++p)
+        if (seats_[p].connection && seats_[p].roundTripMs)
+            m += " " + std::to_string(p) + ":" + std::to_string(*seats_[p].roundTripMs) + ":" +
+                 std::to_string(seats_[p].delayTurns * kRoomTurnMs);
+    return m.empty() ? std::vector<Outgoing>{} : toAll("links" + m);
+}
+
 std::vector<Outgoing> Room::sendTurn() {
     std::vector<Outgoing> out = refereeTurn();
     if (!started_ || over_) return out;
+    for (Outgoing& o : linksTurn())
+        out.push_back(std::move(o));
     if (pause_) {
         for (Outgoing& o : pauseTurn())
             out.push_back(std::move(o));
@@ -581,6 +604,11 @@ std::vector<Outgoing> Room::sendTurn() {
         closedLines_ += line + "\n";
     }
     pending_.erase(due, pending_.end());
+    if (now_) {
+        sentAt_[turn] = *now_;
+        // A round trip of more than a minute is not measured.
+        sentAt_.erase(sentAt_.begin(), sentAt_.lower_bound(turn > 600 ? turn - 600 : 0));
+    }
     ++openTurn_;
     for (Seat& s : seats_)
         s.thisTurn = 0;
@@ -719,6 +747,20 @@ bool RoomPlayer::receive(const std::string& bytes, std::vector<std::string>& rep
             left_.insert(std::upper_bound(left_.begin(), left_.end(), p), p);
         if (kind == "back" && at != left_.end()) left_.erase(at);
         if (kind == "back" && dropWait_ && dropWait_->player == p) dropWait_.reset();
+        return true;
+    }
+    if (kind == "links" && started()) {
+        std::vector<RoomLink> links;
+        for (std::size_t k = 1; k < words.size(); ++k) {
+            const auto f = split<std::string_view>(words[k], ':');
+            RoomLink l;
+            if (f.size() != 3 || !number(f[0], n) || n >= match_->world().rules.players ||
+                !number(f[1], l.roundTripMs) || !number(f[2], l.delayMs))
+                return fail("not the links: " + quoted(head));
+            l.player = static_cast<uint8_t>(n);
+            links.push_back(l);
+        }
+        links_ = std::move(links);
         return true;
     }
     if ((kind == "paused" && words.size() == 3) || (kind == "resumed" && words.size() == 2)) {
@@ -890,7 +932,8 @@ bool RoomPlayer::runTick(std::vector<std::string>& replies) {
     ++turnsRun_;
     // A catch-up's hash is sent for its last turn alone; a watcher sends none.
     if (turnsRun_ >= catchUpTo_ && !watcher_)
-        replies.push_back("hash " + std::to_string(turn) + " " + hex16(turns_->hash()));
+        replies.push_back("hash " + std::to_string(turn) + " " + hex16(turns_->hash()) + " " +
+                          std::to_string(delayTurns_));
     finishIfOver();
     return true;
 }

@@ -152,7 +152,8 @@ class Room {
     std::vector<Outgoing> left(Connection c);
     // The room's clock, every turn's time (`kRoomTurnMs`): closes the open turn and every client
     // gets it. Once the match is decided (or at its tick limit) that turn is its last and `over N`
-    // follows it. Nothing before the start or after the end. While the room waits for a dropped
+    // follows it. About once a second every player hears the links (`links P:RTT_MS:DELAY_MS
+    // ...`). Nothing before the start or after the end. While the room waits for a dropped
     // seat it closes nothing, and says the seconds left every second (`waiting-for PLAYER S`);
     // at the end of the wait the seat's side gives up in the open turn. Paused, it closes nothing
     // either (`paused PLAYER S` every second) until a `resume` or the pause's end (`resumed`).
@@ -170,6 +171,9 @@ class Room {
     bool over() const { return over_; }
     // The turn now open (the number of turns closed).
     uint64_t turn() const { return openTurn_; }
+    // The server's time (ms on a steady clock), told before each message and each turn: the
+    // links' round trips are measured by it. A room never told measures none.
+    void now(uint64_t ms) { now_ = ms; }
     // Who paused the room, and the clock's turns of the pause left.
     const std::optional<std::pair<uint8_t, uint32_t>>& paused() const { return pause_; }
     // The dropped player the room waits for, and the clock's turns of the wait left.
@@ -198,6 +202,9 @@ class Room {
         uint64_t hashedTo = 0;     // the turns before it are hashed
         std::size_t thisTurn = 0;  // the commands sent while this turn is open
         uint32_t pauses = 0;       // the pauses it asked for
+        // Its link as last measured: a turn's send to its hash of it, and the delay it said.
+        std::optional<uint32_t> roundTripMs;
+        uint32_t delayTurns = 0;
     };
     struct Pending {
         uint64_t askedTick;
@@ -223,6 +230,8 @@ class Room {
     // `pause` and `resume` from a player, and the clock's turn while the room is paused.
     std::vector<Outgoing> pause(uint8_t player, bool resume);
     std::vector<Outgoing> pauseTurn();
+    // Every seat's link figures, about once a second: "links P:RTT:DELAY...".
+    std::vector<Outgoing> linksTurn();
     std::vector<Outgoing> hash(uint8_t player, const std::vector<std::string>& words);
     // Drops the referee's hashes every client still connected has compared.
     void forget();
@@ -244,6 +253,9 @@ class Room {
     bool started_ = false, over_ = false;
     bool refereeDue_ = false;  // the turn closed last is still to run on the referee
     std::optional<std::pair<uint8_t, uint32_t>> wait_, pause_;
+    std::optional<uint64_t> now_;
+    std::map<uint64_t, uint64_t> sentAt_;  // when each recent turn was sent
+    uint32_t linksIn_ = 0;                 // the clock's turns until the links are said
     std::vector<Connection> watchers_;
     std::deque<std::string> heldBack_;  // the turns closed and not yet sent to the watchers
     uint64_t watchedTo_ = 0;            // the turns sent to the watchers
@@ -272,7 +284,6 @@ struct RoomLink {
 // they come in time), sends its hash after every turn, and writes the same recording as the
 // server.
 //
-// Still to come (the accessor is here, and says nothing yet): the link figures.
 class RoomPlayer {
   public:
     explicit RoomPlayer(const LoadedSizes& sizes);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <random>
 #include <system_error>
@@ -22,6 +23,13 @@ namespace {
 // Trouble with a file: on standard error, the room goes on.
 void complain(const std::string& what) {
     std::fprintf(stderr, "skirmish-server: %s\n", what.c_str());
+}
+
+// The steady clock's milliseconds: the rooms time their links by it.
+uint64_t steadyMs() {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
 }
 
 std::vector<Outgoing> refusal(Connection c, const std::string& why) {
@@ -198,7 +206,9 @@ std::vector<Outgoing> RoomsServer::receive(Connection c, const std::string& byte
     if (at == roomOf_.end()) return first(c, bytes);
     if (at->second.empty()) return {};  // its room has ended
     const std::string code = at->second;
-    std::vector<Outgoing> out = rooms_.at(code).room->receive(c, bytes);
+    Room& room = *rooms_.at(code).room;
+    room.now(steadyMs());
+    std::vector<Outgoing> out = room.receive(c, bytes);
     after(code);
     return out;
 }
@@ -289,7 +299,9 @@ std::vector<Outgoing> RoomsServer::sendTurns() {
         if (++rooms_.at(code).overFor >= kOverTurns) drop(code, "");
     std::vector<Outgoing> all;
     for (const std::string& code : sent_) {
-        std::vector<Outgoing> out = rooms_.at(code).room->sendTurn();
+        Room& room = *rooms_.at(code).room;
+        room.now(steadyMs());
+        std::vector<Outgoing> out = room.sendTurn();
         all.insert(all.end(), std::make_move_iterator(out.begin()),
                    std::make_move_iterator(out.end()));
     }
