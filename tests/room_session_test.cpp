@@ -72,6 +72,7 @@ class Wire {
             for (const std::string& bytes : s.takeOutgoing())
                 post(room->receive(p.id, bytes));
         }
+        if (room) room->now(now);  // the server's clock, for the links' round trips
         if (room && room->started() && clockRuns && now % 100 == 0) post(room->closeTurn());
     }
     // The peer's connection is gone at once (the window killed).
@@ -203,8 +204,13 @@ TEST(RoomSession, ALateTurnIsSaidAndTheRoomsKeysAreItsOwn) {
     EXPECT_EQ(s.session()->speed(), 100);
     wire.runFor(500);
     EXPECT_GE(s.world().tick, before + 40);
+    // Each player's link as the server measured it (an instant link here: a round trip of a
+    // millisecond or two, the delay the machine said).
     s.key(PlayerKey::links);
-    EXPECT_TRUE(has(s.frame(false).room, "input delay"));
+    const std::vector<std::string> links = s.frame(false).room;
+    EXPECT_TRUE(has(links, "ann (you): round trip ")) << ::testing::PrintToString(links);
+    EXPECT_TRUE(has(links, "bob: round trip "));
+    EXPECT_TRUE(has(links, "input delay 200 ms"));
     s.key(PlayerKey::links);
     EXPECT_FALSE(has(s.frame(false).room, "input delay"));
     // The help holds no game others play on, and says F2.
