@@ -231,6 +231,10 @@ TEST(Room, TheFirstMessagesAreReadAndTheSeatsTaken) {
         {"create 1,1 normal ann watch=601",
          "watch= is the seconds the watchers follow behind, 0 "
          "to 600: not \"601\""},
+        {"create 1,1 normal ann speed=49",
+         "speed= is the room's speed in per cent, 50 to 200: not "
+         "\"49\""},
+        {"create 1,1 normal ann speed=201", "50 to 200: not \"201\""},
         {"watch 0123", "16 hexadecimal digits"},
         {"watch 0123456789abcdef ann", "\"watch CODE\""},
         {"join 0123456789ABCDEF ann", "16 hexadecimal digits"},
@@ -672,6 +676,34 @@ TEST(Room, WatchersFollowTheDelayBehindAndWriteTheRecording) {
     EXPECT_EQ(to(room.closeTurn(), 5), std::vector<std::string>{});  // held back
 }
 
+// A room of another speed says it after the start, and its clock's turns are shorter or longer:
+// its waits and pauses last the same seconds.
+TEST(Room, TheRoomsSpeedSetsItsTurnsAndItsWaitsKeepTheirSeconds) {
+    RoomSettings settings = onScreen(3, kRoomTickLimit, 2);
+    std::string name, why;
+    ASSERT_TRUE(Room::parseCreate("create 1,1 normal ann speed=200", settings, name, why)) << why;
+    EXPECT_EQ(RoomPlayer::createMessage(settings, "ann"), "create 1,1 normal ann wait=2 speed=200");
+    Room room(kCode, settings, fixtureSizes());
+    EXPECT_EQ(room.turnMs(), 50u);
+    room.seat(1, "ann");
+    const std::vector<std::string> start = to(room.seat(2, "bob"), 2);
+    ASSERT_EQ(start.size(), 3u);
+    EXPECT_EQ(start[2], "speed 200");
+    RoomPlayer bob(fixtureSizes());
+    std::vector<std::string> replies;
+    for (const std::string& m : start)
+        ASSERT_TRUE(bob.receive(m, replies)) << bob.error();
+    EXPECT_EQ(bob.speed(), 200u);
+    room.left(1);
+    int turns = 0;
+    while (room.turn() == 0 && turns < 1000) {
+        room.closeTurn();
+        ++turns;
+    }
+    EXPECT_EQ(turns, 40);  // two seconds of 50 ms turns, then its side gave up
+    EXPECT_EQ(Room(kCode, onScreen(3, kRoomTickLimit), fixtureSizes()).turnMs(), 100u);
+}
+
 // A pause stops the room's turns, everyone hearing who paused and the seconds left each second,
 // until anyone resumes or the pause runs out; each person has three, and a seat taken again
 // hears the pause. Nothing of it is in the recording.
@@ -1059,6 +1091,8 @@ TEST(RoomPlayer, WhatTheServerMayNotSendStopsTheMachine) {
         {{seated, start, "paused 2 5"}, "not a pause"},
         {{seated, start, "resumed x"}, "not a pause"},
         {{seated, start, "links 0:80"}, "not the links"},
+        {{seated, start, "speed 300"}, "not a speed"},
+        {{seated, start, "turn 0", "speed 100"}, "not a message the server sends now"},
         {{seated, start, "links 2:80:200"}, "not the links"},
         {{seated, start, "links 0:80:x"}, "not the links"},
     };

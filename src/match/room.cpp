@@ -136,6 +136,13 @@ bool Room::parseCreate(const std::string& bytes, RoomSettings& settings, std::st
                 return error = "watch= is the seconds the watchers follow behind, 0 to " +
                                std::to_string(kMaxWatchDelaySeconds) + ": not " + quoted(value),
                        false;
+        } else if (key == "speed") {
+            if (!number(value, asked.speed) || asked.speed < kMinRoomSpeed ||
+                asked.speed > kMaxRoomSpeed)
+                return error = "speed= is the room's speed in per cent, " +
+                               std::to_string(kMinRoomSpeed) + " to " +
+                               std::to_string(kMaxRoomSpeed) + ": not " + quoted(value),
+                       false;
         } else if (key == "after") {
             if (value != "win")
                 return error =
@@ -144,7 +151,7 @@ bool Room::parseCreate(const std::string& bytes, RoomSettings& settings, std::st
                            quoted(value),
                        false;
         } else {
-            return error = "no option " + quoted(key) + " (wait, after, watch)", false;
+            return error = "no option " + quoted(key) + " (wait, after, watch, speed)", false;
         }
     }
     const auto people = split<std::string_view>(w[1], ',');
@@ -188,6 +195,10 @@ bool Room::parseWatch(const std::string& bytes, std::string& code, std::string& 
     return true;
 }
 
+std::string Room::speedMessage() const {
+    return "speed " + std::to_string(settings_.speed);
+}
+
 bool Room::watching(Connection c) const {
     return std::find(watchers_.begin(), watchers_.end(), c) != watchers_.end();
 }
@@ -212,6 +223,7 @@ std::vector<Outgoing> Room::watch(Connection c) {
     std::string header = recorder_.kept().substr(0, headerBytes_);
     header.pop_back();
     out.push_back({c, "start\n" + header});
+    if (settings_.speed != 100) out.push_back({c, speedMessage()});
     for (std::string& m : catchUp(watchedTo_))
         out.push_back({c, std::move(m)});
     if (over_) out.push_back({c, "over " + std::to_string(*lastTurn_)});
@@ -306,13 +318,14 @@ std::vector<Outgoing> Room::reseat(Connection c, const std::string& name) {
     std::string header = recorder_.kept().substr(0, headerBytes_);
     header.pop_back();
     out.push_back({c, "start\n" + header});
+    if (settings_.speed != 100) out.push_back({c, speedMessage()});
     for (std::string& m : catchUp(openTurn_))
         out.push_back({c, std::move(m)});
     for (std::size_t p = 0; p < seats_.size(); ++p)
         if (!seats_[p].connection) out.push_back({c, "left " + std::to_string(p)});
     if (pause_)
         out.push_back({c, "paused " + std::to_string(pause_->first) + " " +
-                              std::to_string(pause_->second * kRoomTurnMs / 1000)});
+                              std::to_string(pause_->second * turnMs() / 1000)});
     for (const Seat& s : seats_)
         if (s.connection && *s.connection != c)
             out.push_back({*s.connection, "back " + std::to_string(player)});
@@ -368,6 +381,12 @@ std::vector<Outgoing> Room::start() {
     std::vector<Outgoing> out = toAll("start\n" + header);
     for (Outgoing& o : toWatchers("start\n" + header))
         out.push_back(std::move(o));
+    if (settings_.speed != 100) {
+        for (Outgoing& o : toAll(speedMessage()))
+            out.push_back(std::move(o));
+        for (Outgoing& o : toWatchers(speedMessage()))
+            out.push_back(std::move(o));
+    }
     return out;
 }
 
@@ -389,7 +408,7 @@ std::vector<Outgoing> Room::left(Connection c) {
         // One a side: the other waits for it a while.
         if (!over_ && !wait_ && settings_.people == std::array<uint8_t, kSides>{1, 1} &&
             settings_.dropWait > 0) {
-            wait_.emplace(*player, settings_.dropWait * 1000 / kRoomTurnMs);
+            wait_.emplace(*player, settings_.dropWait * 1000 / turnMs());
             for (Outgoing& o : toAll("waiting-for " + std::to_string(*player) + " " +
                                      std::to_string(settings_.dropWait)))
                 out.push_back(std::move(o));
@@ -520,7 +539,7 @@ std::vector<Outgoing> Room::closeTurn() {
 }
 
 std::vector<Outgoing> Room::waitTurn() {
-    const uint32_t second = 1000 / kRoomTurnMs;
+    const uint32_t second = 1000 / turnMs();
     auto& [player, left] = *wait_;
     if (--left > 0) {
         if (left % second != 0) return {};
@@ -547,12 +566,12 @@ std::vector<Outgoing> Room::pause(uint8_t player, bool resume) {
     if (s.pauses >= kPausesEach)
         return refuse(c, "no pauses left: " + std::to_string(kPausesEach) + " a person");
     ++s.pauses;
-    pause_.emplace(player, kPauseSeconds * 1000 / kRoomTurnMs);
+    pause_.emplace(player, kPauseSeconds * 1000 / turnMs());
     return toAll("paused " + who + " " + std::to_string(kPauseSeconds));
 }
 
 std::vector<Outgoing> Room::pauseTurn() {
-    const uint32_t second = 1000 / kRoomTurnMs;
+    const uint32_t second = 1000 / turnMs();
     auto& [player, left] = *pause_;
     const std::string who = std::to_string(player);
     if (--left > 0)
@@ -564,12 +583,12 @@ std::vector<Outgoing> Room::pauseTurn() {
 
 std::vector<Outgoing> Room::linksTurn() {
     if (linksIn_-- > 0) return {};
-    linksIn_ = 1000 / kRoomTurnMs - 1;
+    linksIn_ = 1000 / turnMs() - 1;
     std::string m;
     for (std::size_t p = 0; p < seats_.size(); ++p)
         if (seats_[p].connection && seats_[p].roundTripMs)
             m += " " + std::to_string(p) + ":" + std::to_string(*seats_[p].roundTripMs) + ":" +
-                 std::to_string(seats_[p].delayTurns * kRoomTurnMs);
+                 std::to_string(seats_[p].delayTurns * turnMs());
     return m.empty() ? std::vector<Outgoing>{} : toAll("links" + m);
 }
 
@@ -617,7 +636,7 @@ std::vector<Outgoing> Room::sendTurn() {
         out.push_back(std::move(o));
     // The watchers get it the watch delay later.
     heldBack_.push_back(std::move(message));
-    while (heldBack_.size() > settings_.watchDelay * 1000ull / kRoomTurnMs) {
+    while (heldBack_.size() > settings_.watchDelay * 1000ull / turnMs()) {
         for (Outgoing& o : toWatchers(heldBack_.front()))
             out.push_back(std::move(o));
         heldBack_.pop_front();
@@ -663,6 +682,7 @@ std::string RoomPlayer::createMessage(const RoomSettings& s, const std::string& 
     // The options the room is made with that are not the room's own by default.
     if (s.dropWait != kDropWaitSeconds) m += " wait=" + std::to_string(s.dropWait);
     if (s.watchDelay != kWatchDelaySeconds) m += " watch=" + std::to_string(s.watchDelay);
+    if (s.speed != 100) m += " speed=" + std::to_string(s.speed);
     return m;
 }
 
@@ -761,6 +781,13 @@ bool RoomPlayer::receive(const std::string& bytes, std::vector<std::string>& rep
             links.push_back(l);
         }
         links_ = std::move(links);
+        return true;
+    }
+    if (kind == "speed" && words.size() == 2 && started() && turnsHeard() == 0) {
+        uint32_t speed = 0;
+        if (!number(words[1], speed) || speed < kMinRoomSpeed || speed > kMaxRoomSpeed)
+            return fail("not a speed: " + quoted(head));
+        speed_ = speed;
         return true;
     }
     if ((kind == "paused" && words.size() == 3) || (kind == "resumed" && words.size() == 2)) {

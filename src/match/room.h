@@ -57,6 +57,8 @@ inline constexpr uint64_t kRoomAheadTurns = 100;
 inline constexpr uint32_t kRoomTurnMs = 100;
 // How long a 1 v 1 room waits for a dropped seat by default, and the longest wait a room takes.
 inline constexpr uint32_t kDropWaitSeconds = 60, kMaxDropWaitSeconds = 600;
+// A room's speed, in per cent of the game's: its turn's period is 100 ms × 100 / speed.
+inline constexpr uint32_t kMinRoomSpeed = 50, kMaxRoomSpeed = 200;
 // The pauses each person may ask of a room, and the longest (the room resumes by itself then).
 inline constexpr uint32_t kPausesEach = 3, kPauseSeconds = 60;
 // How far behind the players a watcher follows the room by default, and the furthest.
@@ -80,6 +82,8 @@ struct RoomSettings {
     uint32_t dropWait = kDropWaitSeconds;
     // How far behind the players the watchers follow, in seconds of turns.
     uint32_t watchDelay = kWatchDelaySeconds;
+    // The room's speed (50-200 %): how often its clock closes a turn.
+    uint32_t speed = 100;
 };
 
 // What the room keeps when a client's hash differed from the referee's: the player, the turn and
@@ -116,8 +120,8 @@ class Room {
     // [KEY=VALUE...]": the people of each side, the level and the options into `settings` (its
     // screen, seed and tick limit left as they are), the creator's name into `name`. The options:
     // `wait=SECONDS` (the wait for a dropped seat, 0-600), `after=win` (what comes after it:
-    // the other side wins) and `watch=SECONDS` (how far behind the watchers follow, 0-600). False
-    // with the reason to refuse it.
+    // the other side wins), `watch=SECONDS` (how far behind the watchers follow, 0-600) and
+    // `speed=PERCENT` (50-200). False with the reason to refuse it.
     static bool parseCreate(const std::string& bytes, RoomSettings& settings, std::string& name,
                             std::string& error);
     // "join CODE NAME": the room's code (16 hexadecimal digits) and the name. False with the
@@ -131,6 +135,8 @@ class Room {
 
     const std::string& code() const { return code_; }
     const RoomSettings& settings() const { return settings_; }
+    // How often the server's clock is to close this room's turn, in ms (100 at the game's speed).
+    uint32_t turnMs() const { return 10000 / settings_.speed; }
     // A connection that asked to create this room takes the first seat; one that asked to join
     // takes the next free seat: `room CODE PLAYER` to it, then `waiting` to everyone seated, or
     // `start` once every seat is taken. After the start a join takes an empty seat again (that
@@ -150,7 +156,7 @@ class Room {
     // after it the seat is empty until a join takes it (`left PLAYER` to the others). A
     // connection the room does not know changes nothing.
     std::vector<Outgoing> left(Connection c);
-    // The room's clock, every turn's time (`kRoomTurnMs`): closes the open turn and every client
+    // The room's clock, every turn's time (`turnMs()`): closes the open turn and every client
     // gets it. Once the match is decided (or at its tick limit) that turn is its last and `over N`
     // follows it. About once a second every player hears the links (`links P:RTT_MS:DELAY_MS
     // ...`). Nothing before the start or after the end. While the room waits for a dropped
@@ -220,6 +226,7 @@ class Room {
     // The catch-up to turn `to`.
     std::vector<std::string> catchUp(uint64_t to) const;
     bool watching(Connection c) const;
+    std::string speedMessage() const;
     std::vector<Outgoing> toWatchers(const std::string& bytes) const;
     std::vector<Outgoing> refuse(Connection c, const std::string& why);
     std::vector<Outgoing> toAll(const std::string& bytes) const;
@@ -342,6 +349,8 @@ class RoomPlayer {
     const std::optional<RoomPause>& paused() const { return pause_; }
     // The turns of a rejoin's or a late watcher's catch-up still to run (0 once live).
     uint64_t catchUpTurns() const;
+    // The room's speed in per cent (`speed P` after the start; 100 unless the room says).
+    uint32_t speed() const { return speed_; }
     // Every player's link as the server last said.
     const std::vector<RoomLink>& links() const { return links_; }
     // The match (once started): its view is this player's, its commands go through the turns.
@@ -390,6 +399,7 @@ class RoomPlayer {
     std::vector<uint8_t> left_;
     std::optional<RoomPause> dropWait_, pause_;
     std::vector<RoomLink> links_;
+    uint32_t speed_ = 100;
     uint32_t delayTurns_ = kFirstDelayTurns;
     uint32_t onTime_ = 0;
     // The ticks our commands were sent for and the input delay each was sent with, by their words,

@@ -299,11 +299,16 @@ std::vector<Outgoing> RoomsServer::sendTurns() {
         if (++rooms_.at(code).overFor >= kOverTurns) drop(code, "");
     std::vector<Outgoing> all;
     for (const std::string& code : sent_) {
-        Room& room = *rooms_.at(code).room;
+        Kept& k = rooms_.at(code);
+        Room& room = *k.room;
         room.now(steadyMs());
-        std::vector<Outgoing> out = room.sendTurn();
-        all.insert(all.end(), std::make_move_iterator(out.begin()),
-                   std::make_move_iterator(out.end()));
+        // The clock ticks every 100 ms: a room of another speed closes a turn every other tick,
+        // or two in some.
+        for (k.dueMs += kRoomTurnMs; k.dueMs >= room.turnMs(); k.dueMs -= room.turnMs()) {
+            std::vector<Outgoing> out = room.sendTurn();
+            all.insert(all.end(), std::make_move_iterator(out.begin()),
+                       std::make_move_iterator(out.end()));
+        }
     }
     return all;
 }

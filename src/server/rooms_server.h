@@ -130,6 +130,7 @@ class RoomsServer {
         std::size_t desyncs = 0;      // the room's evidence written so far
         std::set<uint64_t> evidence;  // the ticks whose referee's world is written
         uint32_t overFor = 0;         // turns of the clock since the end
+        uint32_t dueMs = 0;           // the clock's time given to the room and not yet turned
     };
     std::vector<Outgoing> first(Connection c, const std::string& bytes);
     // What a room said: told, written, and the room dropped once it is over or empty.
