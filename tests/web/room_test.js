@@ -176,12 +176,17 @@ async function sameBytes(page, code, runnerFile, server, runner) {
   expect(mine === kept, `the page's recording (${mine.length} bytes) is not the server's (${kept.length})`);
   // Kept among the page's saved matches as its own are, once, whole (a reloaded page's part of
   // it too, which the page before the reload had written as it went).
+  // (A read that meets the page's own write of the end box is read again.)
   await page.waitForFunction(async (m, c) => {
-    const rows = (await window.skirmish.recordings()).filter((r) => r.match === `room-${c}`);
-    return rows.length === 1 && rows[0].text === m;
-  }, { timeout: LINE_WAIT, polling: 100 }, mine, code).catch(async () => {
+    try {
+      const rows = (await window.skirmish.recordings()).filter((r) => r.match === `room-${c}`);
+      return rows.length === 1 && rows[0].text === m;
+    } catch (e) {
+      return false;
+    }
+  }, { timeout: LINE_WAIT, polling: 100 }, mine, code).catch(async (e) => {
     const rows = await page.evaluate(async () => (await window.skirmish.recordings()).map((r) => [r.match, r.text.length]));
-    throw new Error(`the saved matches: ${JSON.stringify(rows)}, not the room's ${mine.length} bytes once`);
+    throw new Error(`the saved matches: ${JSON.stringify(rows)}, not the room's ${mine.length} bytes once (${e.message})`);
   });
   const givers = new Set([...mine.matchAll(/^\d+ [a-z]+ ([01]) /gm)].map((m) => m[1]));
   expect(givers.has("0") && givers.has("1"), `commands of players ${[...givers]} alone`);
