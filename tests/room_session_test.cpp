@@ -153,7 +153,14 @@ TEST(RoomSession, TwoPlayARoomPacedByItsTurnsAndWriteItsRecording) {
     EXPECT_EQ(ann.session->link(), "http://127.0.0.1:8080/?join=" + kCode);
     EXPECT_TRUE(ann.session->frame(false).room.empty());  // no match, nothing over it
 
-    Peer& bob = wire.connect(joining(), 300);
+    RoomSessionOptions hungarian = joining();
+    hungarian.language = 0;  // Hungarian
+    Peer& bob = wire.connect(hungarian, 300);
+    wire.runFor(500);
+    // Each sees the match in their own language, whatever the room's header says.
+    ASSERT_TRUE(ann.session->started() && bob.session->started());
+    EXPECT_EQ(ann.session->world().language, kEnglish);
+    EXPECT_EQ(bob.session->world().language, 0);
     wire.run(60000);
     ASSERT_TRUE(wire.room->over());
     ASSERT_TRUE(wire.ended());
@@ -169,7 +176,8 @@ TEST(RoomSession, TwoPlayARoomPacedByItsTurnsAndWriteItsRecording) {
         EXPECT_FALSE(s.catchingUp());
         // The end stays shown until the person leaves it.
         EXPECT_FALSE(s.ended());
-        EXPECT_TRUE(has(s.frame(false).room, "The match is over"));
+        // In each person's language.
+        EXPECT_TRUE(has(s.frame(false).room, p == &ann ? "The match is over" : "A meccsnek vége"));
     }
     // Both people played: their commands are in the room's recording.
     const std::string& rec = wire.room->recording();

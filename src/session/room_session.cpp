@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "ui/keyboard.h"
 #include "world/texts.h"
 
 namespace skirmish {
@@ -61,8 +62,14 @@ bool RoomSession::received(const std::string& bytes) {
                 filled(Text::roomRefused, language(), {{"why", error_.substr(refused.size())}});
         return false;
     }
-    if (player_->started() && !session_)
+    if (player_->started() && !session_) {
         session_ = std::make_unique<Session>(player_->match(), *pace_, options_.session);
+        // The match's own words in the person's language too: the language is each person's
+        // view in a room's rules, so no hash and no recording moves (the header keeps the
+        // room's). L switches it as ever.
+        for (uint8_t k = 0; k < kLanguages && world().language != options_.language; ++k)
+            session_->input(Input{Input::key, MouseButton::left, 0, 0, kKeyL});
+    }
     return true;
 }
 
