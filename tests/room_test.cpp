@@ -401,7 +401,6 @@ TEST(Room, ABadMessageIsRefusedAndTouchesNothingElse) {
         {"hash 1 0123456789abcdef 11", "an input delay is 0 to 10 turns: not \"11\""},
         {"hash 1 0123456789abcdef x", "an input delay is 0 to 10 turns: not \"x\""},
         {"join " + kCode + " cy", "has a seat in room " + kCode + " already"},
-        {"resume", "a resume when the room is not paused"},
         {"pause now", "no message \"pause\""},
         {"create 1,1 normal cy", "has a seat in room " + kCode + " already"},
     };
@@ -727,7 +726,11 @@ TEST(Room, APauseStopsTheTurnsUntilResumedOrOver) {
           "start\n" + room.recording().substr(0, room.recording().size() - 1)})
         ASSERT_TRUE(bob.receive(m, replies));
     said(room.closeTurn());
+    // A resume crossing no pause, then two pauses at once: only the first counts, and the later
+    // is dropped without a word (the connection stays).
+    EXPECT_TRUE(room.receive(2, "resume").empty());
     EXPECT_EQ(said(room.receive(3, "pause")), std::vector<std::string>{"paused 0 60"});
+    EXPECT_TRUE(room.receive(2, "pause").empty());
     EXPECT_EQ(bob.paused(), (RoomPause{0, 60}));
     for (int k = 1; k < 10; ++k)
         EXPECT_TRUE(said(room.closeTurn()).empty());
@@ -735,6 +738,7 @@ TEST(Room, APauseStopsTheTurnsUntilResumedOrOver) {
     EXPECT_EQ(bob.paused(), (RoomPause{0, 59}));
     EXPECT_EQ(room.turn(), 1u);
     EXPECT_EQ(said(room.receive(2, "resume")), std::vector<std::string>{"resumed 1"});
+    EXPECT_TRUE(room.receive(3, "resume").empty());  // the same resume from the other
     EXPECT_FALSE(bob.paused());
     EXPECT_EQ(said(room.closeTurn()), std::vector<std::string>{"turn 1"});
     // The second runs out by itself after a minute of the clock's turns.

@@ -70,7 +70,10 @@ bool checkCommand(const std::vector<std::string>& words, std::string& error) {
 constexpr std::size_t kMaxCommandText = kMaxLineLength - 8;
 
 std::string quoted(std::string_view s) {
-    return "\"" + std::string(s.substr(0, 32)) + (s.size() > 32 ? "...\"" : "\"");
+    std::string q = "\"";
+    q += s.substr(0, 32);
+    q += s.size() > 32 ? "...\"" : "\"";
+    return q;
 }
 
 // The messages of one call, then those of the next.
@@ -255,8 +258,10 @@ std::vector<uint8_t> Room::waitingFor() const {
 
 std::string Room::waitingMessage() const {
     std::string m = "waiting";
-    for (const uint8_t p : waitingFor())
-        m += " " + std::to_string(p);
+    for (const uint8_t p : waitingFor()) {
+        m += ' ';
+        m += std::to_string(p);
+    }
     return m;
 }
 
@@ -555,14 +560,15 @@ std::vector<Outgoing> Room::waitTurn() {
 std::vector<Outgoing> Room::pause(uint8_t player, bool resume) {
     Seat& s = seats_[player];
     const Connection c = *s.connection;
-    if (!started_ || over_) return refuse(c, "a pause is asked of a match under way");
+    if (!started_) return refuse(c, "a pause is asked of a match under way");
+    // Two people may ask at once, or a resume cross the pause's own end, or the match's: none is
+    // the asker's fault, and the later is dropped (its person hears the room as it is).
+    if (over_ || resume != pause_.has_value()) return {};
     const std::string who = std::to_string(player);
     if (resume) {
-        if (!pause_) return refuse(c, "a resume when the room is not paused");
         pause_.reset();
         return toAll("resumed " + who);
     }
-    if (pause_) return refuse(c, "a pause when the room is paused already");
     if (s.pauses >= kPausesEach)
         return refuse(c, "no pauses left: " + std::to_string(kPausesEach) + " a person");
     ++s.pauses;

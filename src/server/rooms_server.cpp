@@ -44,8 +44,10 @@ bool closes(const std::vector<Outgoing>& out, Connection c) {
 
 std::string peopleText(const RoomSettings& s) {
     std::string text;
-    for (uint8_t side = 0; side < kSides; ++side)
-        text += (side ? "," : "") + std::to_string(s.people[side]);
+    for (uint8_t side = 0; side < kSides; ++side) {
+        if (side) text += ',';
+        text += std::to_string(s.people[side]);
+    }
     return text;
 }
 
