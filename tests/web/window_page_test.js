@@ -300,7 +300,8 @@ async function main() {
     xdo("key", "Escape");
     await until("the window's exit box", async () => shot().count(BOX_TITLE, 0, 0, W, H) > 3000);
     xdo("key", "y");
-    const status0 = await Promise.race([win.exited, sleep(WAIT).then(() => "still running")]);
+    // The deadline's timer keeps nothing waiting once the window has ended.
+    const status0 = await Promise.race([win.exited, new Promise((r) => setTimeout(r, WAIT, "still running").unref())]);
     expect(status0 === 0, `the window's status: ${status0}${errors("window")}`);
     say("the window left the room's end by Esc and Yes");
 
