@@ -26,6 +26,12 @@ namespace {
 constexpr Connection kAlice = 1, kBob = 2, kFirstStranger = 3;
 // Short matches: the room ends undecided at this tick, so a run ends within a few dozen turns.
 constexpr uint64_t kTickLimit = 300;
+// A dropped seat is waited for this long (20 turns), then its side gives up.
+constexpr uint32_t kDropWait = 2;
+// The most turns the clock may take to end the match after the strangers are done: its ticks, a
+// drop's wait and a pause under way.
+constexpr uint64_t kMostTurns =
+    kTickLimit / kRoomTurnTicks + (kDropWait + kPauseSeconds) * 1000 / kRoomTurnMs + 10;
 
 std::vector<std::string> steps(const std::string& bytes) {
     std::vector<std::string> out;
@@ -54,6 +60,7 @@ void fuzzRoom(const std::vector<std::string>& input) {
     settings.screen = {640, 480};
     settings.seed = 5;
     settings.tickLimit = kTickLimit;
+    settings.dropWait = kDropWait;
     Room room("0123456789abcdef", settings, fuzz::sizes());
     Honest alice{kAlice}, bob{kBob};
     bool bobAsked = false;
@@ -91,8 +98,12 @@ void fuzzRoom(const std::vector<std::string>& input) {
         const Connection stranger = kFirstStranger + what % 3;
         const std::string body = step.substr(1);
         switch (what / 3 % 4) {
-            case 0: deliver(room.closeTurn()); break;
-            case 1: deliver(room.left(stranger)); break;
+            case 0:
+                deliver(room.closeTurn());
+                break;
+            case 1:
+                deliver(room.left(stranger));
+                break;
             case 2:
                 if (!bobAsked) {
                     bobAsked = true;
@@ -100,12 +111,14 @@ void fuzzRoom(const std::vector<std::string>& input) {
                     break;
                 }
                 [[fallthrough]];
-            default: deliver(room.receive(stranger, body)); break;
+            default:
+                deliver(room.receive(stranger, body));
+                break;
         }
         if (room.over()) break;
     }
     // The clock runs the match to its end.
-    for (uint64_t turn = 0; room.started() && !room.over() && turn <= kTickLimit; ++turn)
+    for (uint64_t turn = 0; room.started() && !room.over() && turn <= kMostTurns; ++turn)
         deliver(room.closeTurn());
     if (room.started() && !room.over()) fail("the room did not end at its tick limit");
     if (const Match* referee = room.referee()) fuzz::checkInvariants(referee->world());
