@@ -159,11 +159,20 @@ function joined(pieces) {
   return text;
 }
 
-// How far a copy of a match's recording goes: a whole one (with its end line) past any part of
-// it, else the longer; -1 for what is no recording's text.
+// How far a copy of a match's recording goes, as [whole, end tick, length]: a whole one (with its
+// end line) past any part of it, then the later end (a running room's copy is whole at each
+// write, its end line where it then stood), then the longer; null for what is no recording's text.
 function reach(text) {
-  if (typeof text !== "string") return -1;
-  return (/\nend \d+ [0-9a-f]{16}\b[^\n]*\n?$/.test(text.slice(-200)) ? 2 ** 40 : 0) + text.length;
+  if (typeof text !== "string") return null;
+  const end = /\nend (\d+) [0-9a-f]{16}\b[^\n]*\n?$/.exec(text.slice(-200));
+  return end ? [1, Number(end[1]), text.length] : [0, 0, text.length];
+}
+// Whether copy `a` goes further than copy `b`.
+function further(a, b) {
+  const x = reach(a), y = reach(b);
+  if (!x || !y) return Boolean(x);
+  for (let k = 0; k < 3; ++k) if (x[k] !== y[k]) return x[k] > y[k];
+  return false;
 }
 
 // Keeps match `match`'s recording: `text`, or what its pieces hold if that goes further,
@@ -179,12 +188,12 @@ async function keepRecording(text, match, when = new Date().toISOString()) {
       const same = rows.result.filter((r) => match && r.match === match);
       const written = left && left.result ? [{ when: left.result.when, text: joined(parts.result) }] : [];
       const copies = [...same, ...written, { when, text }];
-      const best = copies.reduce((a, b) => (reach(b.text) > reach(a.text) ? b : a));
+      const best = copies.reduce((a, b) => (further(b.text, a.text) ? b : a));
       if (match) {
         running.delete(match);
         pieces.delete(piecesOf(match));
       }
-      if (reach(best.text) <= 0) return;  // nothing to keep
+      if (!reach(best.text) || !best.text.length) return;  // nothing to keep
       for (const r of same) if (r !== best) matches.delete(r.id);
       if (same.includes(best)) return;  // kept already, as far as it goes
       const row = { when: typeof best.when === "string" ? best.when : when, text: best.text, match };
@@ -295,14 +304,21 @@ async function keepLeftMatches() {
 }
 
 // The page's new match is its own until it is kept: its lock taken (and let go of once it is).
+// A room's match taken up again (its seat taken back after a lost connection) keeps the lock
+// it has, or has asked for.
 function holdMatch(match) {
+  if (state.locking === match) return;
   state.letGo = () => { /* no lock held */ };
   if (!navigator.locks) { state.owned = match; return; }
+  state.locking = match;
   navigator.locks.request(LOCK + match, () => new Promise((letGo) => {
     state.owned = match;
-    state.letGo = letGo;
-    if (state.matchId !== match) letGo();  // a newer match began meanwhile
-  })).catch(() => { /* no lock: written all the same */ state.owned = match; });
+    state.letGo = () => {
+      if (state.locking === match) state.locking = null;
+      letGo();
+    };
+    if (state.matchId !== match) state.letGo();  // a newer match began meanwhile
+  })).catch(() => { /* no lock: written all the same */ state.owned = match; state.locking = null; });
 }
 
 function storedSettings() {

@@ -452,6 +452,15 @@ async function main() {
         const again = await next.evaluate(() => window.skirmish.recordings());
         expect(again.length === 2 && again.find((r) => r.match === first.match).text === first.text,
                "a shorter copy replaced the kept match");
+        // A room's running copy is whole at each write, its end line where the match then stood:
+        // the later end goes further though no longer, and the earlier never replaces it.
+        const endsAt = (tick, n) => `seed 1\nscreen 640x480\n# undecided at tick ${tick}\nend ${tick} 0123456789abcdef ${n}\n`;
+        await next.evaluate(async (a, b) => {
+          for (const t of [a, b, a]) await window.skirmish.keepRecording(t, "room-ends");
+        }, endsAt(1393, 122), endsAt(1500, 134));
+        const ends = (await next.evaluate(() => window.skirmish.recordings())).filter((r) => r.match === "room-ends");
+        expect(ends.length === 1 && ends[0].text === endsAt(1500, 134),
+               `a room's copies ending at ticks 1393 and 1500 kept as ${JSON.stringify(ends.map((r) => r.text.split("\n")[3]))}`);
         // Pages keeping the same match at once (two finding what a killed one left) keep it once.
         const second = await opened(doomed);
         await second.goto(base);

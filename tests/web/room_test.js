@@ -185,8 +185,10 @@ async function sameBytes(page, code, runnerFile, server, runner) {
       return false;
     }
   }, { timeout: LINE_WAIT, polling: 100 }, mine, code).catch(async (e) => {
-    const rows = await page.evaluate(async () => (await window.skirmish.recordings()).map((r) => [r.match, r.text.length]));
-    throw new Error(`the saved matches: ${JSON.stringify(rows)}, not the room's ${mine.length} bytes once (${e.message})`);
+    const rows = await page.evaluate(async () => (await window.skirmish.recordings()).map((r) => [r.match, r.text]));
+    rows.forEach(([m, text], k) => fs.writeFileSync(path.join(out, `${code}-saved-${k}.txt`), text));
+    fs.writeFileSync(path.join(out, `${code}-page.txt`), mine);
+    throw new Error(`the saved matches: ${JSON.stringify(rows.map(([m, text]) => [m, text.length]))}, not the room's ${mine.length} bytes once (${e.message}); kept in ${out}`);
   });
   const givers = new Set([...mine.matchAll(/^\d+ [a-z]+ ([01]) /gm)].map((m) => m[1]));
   expect(givers.has("0") && givers.has("1"), `commands of players ${[...givers]} alone`);
