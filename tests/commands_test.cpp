@@ -9,6 +9,7 @@
 #include "match/invariants.h"
 #include "match/script.h"
 #include "sim/commands.h"
+#include "sim/outcome.h"
 #include "ui/keyboard.h"
 #include "ui/panel.h"
 #include "world/create.h"
@@ -256,6 +257,26 @@ TEST(Commands, EachDoesItsWorkOrIsRefusedWithItsReason) {
         {"train 0 $K puffancs", nullptr, Text::refusedCannotTrain},
         {"untrain 0 $L puffancs", nullptr, Text::refusedCannotTrain},
         {"rally 0 700 710 $H $L", nullptr, Text::refusedCannotTrain},
+        // From version 5 a player may hand their side to the computer; every command of theirs
+        // after it is refused, a second handover and a concede too, and the other's still run.
+        {"handover 0",
+         [](const Scene& s) { EXPECT_EQ(s.w.handedOver, 1); },
+         {},
+         [](Scene& s) { s.w.rules.version = 5; }},
+        {"handover 1",
+         [](const Scene& s) { EXPECT_EQ(s.w.handedOver, 3); },
+         {},
+         [](Scene& s) { s.w.rules.version = 5, s.w.handedOver = 1; }},
+        {"walk 0 400 310 $A", nullptr, Text::refusedHandedOver,
+         [](Scene& s) { s.w.rules.version = 5, s.w.handedOver = 1; }},
+        {"handover 0", nullptr, Text::refusedHandedOver,
+         [](Scene& s) { s.w.rules.version = 5, s.w.handedOver = 1; }},
+        {"concede 0", nullptr, Text::refusedHandedOver,
+         [](Scene& s) { s.w.rules.version = 5, s.w.handedOver = 1; }},
+        {"walk 1 2100 2100 $E",
+         [](const Scene& s) { walksTo(s.u("E"), 2100, 2100); },
+         {},
+         [](Scene& s) { s.w.rules.version = 5, s.w.handedOver = 1; }},
     };
     for (const CommandCase& r : rows) {
         SCOPED_TRACE(r.line);
@@ -277,6 +298,8 @@ TEST(Commands, EachDoesItsWorkOrIsRefusedWithItsReason) {
             EXPECT_EQ(s.w.view.refusalTicks, told ? kRefusalTicks : 0);
             if (r.refused) {
                 EXPECT_EQ(stateHash(s.w), stateHash(before));
+                EXPECT_EQ(s.w.handedOver, before.handedOver);
+                EXPECT_EQ(s.w.conceded, before.conceded);
                 EXPECT_EQ(s.w.units, before.units);
                 EXPECT_EQ(s.w.buildings, before.buildings);
             } else if (r.effect) {
@@ -605,6 +628,59 @@ TEST(Commands, TheComputerPlaysSideZeroAsItPlaysSideOne) {
     EXPECT_GT(privates, 3);
     EXPECT_TRUE(raided);
     EXPECT_EQ(brokenInvariant(w), "");
+}
+
+// A side handed to the computer early, in the people's corner (side 0, whose start is not
+// turned), is played as the computer plays its own: its idle worker builds up the town hall's
+// foundation, the hall trains workers and the barracks privates, which go for side 1 and win.
+// The person's commands after it are refused, and the other person's still run.
+TEST(Commands, AHandedOverSideIsPlayedByTheComputer) {
+    Script script;
+    std::string error;
+    ASSERT_TRUE(openScript(std::string(SKIRMISH_TEST_DATA) + "/handover.txt", false, script, error))
+        << error;
+    MatchStart start = recordedStart(script.header());
+    start.seed = 5;
+    start.screen = {1280, 720};
+    Match m(start, fixtureSizes(), std::move(script));
+    const World& w = m.world();
+    ASSERT_EQ(w.view.player, 0);
+    // A script's line runs before the tick it names.
+    ASSERT_TRUE(m.run(19).ok);
+    EXPECT_FALSE(computerPlays(w, 0));
+    ASSERT_TRUE(m.run(20).ok);
+    EXPECT_TRUE(computerPlays(w, 0));
+    EXPECT_FALSE(computerPlays(w, 1));
+    EXPECT_FALSE(w.view.refusal);
+    ASSERT_TRUE(m.run(30).ok);  // player 0's walk
+    EXPECT_EQ(w.view.refusal, Text::refusedHandedOver);
+    EXPECT_NE(w.units[1].order, Order::megy);
+    ASSERT_TRUE(m.run(50).ok);  // a second handover and a concede
+    EXPECT_EQ(w.handedOver, 1);
+    EXPECT_EQ(w.conceded, 0);
+    ASSERT_TRUE(m.run(600).ok);  // player 1's walk
+    const int32_t walker = unitById(w, 4);
+    ASSERT_GE(walker, 0);
+    EXPECT_EQ(w.units[static_cast<std::size_t>(walker)].destX, 3000);
+    uint64_t raidedAt = 0;
+    // Its privates go for side 1's units and buildings.
+    const auto raids = [&](const Tpuffancsok& u) {
+        const auto t = static_cast<std::size_t>(u.target);
+        if (u.side != 0 || u.kind != UnitKind::kozkatona || u.target < 0) return false;
+        if (u.order == Order::uldoz) return w.units[t].side == 1;
+        return u.order == Order::megybontani && w.buildings[t].side == 1;
+    };
+    while (!w.decided && w.tick < 20000) {
+        ASSERT_TRUE(m.run(w.tick + 1).ok);
+        for (const Tpuffancsok& u : w.units)
+            if (raidedAt == 0 && raids(u)) raidedAt = w.tick;
+        ASSERT_EQ(brokenInvariant(w), "") << "tick " << w.tick;
+    }
+    ASSERT_TRUE(w.decided);
+    EXPECT_EQ(winner(w), 0);
+    EXPECT_GT(raidedAt, 0u);
+    EXPECT_GE(w.stats.trained[0], 4u);  // workers and privates
+    EXPECT_EQ(w.stats.built[0], 2u);    // the hall and the barracks
 }
 
 }  // namespace SKIRMISH_TEST_FILE

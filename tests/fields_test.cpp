@@ -211,10 +211,10 @@ TEST(Fields, EveryFieldMovesTheHashAndTheJson) {
     // From version 4 the ids are in the state, and the person's view is not: the selection, the
     // panel, the ghost, the camera, the drag, the keys held, the builder, the language, the mode,
     // the end button and the exit box are each person's own, neither hashed nor shown.
-    const std::set<std::string> view = {
-        "buttonCount", "buttons", "placement",    "camX",     "camY",       "dragX1",
-        "dragY1",      "dragX2",  "dragY2",       "scrolling", "mapOver",   "builderIndex",
-        "language",    "mode",    "endButtons",   "exitPrompt"};
+    const std::set<std::string> view = {"buttonCount", "buttons",   "placement",  "camX",
+                                        "camY",        "dragX1",    "dragY1",     "dragX2",
+                                        "dragY2",      "scrolling", "mapOver",    "builderIndex",
+                                        "language",    "mode",      "endButtons", "exitPrompt"};
     for (const uint8_t version : {kRulesVersion, kLatestRulesVersion}) {
         const bool shared = version < kLatestRulesVersion;
         const World base = fullWorld(version);
@@ -228,12 +228,12 @@ TEST(Fields, EveryFieldMovesTheHashAndTheJson) {
             describeWorld(w, p);
             if (!p.done) break;
             ++fields;
-            const bool isView = view.count(p.name) ||
-                                p.name.ends_with(".selected") ||
+            const bool isView = view.count(p.name) || p.name.ends_with(".selected") ||
                                 p.name.starts_with("endButtons.");
-            // The ids came with version 4, whether a side gave up with version 5.
-            const bool isId =
-                p.name.ends_with(".id") || p.name == "nextId" || p.name == "conceded";
+            // The ids came with version 4, whether a side gave up or was handed over with
+            // version 5.
+            const bool isId = p.name.ends_with(".id") || p.name == "nextId" ||
+                              p.name == "conceded" || p.name == "handedOver";
             const bool hashedByName = !unhashed.count(p.name) && (shared ? !isId : !isView);
             if (unhashed.count(p.name)) seenUnhashed.insert(p.name);
             EXPECT_EQ(stateHash(w) != hash, hashedByName) << p.name << " in version " << +version;

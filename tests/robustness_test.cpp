@@ -152,7 +152,7 @@ TEST(Robustness, ScriptParserTakesAnyTextWithoutHarm) {
     const World& w = m.world();
     Rng r(99);
     int rejected = 0, applied = 0;
-    for (int line = 0; line < 20000; ++line) {
+    for (int line = 0; line < 40000; ++line) {
         std::string text = "rules " + std::to_string(version) + "\n" + std::to_string(w.tick);
         for (uint32_t k = r.below(6); k > 0; --k)
             text += " " + words[r.below(static_cast<uint32_t>(words.size()))];

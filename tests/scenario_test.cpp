@@ -182,7 +182,7 @@ std::vector<Golden> goldens() {
 
 TEST(Scenario, GoldenHashes) {
     const std::vector<Golden> rows = goldens();
-    EXPECT_EQ(rows.size(), 10u);
+    EXPECT_EQ(rows.size(), 11u);
     for (const Golden& g : rows) {
         std::vector<std::string> seen;
         const Played p = play(g.script, g.seed, g.ticks, g.screenW, g.screenH, [&](const World& w) {

@@ -241,6 +241,7 @@ void describeWorld(W& w, V& v) {
     v("tick", w.tick, {kReadOnly});
     describeSince(!shared, v, "nextId", w.nextId, {kReadOnly});
     describeSince(w.rules.has(Change::concede), v, "conceded", w.conceded, {kReadOnly});
+    describeSince(w.rules.has(Change::handover), v, "handedOver", w.handedOver, {kReadOnly});
     // Read by no one of the four: the frame's beams and pen, the watcher's transient holds, the
     // player's alerts, and the grid (rebuilt every tick from the lists).
     v.ignored("exitButton");

@@ -45,7 +45,8 @@ enum class Verb : uint8_t {
     untrain,
     rally,
     // from rules version 5
-    concede
+    concede,
+    handover
 };
 inline constexpr Verb kFirstCommandVerb = Verb::walk;
 

@@ -46,7 +46,7 @@ void chase(Tpuffancsok& u, const Tpuffancsok& e, int32_t target) {
 // nearest enemy unit within its sight, as a person would have sent it.
 void guardStep(World& w, int32_t i) {
     Tpuffancsok& u = w.units[static_cast<std::size_t>(i)];
-    if (computerPlays(w.rules, u.side)) return;
+    if (computerPlays(w, u.side)) return;
     if (w.rules.has(Change::sides) ? plainKind(u.kind) != UnitKind::kozkatona
                                    : u.kind != UnitKind::kozkatona)
         return;
@@ -81,8 +81,7 @@ void idleStep(World& w, Host& host, int32_t i) {
     } else if (guards(w.rules)) {
         guardStep(w, i);
     }
-    if (computerPlays(w.rules, w.units[static_cast<std::size_t>(i)].side))
-        initiativeRule(w, host, i);
+    if (computerPlays(w, w.units[static_cast<std::size_t>(i)].side)) initiativeRule(w, host, i);
 }
 
 bool constructStep(World& w, int32_t i) {

@@ -207,6 +207,16 @@ void applyConcede(World& w, const PlayerCommand& c) {
     checkOutcome(w);
 }
 
+// ---- handover: the computer plays the giver's side from now on
+// Always taken (a second is refused before its check, as every command of a player who handed
+// over is).
+std::optional<Text> checkHandover(const World&, const PlayerCommand&) {
+    return std::nullopt;
+}
+void applyHandover(World& w, const PlayerCommand& c) {
+    w.handedOver = static_cast<uint8_t>(w.handedOver | (1u << c.player));
+}
+
 constexpr CommandRow kRows[] = {
     {CommandKind::walk, 4, false, 40, checkToPoint, applyWalk},
     {CommandKind::attack, 4, false, 20, checkToPoint, applyAttack},
@@ -218,6 +228,7 @@ constexpr CommandRow kRows[] = {
     {CommandKind::untrain, 4, false, 5, checkTrain, applyUntrain},
     {CommandKind::rally, 4, false, 5, checkRally, applyRally},
     {CommandKind::concede, 5, false, 1, checkConcede, applyConcede},
+    {CommandKind::handover, 5, false, 1, checkHandover, applyHandover},
 };
 consteval bool rowsInOrder() {
     for (std::size_t k = 0; k < std::size(kRows); ++k)
@@ -238,7 +249,9 @@ const CommandRow& commandRow(CommandKind k) {
 
 std::optional<Text> runCommand(World& w, const PlayerCommand& c) {
     const CommandRow& row = commandRow(c.kind);
-    std::optional<Text> refused = row.check(w, c);
+    // A player who handed their side to the computer gives no more commands.
+    std::optional<Text> refused =
+        handedOver(w, c.player) ? Text::refusedHandedOver : row.check(w, c);
     if (!refused) {
         row.apply(w, c);
         return std::nullopt;

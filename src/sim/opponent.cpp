@@ -74,7 +74,21 @@ void productionOrderRule(World& w, Host& host, int32_t buildingIndex) {
 void initiativeRule(World& w, Host& host, int32_t unitIndex) {
     if (!acts(w, host, true)) return;
     Tpuffancsok& u = w.units[static_cast<std::size_t>(unitIndex)];
-    if (w.rules.has(Change::sides) ? isWorker(u.kind) : u.kind == UnitKind::ellpuffancs) return;
+    if (w.rules.has(Change::sides) ? isWorker(u.kind) : u.kind == UnitKind::ellpuffancs) {
+        // From version 5 a side handed to the computer may hold a foundation its person began:
+        // the first in the list is built up (the computer's own side never has one).
+        if (!w.rules.has(Change::handover)) return;
+        for (int32_t j = 0; j < w.buildingCount; ++j) {
+            const Tepuletek& b = w.buildings[static_cast<std::size_t>(j)];
+            if (b.side != u.side || !b.alive || b.complete) continue;
+            u.destX = b.x;
+            u.destY = b.y;
+            u.target = j;
+            u.order = Order::megyepiteni;
+            return;
+        }
+        return;
+    }
     // Only an enemy is drawn for: where every unit is of its side (the idle army of a match the
     // computer has won) the walk through the list would draw nothing and find nothing.
     const bool noEnemyUnit = w.index.live() && w.index.onlySide(u.side);

@@ -76,13 +76,13 @@ void train(World& w, int32_t bi, uint8_t threshold, UnitKind kind, uint8_t Tepul
 }
 
 // Whether the computer trains what the building trains: the `ell` kinds always did, whoever
-// stood the building up; from rules version 4 the computer trains for the sides it plays, and a
-// person's side trains as side 0 does, with its queues.
+// stood the building up; from rules version 4 the computer trains for the sides it plays (from
+// version 5 a side handed to it too), and a person's side trains as side 0 does, with its queues.
 bool byComputer(const World& w, int32_t bi) {
     const Tepuletek& b = w.buildings[static_cast<std::size_t>(bi)];
-    if (!w.rules.has(Change::sides)) return b.production == Production::ellpuffancs ||
-                                            b.production == Production::ellkozkatona;
-    return computerPlays(w.rules, b.side);
+    if (!w.rules.has(Change::sides))
+        return b.production == Production::ellpuffancs || b.production == Production::ellkozkatona;
+    return computerPlays(w, b.side);
 }
 
 }  // namespace
@@ -114,14 +114,15 @@ void towerStep(World& w, int32_t bi) {
 void productionStep(World& w, Host& host, int32_t bi) {
     switch (w.buildings[static_cast<std::size_t>(bi)].production) {
         case Production::semmit:
-            if (computerPlays(w.rules, w.buildings[static_cast<std::size_t>(bi)].side))
+            if (computerPlays(w, w.buildings[static_cast<std::size_t>(bi)].side))
                 productionOrderRule(w, host, bi);
             break;
         case Production::puffancs:
             train(w, bi, kWorkerTraining, UnitKind::puffancs, &Tepuletek::workerQueue);
             break;
         case Production::kozkatona:
-            train(w, bi, byComputer(w, bi) ? opponentLevers(w.rules).privateTraining : kPrivateTraining,
+            train(w, bi,
+                  byComputer(w, bi) ? opponentLevers(w.rules).privateTraining : kPrivateTraining,
                   UnitKind::kozkatona, &Tepuletek::privateQueue);
             break;
         case Production::ellpuffancs:

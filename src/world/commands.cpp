@@ -20,6 +20,7 @@ constexpr Named kNamed[] = {
     {CommandKind::untrain, "untrain", CommandArgs::buildingAndKind},
     {CommandKind::rally, "rally", CommandArgs::pointAndBuildings},
     {CommandKind::concede, "concede", CommandArgs::none},
+    {CommandKind::handover, "handover", CommandArgs::none},
 };
 consteval bool namedInOrder() {
     for (std::size_t k = 0; k < std::size(kNamed); ++k)

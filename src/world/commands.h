@@ -14,6 +14,8 @@
 //   train P BUILDING KIND / untrain ...   one more or one fewer to train (puffancs, kozkatona)
 //   rally P X Y BUILDING...   the buildings' rally point
 //   concede P             the player's side gives up: the other has won (rules version 5)
+//   handover P            the computer plays the player's side from this tick on; the player's
+//                         commands after it are refused (rules version 5)
 //
 // P is the player who gave it; kinds are named by their plain names and mean the player's side's.
 #pragma once
@@ -38,12 +40,13 @@ enum class CommandKind : uint8_t {
     train,
     untrain,
     rally,
-    concede
+    concede,
+    handover
 };
 inline constexpr CommandKind kCommandKinds[] = {
-    CommandKind::walk,     CommandKind::attack, CommandKind::chase, CommandKind::build,
-    CommandKind::demolish, CommandKind::place,  CommandKind::train, CommandKind::untrain,
-    CommandKind::rally,    CommandKind::concede};
+    CommandKind::walk,     CommandKind::attack,  CommandKind::chase,   CommandKind::build,
+    CommandKind::demolish, CommandKind::place,   CommandKind::train,   CommandKind::untrain,
+    CommandKind::rally,    CommandKind::concede, CommandKind::handover};
 
 // What the words after a command's player are.
 enum class CommandArgs : uint8_t {

@@ -501,6 +501,8 @@ constexpr Row kTexts[] = {
     {Text::refusedCannotTrain, "refusedCannotTrain", "Ez az épület ezt nem képzi ki",
      "That building cannot train it"},
     {Text::refusedDecided, "refusedDecided", "A meccs már eldőlt", "The match is decided already"},
+    {Text::refusedHandedOver, "refusedHandedOver", "Az oldaladat a gép játssza",
+     "The computer plays your side"},
     {Text::msgNoSuchPlayer, "msgNoSuchPlayer", "nincs {player}. játékos: a meccsnek {players} van",
      "there is no player {player}: the match has {players}"},
     {Text::msgPlayerSide, "msgPlayerSide", "„{word}” nem oldal: 0 vagy 1 lehet",

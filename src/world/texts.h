@@ -66,7 +66,7 @@ enum class Text : uint16_t {
     msgReplayStopped, msgLinkRange, msgLinkSteps, msgLinkChoices,
     // a command the rules refused, said to the person who gave it; a command line's words
     refusedGone, refusedNotYours, refusedYours, refusedPlaceTaken, refusedOffMap, refusedCannotTrain,
-    refusedDecided,
+    refusedDecided, refusedHandedOver,
     msgNoSuchPlayer, msgPlayerSide, msgPlayerName, msgTooManyPlayers, msgTooManyIds,
     // whose the match is: the summary's sides against a person and over the whole field, the
     // view a recording is watched from

@@ -249,8 +249,11 @@ enum class Change : uint8_t {
     sides,     // each side is played by people or by the computer (the header's players): a
                // person's side starts with two workers and a foundation in its corner
     // version 5
-    concede,  // a side may give up (the command `concede P`): the other has won at that tick
-              // (`conceded`)
+    concede,   // a side may give up (the command `concede P`): the other has won at that tick
+               // (`conceded`)
+    handover,  // a person may hand their side to the computer (the command `handover P`), which
+               // plays it from that tick as it plays its own (`handedOver`); a side it plays
+               // has its idle workers build up its foundations
 };
 struct ChangeRow {
     Change change;
@@ -272,6 +275,7 @@ inline constexpr ChangeRow kChanges[] = {
     {Change::commands, 4, "commands"},
     {Change::sides, 4, "sides"},
     {Change::concede, 5, "concede"},
+    {Change::handover, 5, "handover"},
 };
 // The table is in the enum's order, each version's rows after the last's, none past the newest.
 consteval bool changesInOrder() {
@@ -364,6 +368,9 @@ struct World {
     uint32_t nextId = 1;
     // The sides that gave up, a bit each (from rules version 5 in the state).
     uint8_t conceded = 0;
+    // The players who handed their side to the computer, a bit each (from rules version 5 in the
+    // state).
+    uint8_t handedOver = 0;
     std::vector<Tgombok> buttons;
     int32_t unitCount = 0;
     int32_t buildingCount = 0;
@@ -414,6 +421,18 @@ struct World {
     Size size(Pic pic) const { return pictures[static_cast<std::size_t>(pic)]; }
     Size mapSize() const { return size(Pic::map); }
 };
+
+// Whether player `p` has handed their side to the computer.
+inline bool handedOver(const World& w, uint8_t p) {
+    return p < kMaxPlayers && (w.handedOver >> p & 1u) != 0;
+}
+// Whether the computer plays `side` now: a side no player plays, or one every player of which
+// has handed it over (a side's start is its rules', startTurned).
+inline bool computerPlays(const World& w, uint8_t side) {
+    for (uint8_t p = 0; p < w.rules.players && p < kMaxPlayers; ++p)
+        if (w.rules.playerSides[p] == side && !handedOver(w, p)) return false;
+    return true;
+}
 
 // Whether a record's kind is the plain kind `plain`: from rules version 4 a side's own kind is
 // its plain counterpart whichever side it is; before it, only the plain kind itself.
