@@ -32,6 +32,7 @@ TEST(ServerLink, TheTwoFormsAreReadAndAnythingElseIsRefused) {
         uint16_t port;
         const char* code;
         bool tls = false;
+        bool watch = false;
     };
     const Good good[] = {
         {"http://127.0.0.1:8080/", "127.0.0.1", 8080, ""},
@@ -43,6 +44,9 @@ TEST(ServerLink, TheTwoFormsAreReadAndAnythingElseIsRefused) {
         {"http://[::1]:65535/?join=ff", "::1", 65535, "ff"},
         {"https://play.example.org/?join=ab", "play.example.org", 443, "ab", true},
         {"HTTPS://127.0.0.1:8443", "127.0.0.1", 8443, "", true},
+        {"http://127.0.0.1:8080/?watch=0123456789abcdef", "127.0.0.1", 8080, "0123456789abcdef",
+         false, true},
+        {"skirmish://h:9?watch=Ab12", "h", 9, "Ab12", false, true},
     };
     for (const Good& g : good) {
         std::string error;
@@ -52,11 +56,14 @@ TEST(ServerLink, TheTwoFormsAreReadAndAnythingElseIsRefused) {
         EXPECT_EQ(link->port, g.port) << g.text;
         EXPECT_EQ(link->code, g.code) << g.text;
         EXPECT_EQ(link->tls, g.tls) << g.text;
+        EXPECT_EQ(link->watch, g.watch) << g.text;
     }
     std::string error;
     EXPECT_EQ(parseServerLink("http://[::1]:5/", error)->room("ab"), "http://[::1]:5/?join=ab");
     EXPECT_EQ(parseServerLink("skirmish://h:5/?join=ab", error)->server(), "http://h:5/");
     EXPECT_EQ(parseServerLink("https://h/", error)->room("ab"), "https://h:443/?join=ab");
+    EXPECT_EQ(parseServerLink("http://h:5/?join=ab", error)->watching("ab"),
+              "http://h:5/?watch=ab");
 
     struct Bad {
         const char* text;
@@ -79,7 +86,9 @@ TEST(ServerLink, TheTwoFormsAreReadAndAnythingElseIsRefused) {
         {"http://h:80/index.html?join=ab", "has a path, index.html?join=ab"},
         {"http://user@h:80/", "has @ after the host"},
         {"http://h:80/#top", "has # after the host"},
-        {"http://h:80/?room=ab", "query is join=CODE, not room=ab"},
+        {"http://h:80/?room=ab", "query is join=CODE or watch=CODE, not room=ab"},
+        {"http://h:80/?watch=", "letters and digits, not \"\""},
+        {"http://h:80/?watching=ab", "join=CODE or watch=CODE, not watching=ab"},
         {"http://h:80/?join=", "letters and digits, not \"\""},
         {"http://h:80/?join=ab cd", "letters and digits, not \"ab cd\""},
         {"http://h:80/?join=ab&x=1", "letters and digits, not \"ab&x=1\""},

@@ -918,6 +918,20 @@ TEST(GameOptions, GoodAndBadValues) {
         {{"--join", "http://h:1/?join=0123456789abcdef", "--difficulty", "easy"},
          "the room's level is its creator's: --difficulty goes with --create"},
         {{"--server", "http://h:1/"}, "--server goes with --card (its \"Play a friend\")"},
+        // A room watched: by --watch with either link, or --join's watch link (the desktop
+        // entry's); no seat to play.
+        {{"--watch", "http://h:1/?join=0123456789abcdef", "--record", "a.txt"}, ""},
+        {{"--watch", "http://h:1/?watch=0123456789abcdef", "--player", "reference"},
+         "a room watched has no seat to play: --player goes with --join"},
+        {{"--join", "skirmish://h:1/?watch=0123456789abcdef", "--player", "reference"},
+         "a room watched has no seat to play: --player goes with --join"},
+        {{"--watch", "http://h:1/"},
+         "--watch takes a room's link, http://h:1/?watch=CODE, as its creator was given it"},
+        {{"--watch", "http://h:1/?watch=0123456789abcdef", "--join",
+          "http://h:1/?join=0123456789abcdef"},
+         "--watch and --join do not go together: one watches a room, the other plays it"},
+        {{"--create", "http://h:1/?watch=0123456789abcdef"},
+         "--create names a server: its link is http://h:1/, without ?join="},
     };
     for (const Row& r : rows) {
         std::vector<const char*> argv{"skirmish"};
@@ -928,6 +942,19 @@ TEST(GameOptions, GoodAndBadValues) {
         EXPECT_EQ(ok, *r.error == '\0') << (r.args.empty() ? "" : r.args[0]);
         EXPECT_EQ(error, r.error);
     }
+    for (const char* link :
+         {"http://h:1/?join=0123456789abcdef", "http://h:1/?watch=0123456789abcdef"}) {
+        const char* watch[] = {"skirmish", "--watch", link};
+        GameOptions w;
+        std::string why;
+        ASSERT_TRUE(parseGameOptions(3, watch, w, why)) << why;
+        EXPECT_TRUE(w.join && w.join->watch && w.join->code == "0123456789abcdef") << link;
+    }
+    const char* handed[] = {"skirmish", "--join", "skirmish://h:1/?watch=0123456789abcdef"};
+    GameOptions h;
+    std::string why;
+    ASSERT_TRUE(parseGameOptions(3, handed, h, why)) << why;
+    EXPECT_TRUE(h.join && h.join->watch);
     GameOptions o;
     std::string error;
     const char* argv[] = {"skirmish", "--window", "800x600", "--lang", "en", "--seed", "42"};

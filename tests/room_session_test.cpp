@@ -2,10 +2,11 @@
 // RoomSessions and a Room wired by a small server loop on a simulated clock (a millisecond a
 // step, a turn closed every 100 ms), each session's link able to be held back. What is said
 // before the start, the turns pacing the ticks, a late turn, a catch-up in slices, the room's
-// keys, and every session's recording the room's, byte for byte.
+// keys, watching, and every session's recording the room's, byte for byte.
 #include <deque>
 
 #include "fixture.h"
+#include "match/hash.h"
 #include "match/room.h"
 #include "players/reference_player.h"
 #include "session/room_session.h"
@@ -108,6 +109,12 @@ class Wire {
             return post(room->seat(p.id, name));
         }
         why.clear();
+        if (Room::parseWatch(bytes, code, why)) {
+            if (!room || code != room->code())
+                return post({Room::refusal(p.id, "no room " + code)});
+            return post(room->watch(p.id));
+        }
+        why.clear();
         if (!Room::parseJoin(bytes, code, name, why) || !room || code != room->code())
             return post({Room::refusal(p.id, why.empty() ? "no room " + code : why)});
         post(room->seat(p.id, name));
@@ -118,6 +125,14 @@ class Wire {
     }
     RoomSettings settings_;
 };
+
+RoomSessionOptions watching(const std::string& code = kCode) {
+    RoomSessionOptions o;
+    o.create = false;
+    o.watch = true;
+    o.code = code;
+    return o;
+}
 
 RoomSettings small(uint64_t tickLimit) {
     RoomSettings s;
@@ -335,6 +350,88 @@ TEST(RoomSession, ADroppedPlayerIsWaitedForAndTakesItsSeatAgainByCatchingUpInSli
     EXPECT_TRUE(b.over());
     EXPECT_EQ(b.recording(), wire.room->recording());
     EXPECT_EQ(a.recording(), wire.room->recording());
+}
+
+// A watcher in the room before its start follows the players the watch delay behind, gives
+// nothing whatever its person does (the room refuses a watcher's every message), and ends with
+// the room's recording; the creator's box shows the watch link.
+TEST(RoomSession, AWatcherFollowsTheRoomBehindThePlayersAndEndsWithItsRecording) {
+    RoomSettings settings = small(4000);
+    settings.watchDelay = 2;  // 20 turns: 200 ticks behind
+    Wire wire(settings);
+    Peer& ann = wire.connect(creating(), 300);
+    wire.runFor(5);
+    EXPECT_TRUE(has(ann.session->waitingLines(), "Anyone may watch it by this link:"));
+    EXPECT_TRUE(has(ann.session->waitingLines(), "http://127.0.0.1:8080/?watch=" + kCode));
+    // A reference player at the watcher's screen: its orders, its P and its F2 go nowhere.
+    Peer& eve = wire.connect(watching(), 300);
+    wire.runFor(5);
+    RoomSession& w = *eve.session;
+    EXPECT_EQ(w.hello(), "watch " + kCode);
+    EXPECT_EQ(w.link(), "http://127.0.0.1:8080/?watch=" + kCode);
+    const std::vector<std::string> before = w.waitingLines();
+    EXPECT_TRUE(has(before, "Watching room " + kCode)) << ::testing::PrintToString(before);
+    EXPECT_TRUE(has(before, "begins once all its players are here"));
+    EXPECT_FALSE(w.started());
+    Peer& bob = wire.connect(joining(), 300);
+    wire.runFor(1000);
+    ASSERT_TRUE(w.started());
+    // Its first turn comes the delay after the start: no lateness said meanwhile.
+    EXPECT_EQ(w.world().tick, 0u);
+    EXPECT_FALSE(has(w.frame(false).room, "Waiting for the server"));
+    EXPECT_TRUE(has(w.frame(false).room, "Watching room " + kCode));
+    wire.runFor(2000);
+    w.key(PlayerKey::pause);
+    w.key(PlayerKey::links);
+    wire.runFor(500);
+    EXPECT_FALSE(wire.room->paused());
+    EXPECT_FALSE(has(w.frame(false).room, "Your input delay"));
+    const uint64_t players = ann.session->world().tick, watched = w.world().tick;
+    EXPECT_GT(watched, 0u);
+    EXPECT_GE(players, watched + 190) << watched;
+    EXPECT_LE(players, watched + 230) << watched;
+    wire.run(60000);
+    ASSERT_TRUE(wire.room->over());
+    ASSERT_TRUE(w.over());  // the end came at once, with the turns held back
+    EXPECT_FALSE(eve.refused);
+    EXPECT_FALSE(w.failed()) << w.error();
+    EXPECT_EQ(w.recording(), wire.room->recording());
+    EXPECT_EQ(stateHash(w.world()), stateHash(bob.session->world()));
+    EXPECT_TRUE(has(w.frame(false).room, "The match is over"));
+    EXPECT_FALSE(w.ended());  // shown until the person leaves it
+}
+
+// A watcher who comes late gets the turns sent to the watchers so far at once and catches up on
+// them in slices of a frame's work, then follows live; one of a room that is not there is told.
+TEST(RoomSession, ALateWatcherCatchesUpInSlicesAndAnUnknownRoomIsSaid) {
+    Wire wire(small(60000));
+    wire.connect(creating(), 300);
+    wire.connect(joining(), 300);
+    wire.runFor(40000);
+    Peer& eve = wire.connect(watching(), std::nullopt);
+    RoomSession& w = *eve.session;
+    int slices = 0;
+    uint64_t mostSlice = 0;
+    bool progressSaid = false;
+    while (!w.started() || w.catchingUp() || slices == 0) {
+        const uint64_t from = w.started() ? w.world().tick : 0;
+        wire.step();
+        if (w.started()) mostSlice = std::max(mostSlice, w.world().tick - from), ++slices;
+        progressSaid = progressSaid || has(w.frame(false).room, "Catching up");
+        ASSERT_LT(wire.now, 50000u);
+    }
+    EXPECT_GE(slices, 2);
+    EXPECT_EQ(mostSlice, static_cast<uint64_t>(kCatchUpSliceTicks));
+    EXPECT_TRUE(progressSaid);
+    EXPECT_GT(w.world().tick, 2800u);  // 30 s of turns: the 40 less the delay
+    wire.run(60000);
+    ASSERT_TRUE(w.over());
+    EXPECT_EQ(w.recording(), wire.room->recording());
+
+    Peer& lost = wire.connect(watching("fedcba9876543210"), std::nullopt);
+    wire.runFor(5);
+    EXPECT_TRUE(lost.session->failed());
+    EXPECT_TRUE(has(lost.session->waitingLines(), "no room fedcba9876543210"));
 }
 
 TEST(RoomSession, ARefusalOrALostConnectionIsSaid) {

@@ -50,11 +50,15 @@ std::string ServerLink::room(const std::string& roomCode) const {
     return server() + "?join=" + roomCode;
 }
 
+std::string ServerLink::watching(const std::string& roomCode) const {
+    return server() + "?watch=" + roomCode;
+}
+
 std::optional<ServerLink> parseServerLink(const std::string& text, std::string& error) {
     const auto refuse = [&](const std::string& why) -> std::optional<ServerLink> {
         error = "\"" + text + "\" is not a server's link (" + why +
                 "): a link is http://HOST:PORT/, or http://HOST:PORT/?join=CODE for a room "
-                "(https:// for a server behind TLS)";
+                "(?watch=CODE to watch it; https:// for a server behind TLS)";
         return std::nullopt;
     };
     std::string rest;
@@ -112,8 +116,10 @@ std::optional<ServerLink> parseServerLink(const std::string& text, std::string& 
                           : "it has a path, " + rest.substr(at));
     if (at < rest.size()) {
         const std::string query = rest.substr(at + 1);
-        if (query.rfind("join=", 0) != 0) return refuse("its query is join=CODE, not " + query);
-        link.code = query.substr(5);
+        link.watch = query.rfind("watch=", 0) == 0;
+        if (query.rfind("join=", 0) != 0 && !link.watch)
+            return refuse("its query is join=CODE or watch=CODE, not " + query);
+        link.code = query.substr(query.find('=') + 1);
         if (link.code.empty() || link.code.size() > kMaxCodeChars ||
             !std::all_of(link.code.begin(), link.code.end(),
                          [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))

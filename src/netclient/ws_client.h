@@ -11,7 +11,8 @@
 
 namespace skirmish {
 
-// A server's link: http://HOST:P/ names the server, http://HOST:P/?join=CODE a room on it;
+// A server's link: http://HOST:P/ names the server, http://HOST:P/?join=CODE a room on it and
+// http://HOST:P/?watch=CODE the same room to watch;
 // skirmish://... says the same, and https://... a server behind TLS (a reverse proxy's: wss://,
 // its certificate checked against the system's and for HOST). HOST is a name, an IPv4 address
 // or [an IPv6 one].
@@ -20,14 +21,17 @@ struct ServerLink {
     uint16_t port = 80;  // 443 by default for https://
     std::string code;    // the room to join; empty when the link names only the server
     bool tls = false;
+    bool watch = false;  // the room is to be watched (?watch=CODE)
 
     // http://HOST:P/ (https:// over TLS)
     std::string server() const;
     // http://HOST:P/?join=CODE (https:// over TLS)
     std::string room(const std::string& roomCode) const;
+    // http://HOST:P/?watch=CODE (https:// over TLS)
+    std::string watching(const std::string& roomCode) const;
 };
 
-// Reads a link. Nothing but the two forms above: another scheme, a path, another query, a
+// Reads a link. Nothing but the three forms above: another scheme, a path, another query, a
 // fragment or a port out of range is refused with a line saying what a link looks like.
 std::optional<ServerLink> parseServerLink(const std::string& text, std::string& error);
 

@@ -38,7 +38,10 @@ constexpr OptionSpec kGameOptions[] = {
      "come back to it after each match; the matches begun there are kept"},
     {"--join", OptionKind::text, "LINK",
      "play the room of a friend's link (http://HOST:P/?join=CODE, or "
-     "skirmish://HOST:P/?join=CODE)"},
+     "skirmish://HOST:P/?join=CODE); a watch link (?watch=CODE) watches it"},
+    {"--watch", OptionKind::text, "LINK",
+     "watch the room of LINK (http://HOST:P/?watch=CODE, or its ?join= link) a little behind its "
+     "players, to its end"},
     {"--create", OptionKind::text, "LINK",
      "make a room for one friend on the match server at LINK (http://HOST:P/), say its link and "
      "wait for the friend"},
@@ -47,15 +50,19 @@ constexpr OptionSpec kGameOptions[] = {
      "SKIRMISH_SERVER)"},
 };
 
-// A link given with `option`: a room's for --join, a server's for the others.
+// A link given with `option`: a room's for --join and --watch (which watches it whichever link
+// it is), a server's for the others.
 bool readLink(const GivenOptions& given, const char* option, std::optional<ServerLink>& out,
               std::string& error) {
     if (!given.has(option)) return true;
     out = parseServerLink(given.text(option), error);
     if (!out) return error = std::string(option) + ": " + error, false;
-    const bool room = std::string_view(option) == "--join";
+    const bool watch = std::string_view(option) == "--watch";
+    const bool room = watch || std::string_view(option) == "--join";
+    if (watch) out->watch = true;
     if (room && out->code.empty())
-        return error = "--join takes a room's link, " + out->room("CODE") +
+        return error = std::string(option) + " takes a room's link, " +
+                       (watch ? out->watching("CODE") : out->room("CODE")) +
                        ", as its creator was given it",
                false;
     if (!room && !out->code.empty())
@@ -76,6 +83,7 @@ std::string gameUsage() {
            "       skirmish --resume FILE [--speed PERCENT] [--mute]\n"
            "       skirmish --join LINK | --create LINK [--difficulty LEVEL] [--record FILE]\n"
            "                [--player reference [--reaction MS]] [--window WxH] [--mute]\n"
+           "       skirmish --watch LINK [--record FILE] [--window WxH] [--mute]\n"
            "       skirmish --help | --version\n" +
            optionHelp(kGameOptions) +
            "In the game, F1 shows the goal, the units and buildings, and every key.\n";
@@ -132,10 +140,18 @@ bool parseGameOptions(int argc, const char* const* argv, GameOptions& o, std::st
                false;
     if (!o.resume.empty() && (!o.record.empty() || o.seed || o.language || o.windowW))
         return error = "--resume goes on with the recording's own seed, screen and language", false;
+    std::optional<ServerLink> watched;
+    if (!readLink(given, "--watch", watched, error)) return false;
+    if (watched && given.has("--join"))
+        return error =
+                   "--watch and --join do not go together: one watches a room, the other "
+                   "plays it",
+               false;
     if (!readLink(given, "--join", o.join, error) ||
         !readLink(given, "--create", o.create, error) ||
         !readLink(given, "--server", o.server, error))
         return false;
+    if (watched) o.join = watched;
     if (o.join && o.create)
         return error =
                    "--create and --join do not go together: one makes a room, the other plays "
@@ -150,6 +166,8 @@ bool parseGameOptions(int argc, const char* const* argv, GameOptions& o, std::st
                        "--replay, --resume, --seed, --speed, --full-view, --guard, --unit-boxes "
                        "or --card",
                false;
+    if (o.join && o.join->watch && o.player)
+        return error = "a room watched has no seat to play: --player goes with --join", false;
     if (o.join && given.has("--difficulty"))
         return error = "the room's level is its creator's: --difficulty goes with --create", false;
     if (o.server && !given.has("--card"))

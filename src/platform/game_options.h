@@ -26,7 +26,8 @@ struct GameOptions {
     bool player = false;                      // --player reference: it plays while you watch
     uint32_t reactionMs = 300;                // --reaction MS
     bool card = false;  // --card: the start card first, and back to it after each match
-    // --join LINK: the room of the link; --create LINK: a room made on the link's server, for one
+    // --join LINK: the room of the link (watched for a watch link, and for --watch LINK's:
+    // `join->watch`); --create LINK: a room made on the link's server, for one
     // friend; --server LINK: the server the start card's "Play a friend" makes its room on.
     std::optional<ServerLink> join, create, server;
     bool help = false, version = false;

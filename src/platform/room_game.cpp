@@ -25,6 +25,16 @@ void drawWaiting(Screen& screen, Size size, uint8_t language,
     SDL_RenderPresent(screen.renderer);
 }
 
+// How the room's match ended, for scripts: said once its last turn has run here.
+void sayEnd(const World& w) {
+    if (const auto side = winner(w))
+        std::printf("side %u won at tick %llu\n", static_cast<unsigned>(*side),
+                    static_cast<unsigned long long>(w.decided ? w.decided->tick : w.tick));
+    else
+        std::printf("undecided at tick %llu\n", static_cast<unsigned long long>(w.tick));
+    std::fflush(stdout);
+}
+
 int fail(const std::string& why, std::string* said) {
     std::fprintf(stderr, "skirmish: %s\n", why.c_str());
     if (said) *said = why;
@@ -56,6 +66,7 @@ int playRoomGame(const RoomGame& game, const LoadedSizes& sizes, Screen& screen,
 
     RoomSessionOptions options;
     options.create = game.create;
+    options.watch = game.watch;
     options.settings = game.settings;
     options.code = game.link.code;
     options.name = game.name;
@@ -74,7 +85,7 @@ int playRoomGame(const RoomGame& game, const LoadedSizes& sizes, Screen& screen,
         text(game.create ? Text::cardPlayFriend : Text::cardJoin, game.language));
     std::vector<std::string> shown;
     bool quit = false, redraw = true, altHeld = false, linkSaid = false, lostSaid = false,
-         begun = false;
+         begun = false, endSaid = false;
     // The reference player's seat ends with the room; a person's stays until they leave it.
     const auto done = [&] { return room.ended() || (player && room.over()); };
     while (!quit && !done()) {
@@ -156,6 +167,11 @@ int playRoomGame(const RoomGame& game, const LoadedSizes& sizes, Screen& screen,
             for (const Input& in : player->act(session.world()))
                 room.input(in);
         const int ran = room.advance(elapsed);
+        if (room.over() && !endSaid) {
+            // Said at once (the end stays shown until the person leaves it).
+            sayEnd(room.world());
+            endSaid = true;
+        }
         screen.sound->setMuted(session.muted());
         for (Cue c : room.takeCues())
             screen.sound->play(c);
@@ -184,15 +200,7 @@ int playRoomGame(const RoomGame& game, const LoadedSizes& sizes, Screen& screen,
         if (said) *said = room.waitingLines().front();
         return status;
     }
-    if (room.over()) {
-        const World& w = room.world();
-        if (const auto side = winner(w))
-            std::printf("side %u won at tick %llu\n", static_cast<unsigned>(*side),
-                        static_cast<unsigned long long>(w.decided ? w.decided->tick : w.tick));
-        else
-            std::printf("undecided at tick %llu\n", static_cast<unsigned long long>(w.tick));
-        std::fflush(stdout);
-    }
+    if (room.over() && !endSaid) sayEnd(room.world());
     return 0;
 }
 

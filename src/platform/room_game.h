@@ -1,6 +1,7 @@
 // A match of friends in the window: the room made or joined through a match server, the wait
 // for the friend (who is there, the link to send, copied to the clipboard), the match played as
 // the room's turns come, and its recording written at the end, the same bytes the server keeps.
+// A room watched is the same without a seat: its turns a little behind the players'.
 #pragma once
 
 #include <optional>
@@ -16,6 +17,7 @@ namespace skirmish {
 struct RoomGame {
     ServerLink link;  // the server's, with the room's code to join one
     bool create = false;
+    bool watch = false;     // the room watched: no seat, nothing given
     RoomSettings settings;  // the room made: its people and level
     std::string name = "person";
     uint8_t language = kEnglish;

@@ -80,6 +80,7 @@ RoomGame roomGame(const GameOptions& options, const ServerLink& link, bool creat
     RoomGame game;
     game.link = link;
     game.create = create;
+    game.watch = !create && link.watch;
     game.settings.difficulty = options.rules.difficulty;
     game.name = options.player ? "reference:" + std::to_string(options.reactionMs) : "person";
     game.language = options.language.value_or(desktopLanguage().value_or(0));

@@ -25,12 +25,14 @@ RoomSession::RoomSession(const LoadedSizes& sizes, RoomSessionOptions options)
     : options_(std::move(options)),
       player_(std::make_unique<RoomPlayer>(sizes)),
       pace_(std::make_unique<Pace>(*this)) {
+    if (options_.watch) options_.create = false;
     player_->queueTurns(true);
 }
 
 RoomSession::~RoomSession() = default;
 
 std::string RoomSession::hello() const {
+    if (options_.watch) return RoomPlayer::watchMessage(options_.code);
     return options_.create ? RoomPlayer::createMessage(options_.settings, options_.name)
                            : RoomPlayer::joinMessage(options_.code, options_.name);
 }
@@ -91,7 +93,12 @@ const std::string& RoomSession::code() const {
 
 std::string RoomSession::link() const {
     if (code().empty()) return {};
-    return options_.server + "?join=" + code();
+    return options_.watch ? watchLink() : options_.server + "?join=" + code();
+}
+
+std::string RoomSession::watchLink() const {
+    if (code().empty()) return {};
+    return options_.server + "?watch=" + code();
 }
 
 uint8_t RoomSession::language() const {
@@ -107,6 +114,11 @@ std::vector<std::string> RoomSession::waitingLines() const {
     }
     if (code().empty()) {
         out.push_back(filled(Text::roomConnecting, l, {{"server", options_.server}}));
+        return out;
+    }
+    if (options_.watch) {
+        out.push_back(filled(Text::roomWatching, l, {{"code", code()}}));
+        out.emplace_back(text(Text::roomWatchNotBegun, l));
         return out;
     }
     const auto named = [&](uint8_t p) {
@@ -128,6 +140,10 @@ std::vector<std::string> RoomSession::waitingLines() const {
     if (!away.empty()) out.push_back(filled(Text::roomWaitingFor, l, {{"names", away}}));
     out.emplace_back(text(Text::roomSendLink, l));
     out.push_back(link());
+    if (options_.create) {
+        out.emplace_back(text(Text::roomWatchLink, l));
+        out.push_back(watchLink());
+    }
     return out;
 }
 
@@ -141,7 +157,8 @@ void RoomSession::key(PlayerKey k) {
     if (k == PlayerKey::links) linksShown_ = !linksShown_;
     // The pause is the room's: asked of it (a person has a few), and ended by anyone. One that
     // the room would refuse is not sent, nor one while the last is unanswered.
-    if (k == PlayerKey::pause && session_ && !failed() && !player_->over() && !pauseAsked_) {
+    if (k == PlayerKey::pause && session_ && !options_.watch && !failed() && !player_->over() &&
+        !pauseAsked_) {
         if (player_->paused()) {
             outgoing_.emplace_back("resume");
             pauseAsked_ = true;
@@ -195,6 +212,7 @@ void RoomSession::stepOne() {
 std::vector<std::string> RoomSession::roomLines() const {
     const uint8_t l = language();
     std::vector<std::string> out;
+    if (options_.watch) out.push_back(filled(Text::roomWatching, l, {{"code", code()}}));
     if (failed()) out.push_back(shownError_.empty() ? error_ : shownError_);
     if (player_->over()) out.emplace_back(text(Text::roomOver, l));
     if (const auto& d = player_->desync()) {
@@ -217,7 +235,9 @@ std::vector<std::string> RoomSession::roomLines() const {
         out.push_back(filled(
             Text::roomLatePlayer, l,
             {{"name", playerName(wait->player)}, {"seconds", std::to_string(wait_.left(now_))}}));
-    else if (!failed() && !player_->over() && now_ - heardAt_ > kLateTurnMs)
+    // (A watcher's first turn comes the watch delay after the start.)
+    else if (!failed() && !player_->over() && now_ - heardAt_ > kLateTurnMs &&
+             (!options_.watch || player_->turnsHeard() > 0))
         out.emplace_back(text(Text::roomLateServer, l));
     if (const auto& pause = pause_.said)
         out.push_back(filled(
@@ -233,7 +253,7 @@ std::vector<std::string> RoomSession::roomLines() const {
                                  {{"name", playerName(k.player)},
                                   {"ms", std::to_string(k.roundTripMs)},
                                   {"delay", std::to_string(k.delayMs)}}));
-        if (player_->links().empty())
+        if (player_->links().empty() && !options_.watch)
             out.push_back(
                 filled(Text::roomOwnDelay, l,
                        {{"delay", std::to_string(player_->inputDelayTurns() * kRoomTurnTicks *

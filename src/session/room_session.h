@@ -15,6 +15,12 @@
 // room's, and P asks the room for a pause (each person has a few) or ends the one under way.
 // F2 (`PlayerKey::links`) shows each player's round trip and input delay.
 //
+// Watching (`watch`): the hello is the watch message, the turns the room sends its watchers (a
+// fixed delay behind the players) run as a player's do, a late watcher's first as a catch-up in
+// slices; nothing is given (the person's orders go nowhere, the view scrolls freely), no pause is
+// asked, and the frame says "Watching" with the room's code. It ends with the match as a
+// player's does, its recording the room's.
+//
 // What the frame says over the view, in the person's language: a turn late (nothing from the
 // server for `kLateTurnMs`) and who is waited for, a player who left or came back, a desync the
 // referee named, the lost connection or a refusal, the catch-up's progress, the link figures.
@@ -51,8 +57,10 @@ inline constexpr double kBackShownMs = 3000;
 inline constexpr int kCatchUpSliceTicks = 2000;
 
 struct RoomSessionOptions {
-    // Create a room with `settings` (its people and level), or join the one of `code`.
+    // Create a room with `settings` (its people and level), or join the one of `code` (with
+    // `watch`, watch it: `create` is false then).
     bool create = true;
+    bool watch = false;
     RoomSettings settings{};
     std::string code;
     // Who this person is to the room (1-32 of A-Za-z0-9:+._-).
@@ -73,7 +81,7 @@ class RoomSession {
     RoomSession& operator=(const RoomSession&) = delete;
 
     // ---- the bytes
-    // The connection's first message: create or join.
+    // The connection's first message: create, join or watch.
     std::string hello() const;
     // A message from the server. False once the server refused us, sent what cannot be read, or
     // the connection was lost: `error()` says which in English (for a program's standard error),
@@ -88,9 +96,12 @@ class RoomSession {
 
     // ---- before the start
     bool started() const { return session_ != nullptr; }
-    // The room's code and link, once the server gave the seat (empty before).
+    // The room's code and link, once the server gave the seat (empty before): the link to join
+    // it, or to watch it when this machine watches; and the link to watch it.
     const std::string& code() const;
     std::string link() const;
+    std::string watchLink() const;
+    bool watching() const { return options_.watch; }
     // Who is in the room and who is waited for, the link to send, or what went wrong: the
     // lines to show before the start, in the person's language.
     std::vector<std::string> waitingLines() const;

@@ -565,6 +565,12 @@ constexpr Row kTexts[] = {
      "--server LINK (or SKIRMISH_SERVER)"},
     {Text::roomOver, "roomOver", "A meccsnek vége (Esc: kilépés)",
      "The match is over (Esc: leave)"},
+    {Text::roomWatching, "roomWatching", "Nézed a szobát: {code}", "Watching room {code}"},
+    {Text::roomWatchNotBegun, "roomWatchNotBegun",
+     "A meccs akkor kezdődik, amikor minden játékosa megérkezett",
+     "The match begins once all its players are here"},
+    {Text::roomWatchLink, "roomWatchLink",
+     "Ezzel a linkkel bárki nézheti:", "Anyone may watch it by this link:"},
     {Text::pageFriendNeedsServer, "pageFriendNeedsServer",
      "Ennek az oldalnak a szerverén nincsenek szobák: a ./play --server elindítja a "
      "meccsszervert, és a linkje ezt az oldalt nyitja meg szobákkal.",

@@ -77,6 +77,8 @@ enum class Text : uint16_t {
     roomLeft, roomBack, roomDesync, roomLost, roomRefused, roomCatchUp, roomLink, roomOwnDelay,
     roomYou, roomPlayer, roomPausedBy, helpRoomLinks, cardPlayFriend, cardJoin, cardJoinPaste,
     cardLinkCopied, cardBadLink, cardNoServer, roomOver,
+    // a room watched: what the watcher's screen says, and the watch link shown to its creator
+    roomWatching, roomWatchNotBegun, roomWatchLink,
     // the page's room box: a site with no rooms, the link's copy button, a seat taken again
     pageFriendNeedsServer, pageCopyLink, pageRejoin,
     count

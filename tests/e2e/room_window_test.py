@@ -10,8 +10,10 @@ room (its first line the link) and the window joins it by that link; then the wi
 (its first line the link, as it puts it on the clipboard) and the runner joins. Each seat is
 played by the reference player (the window's --player), every seat ends with status 0 and the
 same last line, the window's recording, the runner's and the server's are the same bytes, and the
-recording replays to its end hash. Then what must fail does, with a message: a server that
-cannot be reached and a code no room has. Every program started here is stopped at the end."""
+recording replays to its end hash. The window watches a room of two runners by its watch link
+from before the start to the end, and writes the server's recording. Then what must fail does,
+with a message: a server that cannot be reached, a code no room has (to play or watch), and a
+bad watch link. Every program started here is stopped at the end."""
 import argparse
 import os
 import re
@@ -115,6 +117,36 @@ def window_rejoins(a, server, out):
           f"recordings the server's byte for byte ({size} bytes)")
 
 
+def window_watches(a, server, out):
+    """The window watches a room of two runners by its watch link, from before the start: it
+    says the end as the seats do once its last turn has run, and, closed then, writes the room's
+    recording, the server's byte for byte."""
+    url = server[1]
+    rec = [os.path.join(out, n) for n in ("watched-creator.txt", "watched-joiner.txt",
+                                          "watched-window.txt")]
+    for r in rec:
+        if os.path.exists(r):
+            os.remove(r)
+    creator = runner(a, ["--create", url, "--record", rec[0]], out, "watched-creator")
+    link, code = first_link(creator, url)
+    watcher = Program([a.game, "--watch", f"{url}?watch={code}", "--record", rec[2], "--window",
+                       "1024x576", "--mute"], a.assets, os.path.join(out, "watched-window.err"))
+    joiner = runner(a, ["--join", link, "--record", rec[1]], out, "watched-joiner")
+    end, size = room_played(a, server, (("the creator", creator), ("the joiner", joiner)), code,
+                            rec[:2])
+    # The watcher's end comes with the room's: every turn held back, then over.
+    said = watcher.line(FIRST_LINE_WAIT)
+    if said != end:
+        raise watcher.failure(f"it said {said!r} at the end, not {end!r}")
+    # Closed as the window's close does (SDL takes the signal for a quit).
+    watcher.p.terminate()
+    status = watcher.end(FIRST_LINE_WAIT)
+    if status != 0 or read(rec[2]) != read(rec[0]):
+        raise watcher.failure(f"status {status}, its recording {rec[2]} not the server's")
+    print(f"the window watched room {code} by its watch link to the end ({end}), its recording "
+          f"the server's byte for byte ({size} bytes)")
+
+
 def refusals(a, server, out):
     # A port nothing listens on: taken from the system, then let go.
     with socket.socket() as s:
@@ -123,6 +155,7 @@ def refusals(a, server, out):
     rows = [
         ("no server", f"http://127.0.0.1:{free}/?join=0123456789abcdef", "cannot reach the server"),
         ("a code no room has", f"{server[1]}?join=0123456789abcdef", "refused"),
+        ("a watch of a code no room has", f"{server[1]}?watch=0123456789abcdef", "no such room"),
     ]
     for what, link, says in rows:
         r = subprocess.run([a.game, "--join", link, "--window", "640x480", "--mute"], cwd=a.assets,
@@ -131,6 +164,11 @@ def refusals(a, server, out):
             raise Failure(f"{what}: status {r.returncode}, standard error {r.stderr!r} "
                           f"(without {says!r})")
         print(f"{what}: status 1, {r.stderr.strip()}")
+    r = subprocess.run([a.game, "--watch", f"{server[1]}?watch=no-code", "--mute"], cwd=a.assets,
+                       capture_output=True, text=True, timeout=FIRST_LINE_WAIT)
+    if r.returncode != 2 or "a room's code is letters and digits" not in r.stderr:
+        raise Failure(f"a bad watch link: status {r.returncode}, standard error {r.stderr!r}")
+    print(f"a bad watch link: status 2, {r.stderr.strip()}")
 
 
 def main():
@@ -152,7 +190,7 @@ def main():
                       SDL_AUDIODRIVER="dummy", XDG_CONFIG_HOME=os.path.join(out, "config"))
     try:
         server = start_server(a.server, a.assets, out, "server", a.ticks)
-        for check in (window_joins, window_creates, window_rejoins, refusals):
+        for check in (window_joins, window_creates, window_rejoins, window_watches, refusals):
             check(a, server, out)
     finally:
         for p in started:
