@@ -528,30 +528,36 @@ function personName() {
   return name;
 }
 
-// The room's code in a link pasted or opened (this site's or another's), or null.
+// The room's code in a link pasted or opened (this site's or another's), and whether it is to be
+// watched (?watch=CODE), or null.
 function linkedRoom(text) {
   let url = null;
   try { url = new URL(String(text).trim(), location.href); } catch (e) { return null; }
-  const code = url.searchParams.get("join");
-  return code && ROOM_CODE.test(code) && /^https?:$/.test(url.protocol) ? { code, url } : null;
+  const watch = !url.searchParams.has("join") && url.searchParams.has("watch");
+  const code = url.searchParams.get(watch ? "watch" : "join");
+  return code && ROOM_CODE.test(code) && /^https?:$/.test(url.protocol) ? { code, url, watch } : null;
 }
 
-// The page's address names the room (a reload comes back into it), or no longer does.
-function addressRoom(code) {
+// The page's address names the room (a reload comes back into it, watching if it watched), or
+// no longer does.
+function addressRoom(code, watch = false) {
   const q = new URLSearchParams(location.search);
-  if (code) q.set("join", code); else q.delete("join");
+  q.delete("join");
+  q.delete("watch");
+  if (code) q.set(watch ? "watch" : "join", code);
   const search = q.toString();
   history.replaceState(null, "", `${location.pathname}${search ? `?${search}` : ""}`);
 }
 
-// A room made (`create`) or joined by its code: the module's room, then the socket.
-function openRoom(create, code = "") {
+// A room made (`create`), joined by its code, or watched (`watch`): the module's room, then the
+// socket.
+function openRoom(create, code = "", watch = false) {
   closeRoom();
   const mod = state.mod;
   if (!mod.ccall("sk_room_open", "number", ["number", "string", "string", "string", "string"],
-                 [create ? 1 : 0, code, personName(), siteURL(), state.difficulty]))
+                 [create ? 1 : watch ? 2 : 0, code, personName(), siteURL(), state.difficulty]))
     return fail(mod.UTF8ToString(mod._sk_error()));
-  state.room = { create, code, socket: null, opened: false, lines: "", started: false, done: false };
+  state.room = { create, code, watch, socket: null, opened: false, lines: "", started: false, done: false };
   state.mode = "room";
   showRoomBox("waiting");
   connect(state.room);
@@ -618,7 +624,7 @@ function roomChanged() {
   if (!room) return;
   const code = mod.UTF8ToString(mod._sk_room_code());
   if (code && code !== room.code) { room.code = code; }
-  if (code && !room.addressed) { room.addressed = true; addressRoom(code); }
+  if (code && !room.addressed) { room.addressed = true; addressRoom(code, room.watch); }
   const now = ROOM_STATES[mod._sk_room_state()];
   if (now === "playing" && !room.started) roomStarted(room);
   if (state.mode === "room") return showRoomBox(now);
@@ -662,10 +668,11 @@ function closeRoom() {
   state.mod._sk_room_close();
 }
 
-// The room again, by its code: a seat taken back, the match so far caught up.
+// The room again, by its code: a seat taken back (or the watch again), the match so far caught
+// up.
 function rejoin() {
   const code = state.room && state.room.code;
-  if (code) openRoom(false, code);
+  if (code) openRoom(false, code, state.room.watch);
 }
 
 // The box before the start, in the start card's place: "Play a friend" (who is in the room, the
@@ -708,7 +715,7 @@ function joinPasted() {
   }
   // Another server's room is joined on that server's page.
   if (found.url.host !== location.host) return location.assign(found.url.href);
-  openRoom(false, found.code);
+  openRoom(false, found.code, found.watch);
 }
 
 async function copyLink() {
@@ -1104,11 +1111,12 @@ window.skirmish = {
   }),
   mode: () => state.mode,
   // The room of a match server the page is in: where it is (none, waiting, playing, over,
-  // failed), its code and link, this machine's player, the box's lines, what went wrong and the
-  // referee's word of a desync.
+  // failed), its code, its link and watch link, this machine's player (-1 watching), the box's
+  // lines, what went wrong and the referee's word of a desync.
   room: () => {
     const mod = state.mod, str = (f) => mod.UTF8ToString(f());
     return { state: ROOM_STATES[mod._sk_room_state()], code: str(mod._sk_room_code), link: str(mod._sk_room_link),
+             watchLink: str(mod._sk_room_watch_link),
              player: mod._sk_room_player(), lines: $("room-lines").textContent, error: str(mod._sk_room_error),
              desync: str(mod._sk_room_desync) };
   },
@@ -1299,10 +1307,11 @@ async function start() {
     e.target.value = "";
   };
   // A link that names the match (?seed=N, &difficulty=easy) starts it at once, one that names a
-  // room (?join=CODE) joins it; otherwise the card.
-  const joined = params.has("join") ? linkedRoom(location.href) : null;
-  if (joined) openRoom(false, joined.code);
-  else if (params.has("join")) { showJoinBox(); $("join-link").value = location.href; joinPasted(); }
+  // room (?join=CODE) joins it, or watches it (?watch=CODE); otherwise the card.
+  const roomNamed = params.has("join") || params.has("watch");
+  const joined = roomNamed ? linkedRoom(location.href) : null;
+  if (joined) openRoom(false, joined.code, joined.watch);
+  else if (roomNamed) { showJoinBox(); $("join-link").value = location.href; joinPasted(); }
   else if (direct) newMatch(mod.UTF8ToString(mod._sk_link_difficulty()) || "normal");
   else showCard();
   // What another page left behind is kept now, and looked for again while this one is open (a

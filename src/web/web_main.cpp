@@ -626,14 +626,15 @@ EMSCRIPTEN_KEEPALIVE void sk_finish() {
 }
 
 // ---- a room of a match server: the page's script carries the bytes
-// A room to create (`create` 1: one friend against this person, the computer's level by name) or
-// to join by its `code`, as `name`; `server` is the address the friend opens ("http://HOST:P/"),
-// which the room's link begins with. 0 with the error for a level the game has not. The script
-// opens the socket and sends sk_room_hello() first.
+// A room to create (`create` 1: one friend against this person, the computer's level by name), to
+// join by its `code` (0), or to watch by it (2), as `name`; `server` is the address the friend
+// opens ("http://HOST:P/"), which the room's link begins with. 0 with the error for a level the
+// game has not. The script opens the socket and sends sk_room_hello() first.
 EMSCRIPTEN_KEEPALIVE int sk_room_open(int create, const char* code, const char* name,
                                       const char* server, const char* difficulty) {
     RoomSessionOptions o;
-    o.create = create != 0;
+    o.create = create == 1;
+    o.watch = create == 2;
     o.code = code ? code : "";
     o.name = name ? name : "";
     o.server = server ? server : "";
@@ -709,6 +710,12 @@ EMSCRIPTEN_KEEPALIVE const char* sk_room_code() {
 
 EMSCRIPTEN_KEEPALIVE const char* sk_room_link() {
     page.said = page.room ? page.room->link() : "";
+    return page.said.c_str();
+}
+
+// The link that watches the room ("" before the seat).
+EMSCRIPTEN_KEEPALIVE const char* sk_room_watch_link() {
+    page.said = page.room ? page.room->watchLink() : "";
     return page.said.c_str();
 }
 

@@ -2,12 +2,14 @@
 // The page as a client of the match server, in Debian's chromium (headless, driven by
 // puppeteer-core): the page opens the link of a room a runner made and plays it to its end with
 // the page's own reference player, and its recording is the server's and the runner's, byte for
-// byte; a page reloaded mid-match comes back into its room and still ends with those bytes; a
+// byte; the page watches a room of two runners by ?watch=CODE to its end, with those bytes too;
+// a page reloaded mid-match comes back into its room and still ends with those bytes; a
 // connection cut mid-match is said and the room rejoined from the page's button; the page makes
 // a room ("Play a friend"), shows and copies its link, and a runner joins it; with --game, the
 // real window on a virtual display of its own (Xvfb) makes a room and the page plays it against
 // the window to the end, reloaded mid-match. What must be refused is: a pasted link that is not a
-// room's, a code no room has, and "Play a friend" on a plain file server, which has no rooms.
+// room's, a code no room has (to play or to watch), a watch link with a bad code, and "Play a
+// friend" on a plain file server, which has no rooms.
 //   node tests/web/room_test.js --site build/web/site --sim build/test/skirmish-sim \
 //        --server build/test/skirmish-server --assets build/test/assets [--game build/test/skirmish]
 //        [--ticks 1500]
@@ -301,6 +303,27 @@ async function main() {
       });
     }
 
+    await check("the page watches a room of two runners by ?watch=CODE, from before its start to its end: the same bytes", async () => {
+      const { runner, file, code } = await runnerRoom(server, "watched");
+      const page = await opened(browser);
+      await page.goto(`${server.url}?watch=${code}&lang=en`);
+      const before = await roomIs(page, "waiting", (x) => x.code === code && x.player === -1);
+      expect(before.lines.includes(`Watching room ${code}`) && before.link === `${server.url}?watch=${code}`,
+             `the box before the start: ${JSON.stringify(before)}`);
+      const joiner = program(sim, ["--join", `${server.url}?join=${code}`, "--player", "reference"], "watched-joiner", assets);
+      await roomIs(page, "playing", (x) => x.code === code && x.player === -1);
+      // Said over the match, and the address watches the room again on a reload.
+      await page.waitForFunction((c) => window.skirmish.texts().some((x) => x.text.includes(`Watching room ${c}`)),
+        { timeout: LINE_WAIT, polling: 50 }, code);
+      const search = await page.evaluate(() => location.search);
+      expect(search.includes(`watch=${code}`) && !search.includes("join="), `the address: ${search}`);
+      await roomIs(page, "over", () => true, MATCH_WAIT);
+      await sameBytes(page, code, file, server, runner);
+      expect(await joiner.exited === 0, `the joiner's status: ${await joiner.exited}${errors("watched-joiner")}`);
+      expect(page.errors.length === 0, `page errors: ${page.errors}`);
+      await page.close();
+    });
+
     await check("a connection cut mid-match is said, and the page's button takes the seat again", async () => {
       const d = await door(server.port);
       try {
@@ -346,6 +369,10 @@ async function main() {
         expect(r.link === link, `the room's link is ${r.link}`);
         await page.waitForFunction((l) => document.getElementById("room-link").value === l &&
           document.getElementById("room-lines").textContent.includes("Waiting for player 2"), { timeout: LINE_WAIT }, link);
+        // And the link that watches it, beside.
+        const watching = `${server.url}?watch=${r.code}`;
+        expect(r.watchLink === watching && (await room(page)).lines.includes(`Anyone may watch it by this link:\n${watching}`),
+               `the watch link: ${JSON.stringify(await room(page))}`);
         // The address names the room: a reload comes back into it.
         expect((await page.evaluate(() => location.search)).includes(`join=${r.code}`), "the address does not name the room");
         await page.click("#room-copy");
@@ -370,6 +397,8 @@ async function main() {
        "Not a room's link: http://127.0.0.1/?join=12ab"],
       ["a code no room has", async (p) => { await p.click("#card-join"); await p.type("#join-link", `${server.url}?join=0123456789abcdef`); await p.keyboard.press("Enter"); },
        "refused: no such room"],
+      ["a watch link with a bad code", (p) => p.goto(`${server.url}?watch=12ab&lang=en`), "Not a room's link: "],
+      ["a watch of a code no room has", (p) => p.goto(`${server.url}?watch=0123456789abcdef&lang=en`), "refused: no such room"],
     ]) {
       await check(`the room box says what is wrong: ${what}`, async () => {
         const page = await opened(browser);
