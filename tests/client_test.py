@@ -11,7 +11,9 @@ ends its match (decided, or at the server's --ticks, 60 s of play). Both must en
 room (CODE.txt in its --matches folder) those bytes too, and the recording must replay to its
 end hash. A seat whose machine draws once more than the referee's is told its desync (status 3)
 while the other plays on. A seat killed mid-match (SIGKILL) takes its seat again by the same link:
-it catches up, plays to the end, and its recording is the others' and the server's. Watchers
+it catches up, plays to the end, and its recording is the others' and the server's. In a room
+made with --wait 2 --after computer a seat killed and not back has its side played by the
+computer, by a command in the recording, while the other plays to the end. Watchers
 (--watch), one from before the start and one late, end with the match and write the same bytes.
 Then what
 must fail does, each with a message: a join with a code no room has
@@ -264,6 +266,48 @@ def rejoin(a, server, assets, out):
           f"the server's byte for byte, and it replays")
 
 
+def taken_by_the_computer(a, server, assets, out):
+    """A room made with --wait 2 --after computer: a seat killed mid-match is not back in time,
+    and the computer takes its side by a command in the next turn; the other plays on to the end,
+    its recording the server's byte for byte, and it replays."""
+    url = server[1]
+    rec = os.path.join(out, "computer-created.txt")
+    times = os.path.join(out, "computer-killed.times")
+    for r in (rec, times):
+        if os.path.exists(r):
+            os.remove(r)
+    player = ["--player", "reference:1000"]
+    creator = Program([a.sim, "--create", url, *player, "--wait", "2", "--after", "computer",
+                       "--record", rec], assets, os.path.join(out, "computer-creator.err"))
+    link = creator.line(FIRST_LINE_WAIT)
+    m = re.fullmatch(re.escape(url) + r"\?join=([0-9a-f]{16})", link or "")
+    if not m:
+        raise Failure(f"the creator's first line is {link!r}{creator.errors()}")
+    code = m.group(1)
+    killed = Program([a.sim, "--join", link, *player, "--times", times], assets,
+                     os.path.join(out, "computer-killed.err"))
+    wait_for_line(times, r"ran \d+ (1\d\d|[2-9]\d\d|\d{4,}) ", killed, FIRST_LINE_WAIT)
+    left = kill_seat(killed, server, code)
+    left_at = int(re.search(r"at turn (\d+)", left).group(1))
+    end = ended_alike((("the creator", creator),), FIRST_LINE_WAIT + a.ticks // 10)
+    said = ""
+    while not re.match(rf"room {code} ended\b", said):
+        said = server[0].line(SERVER_WAIT) or ""
+    mine, kept = read(rec), read(os.path.join(server[2], f"{code}.txt"))
+    if mine != kept:
+        raise Failure(f"{rec} is not the server's recording of room {code}")
+    taken = re.findall(rb"^(\d+) handover 1$", mine, re.M)
+    # The wait stops the turns: the handover runs in the turn the seat left in, or the next.
+    if len(taken) != 1 or int(taken[0]) // 10 - left_at not in (0, 1) or b"concede" in mine:
+        raise Failure(f"{rec}: handovers {taken!r} for a seat that left at turn {left_at}")
+    replay = run([a.sim, "--replay", rec], assets, FIRST_LINE_WAIT + a.ticks // 10)
+    if replay.returncode != 0 or "replay matches the recording" not in replay.stdout:
+        raise Failure(f"the recording does not replay: {replay.stdout!r} {replay.stderr!r}")
+    print(f"room {code}: a seat killed at turn {left_at} and not back, its side the computer's "
+          f"from tick {int(taken[0])}; the other {end}, the server's recording byte for byte, "
+          f"and it replays")
+
+
 def watch(a, server, assets, out):
     """Watchers of a room, one from before the start and one late, end with the match and write
     its recording, the server's byte for byte."""
@@ -387,6 +431,7 @@ def main():
         server = start_server(a.server, assets, out, "server", a.ticks)
         play_a_room(a, server, assets, out)
         rejoin(a, server, assets, out)
+        taken_by_the_computer(a, server, assets, out)
         watch(a, server, assets, out)
         desync(a, server, assets, out)
         refusals(a, server, assets, out)

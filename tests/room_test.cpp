@@ -9,6 +9,7 @@
 #include "match/room.h"
 #include "players/reference_player.h"
 #include "sim/outcome.h"
+#include "world/texts.h"
 
 namespace skirmish::test {
 namespace SKIRMISH_TEST_FILE {
@@ -104,6 +105,13 @@ class Server {
         c.up.clear();
         c.down.clear();
         post(room->left(c.id));
+    }
+    // On until the room's match is at turn `turn`, then the client killed there: that turn.
+    uint64_t killAtTurn(Client& c, uint64_t turn) {
+        while (!room || !room->started() || room->turn() < turn)
+            step();
+        kill(c);
+        return room->turn();
     }
 
     std::unique_ptr<Room> room;
@@ -203,6 +211,11 @@ TEST(Room, TheFirstMessagesAreReadAndTheSeatsTaken) {
     EXPECT_EQ(s.dropWait, 0u);
     ASSERT_TRUE(Room::parseCreate("create 1,1 easy cy wait=600", s, name, why)) << why;
     EXPECT_EQ(s.dropWait, 600u);
+    EXPECT_EQ(s.afterWait, AfterWait::win);
+    ASSERT_TRUE(Room::parseCreate("create 1,1 easy cy after=computer", s, name, why)) << why;
+    EXPECT_EQ(s.afterWait, AfterWait::computer);
+    ASSERT_TRUE(Room::parseCreate(RoomPlayer::createMessage(s, "cy"), s, name, why)) << why;
+    EXPECT_EQ(s.afterWait, AfterWait::computer);
     ASSERT_TRUE(Room::parseJoin(RoomPlayer::joinMessage(kCode, "cy.2"), code, name, why)) << why;
     EXPECT_EQ(code, kCode);
     EXPECT_EQ(name, "cy.2");
@@ -223,7 +236,9 @@ TEST(Room, TheFirstMessagesAreReadAndTheSeatsTaken) {
          "600: not \"x\""},
         {"create 1,1 normal ann wait=601", "0 to 600: not \"601\""},
         {"create 1,1 normal ann wait=05", "0 to 600: not \"05\""},
-        {"create 1,1 normal ann after=computer", "after= is what comes after the wait: win"},
+        {"create 1,1 normal ann after=lose",
+         "after= is what comes after the wait: win (the other side wins) or computer (the "
+         "computer plays the side), not \"lose\""},
         {"create 1,1 normal ann wait=5 wait=6", "the option \"wait\" twice"},
         {"create 1,1 normal ann colour=red", "no option \"colour\""},
         {"create 1,1 normal ann wait", "an option is KEY=VALUE: not \"wait\""},
@@ -512,11 +527,8 @@ TEST(Room, ASeatLeftIsToldAndTakenAgainByAMachineThatCatchesUp) {
             server.step();
         ASSERT_EQ(ann.machine->waitingFor(), std::vector<uint8_t>{1});
         Client& bob = server.connect(RoomPlayer::joinMessage(kCode, "bob"), 60, 300);
-        while (!server.room->started() || server.room->turn() < 300)
-            server.step();
+        const uint64_t leftAt = server.killAtTurn(bob, 300);
         ASSERT_FALSE(server.room->over());
-        server.kill(bob);
-        const uint64_t leftAt = server.room->turn();
         while (ann.machine->left().empty())
             server.step();
         EXPECT_EQ(ann.machine->left(), std::vector<uint8_t>{1});
@@ -588,6 +600,65 @@ TEST(Room, ASeatNotBackInTimeGivesUp) {
         << room.recording();
     EXPECT_EQ(ann.recording(), room.recording());
     EXPECT_TRUE(replaysToItsEnd(room.recording()));
+}
+
+// A room made with after=computer: the seat not back after the wait is handed to the computer
+// in the next turn, and the match plays on. Its person takes the seat again, catches up and
+// watches: every command the reference player at its screen gives is refused, to it, and a drop
+// of that seat is not waited for. Every machine's recording is the room's, and it replays.
+TEST(Room, ASeatNotBackInTimeIsPlayedByTheComputerWhenTheRoomSaysSo) {
+    RoomSettings asked;
+    asked.dropWait = 2;
+    asked.afterWait = AfterWait::computer;
+    Server server(onScreen(7, 20000));
+    Client& ann = server.connect(RoomPlayer::createMessage(asked, "ann"), 20, 300);
+    Client& bob = server.connect(RoomPlayer::joinMessage(kCode, "bob"), 60, 300);
+    const uint64_t leftAt = server.killAtTurn(bob, 300);
+    ASSERT_FALSE(server.room->over());
+    server.run(1900);
+    EXPECT_EQ(server.room->turn(), leftAt);  // waited for
+    server.run(300);
+    ASSERT_FALSE(server.room->over());
+    EXPECT_GT(server.room->turn(), leftAt);
+    const std::vector<std::pair<uint64_t, std::string>> lines =
+        commandLines(server.room->recording());
+    const auto handover = std::find_if(lines.begin(), lines.end(), [](const auto& l) {
+        return l.second.rfind("handover", 0) == 0;
+    });
+    ASSERT_NE(handover, lines.end()) << server.room->recording();
+    EXPECT_EQ(handover->second, "handover 1");
+    EXPECT_EQ(handover->first, leftAt * kRoomTurnTicks);
+    EXPECT_EQ(server.room->recording().find("concede"), std::string::npos);
+    EXPECT_TRUE(computerPlays(server.room->referee()->world(), 1));
+    EXPECT_FALSE(computerPlays(server.room->referee()->world(), 0));
+
+    // Back: it watches the computer play its side, its commands refused.
+    Client& watcher = server.connect(RoomPlayer::joinMessage(kCode, "bob"), 40, 300);
+    while (!watcher.machine->started() || watcher.machine->catchUpTurns() > 0)
+        server.step();
+    EXPECT_TRUE(computerPlays(watcher.machine->match().world(), 1));
+    bool refused = false;
+    for (int k = 0; k < 20000 && !refused && !server.room->over(); ++k) {
+        server.step();
+        refused = watcher.machine->match().world().view.refusal == Text::refusedHandedOver;
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(watcher.sent.empty());
+    // Gone again: not waited for.
+    const uint64_t goneAt = server.room->turn();
+    server.kill(watcher);
+    EXPECT_FALSE(server.room->waiting());
+    server.run(1000);
+    EXPECT_GT(server.room->turn(), goneAt + 5);
+
+    Client& last = server.connect(RoomPlayer::joinMessage(kCode, "bob"), 40, 300);
+    server.run(25000 * 10);
+    ASSERT_TRUE(server.ended()) << server.room->turn();
+    const std::string& recording = server.room->recording();
+    EXPECT_EQ(ann.machine->recording(), recording);
+    EXPECT_EQ(last.machine->recording(), recording);
+    EXPECT_TRUE(server.room->desyncs().empty());
+    EXPECT_TRUE(replaysToItsEnd(recording));
 }
 
 // Who is waited for: a 1 v 1 seat back in time plays on; a team's seat, or a room without a

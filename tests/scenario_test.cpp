@@ -590,6 +590,10 @@ TEST(Runner, BadInputIsNamedWithAStatus) {
         {"--join http://127.0.0.1:1/?join=ab --player reference --difficulty easy", 2,
          "a room is made with its level alone (--difficulty, with --create)"},
         {"--people 1,1", 2, "--people goes with --create"},
+        {"--join http://127.0.0.1:1/?join=ab --player reference --after computer", 2,
+         "--after goes with --create"},
+        {"--create http://127.0.0.1:1/ --player reference --after lose", 2,
+         "--after takes win or computer, not \"lose\""},
         {"--create http://127.0.0.1:1/ --player reference --people 3,2", 2,
          "--people names from 1 to 4 people in all"},
         {"--create http://127.0.0.1:1/ --player reference --people 0,0", 2,
@@ -807,9 +811,11 @@ TEST(Runner, MatchesOfPlayersThroughTheTurns) {
         std::vector<const char*> header;  // the recording's player lines
     };
     const Row rows[] = {
-        {"reference:1000,reference:1000", " --link 150,50,5",
+        {"reference:1000,reference:1000",
+         " --link 150,50,5",
          {"player 0 reference:1000", "player 1 reference:1000"}},
-        {"reference:300+reference:1000,computer", " --link 40,10,2",
+        {"reference:300+reference:1000,computer",
+         " --link 40,10,2",
          {"player 0 reference:300", "player 0 reference:1000"}},
         {"computer,reference", "", {"player 1 reference:300"}},
     };
@@ -822,7 +828,8 @@ TEST(Runner, MatchesOfPlayersThroughTheTurns) {
                                     status);
         ASSERT_EQ(status, 0) << out;
         const std::string last = out.substr(out.rfind('\n', out.size() - 2) + 1);
-        EXPECT_TRUE(last.rfind("side ", 0) == 0 || last.rfind("undecided at tick ", 0) == 0) << last;
+        EXPECT_TRUE(last.rfind("side ", 0) == 0 || last.rfind("undecided at tick ", 0) == 0)
+            << last;
         const std::string recording = readFile(path);
         EXPECT_NE(recording.find("rules 5\n"), std::string::npos);
         for (const char* line : r.header)

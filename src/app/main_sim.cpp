@@ -88,6 +88,10 @@ constexpr OptionSpec kSimOptions[] = {
      "with --create: in 1 v 1, the seconds the room waits for a seat that dropped before its "
      "side gives up (60 by default; 0: none)",
      0, kMaxDropWaitSeconds},
+    {"--after", OptionKind::choice, "win|computer",
+     "with --create: what comes when a dropped seat is not back after the wait: its side gives "
+     "up and the other wins (win, by default), or the computer plays it (computer)",
+     0, 0, 1, 0, 0, "win|computer"},
     {"--people", OptionKind::numbers, "P0,P1",
      "with --create: the people on each side (1,1, one a side, by default; 2,0 two against the "
      "computer)",
@@ -111,7 +115,7 @@ std::string usage() {
            "[--difficulty LEVEL]\n"
            "                    [--screen WxH] [--ticks N] [--record FILE] [--desync-at TICK]\n"
            "       skirmish-sim --create http://HOST:P/ --player reference[:MS] [--people P0,P1] "
-           "[--wait S]\n"
+           "[--wait S] [--after win|computer]\n"
            "                    [--difficulty LEVEL] [--ticks N] [--record FILE]\n"
            "       skirmish-sim --join http://HOST:P/?join=CODE --player reference[:MS] [--ticks "
            "N]\n"
@@ -143,6 +147,7 @@ struct Options {
     std::string create, join;
     bool watch = false;  // --watch: the room of `join` watched
     uint32_t dropWait = kDropWaitSeconds;
+    AfterWait afterWait = AfterWait::win;
     std::string times;  // --times: when the seat gave and ran commands
     std::array<uint8_t, kSides> people{1, 1};
 #ifdef SKIRMISH_ROOMS
@@ -206,6 +211,10 @@ bool parseRoomArgs(const GivenOptions& given, Options& o, std::string& error) {
     if (given.has("--wait")) {
         if (o.create.empty()) return error = "--wait goes with --create", false;
         o.dropWait = static_cast<uint32_t>(given.number("--wait"));
+    }
+    if (given.has("--after")) {
+        if (o.create.empty()) return error = "--after goes with --create", false;
+        o.afterWait = given.text("--after") == "win" ? AfterWait::win : AfterWait::computer;
     }
     if (given.has("--people")) {
         if (o.create.empty()) return error = "--people goes with --create", false;
@@ -829,6 +838,7 @@ int playRoom(const Options& o, const LoadedSizes& sizes, Outputs& outputs) {
     settings.people = o.people;
     settings.difficulty = o.rules.difficulty;
     settings.dropWait = o.dropWait;
+    settings.afterWait = o.afterWait;
     if (!server.send(creating  ? RoomPlayer::createMessage(settings, name)
                      : o.watch ? RoomPlayer::watchMessage(o.server.code)
                                : RoomPlayer::joinMessage(o.server.code, name),

@@ -147,12 +147,13 @@ bool Room::parseCreate(const std::string& bytes, RoomSettings& settings, std::st
                                std::to_string(kMaxRoomSpeed) + ": not " + quoted(value),
                        false;
         } else if (key == "after") {
-            if (value != "win")
+            if (value != "win" && value != "computer")
                 return error =
-                           "after= is what comes after the wait: win (the other side wins), "
-                           "not " +
+                           "after= is what comes after the wait: win (the other side wins) or "
+                           "computer (the computer plays the side), not " +
                            quoted(value),
                        false;
+            asked.afterWait = value == "win" ? AfterWait::win : AfterWait::computer;
         } else {
             return error = "no option " + quoted(key) + " (wait, after, watch, speed)", false;
         }
@@ -410,9 +411,10 @@ std::vector<Outgoing> Room::left(Connection c) {
         s.connection.reset();
         forget();
         std::vector<Outgoing> out = toAll("left " + std::to_string(*player));
-        // One a side: the other waits for it a while.
+        // One a side: the other waits for it a while (not for a seat whose side the computer
+        // plays already).
         if (!over_ && !wait_ && settings_.people == std::array<uint8_t, kSides>{1, 1} &&
-            settings_.dropWait > 0) {
+            settings_.dropWait > 0 && !handedOver(referee_->world(), *player)) {
             wait_.emplace(*player, settings_.dropWait * 1000 / turnMs());
             for (Outgoing& o : toAll("waiting-for " + std::to_string(*player) + " " +
                                      std::to_string(settings_.dropWait)))
@@ -550,9 +552,11 @@ std::vector<Outgoing> Room::waitTurn() {
         if (left % second != 0) return {};
         return toAll("waiting-for " + std::to_string(player) + " " + std::to_string(left / second));
     }
-    // Not back in time: its side gives up in the open turn, which closes now.
+    // Not back in time: its side gives up, or the computer takes it, in the open turn, which
+    // closes now.
+    const char* what = settings_.afterWait == AfterWait::win ? "concede " : "handover ";
     pending_.push_back({openTurn_ * kRoomTurnTicks, player, seats_[player].sequence++,
-                        "concede " + std::to_string(player)});
+                        what + std::to_string(player)});
     wait_.reset();
     return {};
 }
@@ -687,6 +691,7 @@ std::string RoomPlayer::createMessage(const RoomSettings& s, const std::string& 
                     " " + std::string(difficultyName(s.difficulty)) + " " + name;
     // The options the room is made with that are not the room's own by default.
     if (s.dropWait != kDropWaitSeconds) m += " wait=" + std::to_string(s.dropWait);
+    if (s.afterWait == AfterWait::computer) m += " after=computer";
     if (s.watchDelay != kWatchDelaySeconds) m += " watch=" + std::to_string(s.watchDelay);
     if (s.speed != 100) m += " speed=" + std::to_string(s.speed);
     return m;

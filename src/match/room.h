@@ -68,6 +68,10 @@ inline constexpr uint32_t kFirstDelayTurns = 2, kMaxDelayTurns = 10;
 // Commands in time in a row after which the input delay falls by one.
 inline constexpr uint32_t kOnTimeToFall = 50;
 
+// What comes when a dropped seat is not back after the wait: its side gives up (`concede`, the
+// other side has won), or the computer plays it from then on (`handover`).
+enum class AfterWait : uint8_t { win, computer };
+
 // How a room is made: who plays each side (the number of people; 0: the computer), the level,
 // the screen the match is played on, its seed, and the tick it ends at undecided. The players
 // are numbered side 0's first: with {2, 1}, players 0 and 1 play side 0 and player 2 side 1.
@@ -78,8 +82,9 @@ struct RoomSettings {
     uint32_t seed = 0;
     uint64_t tickLimit = kRoomTickLimit;
     // In 1 v 1, how long the room waits for a seat that dropped (no turn closed meanwhile; 0:
-    // none); if it is not back by then, its side gives up (`concede`) and the other has won.
+    // none), and what comes if it is not back by then.
     uint32_t dropWait = kDropWaitSeconds;
+    AfterWait afterWait = AfterWait::win;
     // How far behind the players the watchers follow, in seconds of turns.
     uint32_t watchDelay = kWatchDelaySeconds;
     // The room's speed (50-200 %): how often its clock closes a turn.
@@ -119,9 +124,10 @@ class Room {
     // The first message of a connection that makes a room, "create P0,P1 LEVEL NAME
     // [KEY=VALUE...]": the people of each side, the level and the options into `settings` (its
     // screen, seed and tick limit left as they are), the creator's name into `name`. The options:
-    // `wait=SECONDS` (the wait for a dropped seat, 0-600), `after=win` (what comes after it:
-    // the other side wins), `watch=SECONDS` (how far behind the watchers follow, 0-600) and
-    // `speed=PERCENT` (50-200). False with the reason to refuse it.
+    // `wait=SECONDS` (the wait for a dropped seat, 0-600), `after=win` or `after=computer`
+    // (what comes after it: the other side wins, or the computer plays the seat's side),
+    // `watch=SECONDS` (how far behind the watchers follow, 0-600) and `speed=PERCENT` (50-200).
+    // False with the reason to refuse it.
     static bool parseCreate(const std::string& bytes, RoomSettings& settings, std::string& name,
                             std::string& error);
     // "join CODE NAME": the room's code (16 hexadecimal digits) and the name. False with the
@@ -161,7 +167,8 @@ class Room {
     // follows it. About once a second every player hears the links (`links P:RTT_MS:DELAY_MS
     // ...`). Nothing before the start or after the end. While the room waits for a dropped
     // seat it closes nothing, and says the seconds left every second (`waiting-for PLAYER S`);
-    // at the end of the wait the seat's side gives up in the open turn. Paused, it closes nothing
+    // at the end of the wait the seat's side gives up, or is handed to the computer, in the open
+    // turn. Paused, it closes nothing
     // either (`paused PLAYER S` every second) until a `resume` or the pause's end (`resumed`).
     std::vector<Outgoing> closeTurn();
     // The same in two halves, so that a server with many rooms sends every room's turn first
