@@ -352,6 +352,32 @@ TEST(RoomSession, ADroppedPlayerIsWaitedForAndTakesItsSeatAgainByCatchingUpInSli
     EXPECT_EQ(a.recording(), wire.room->recording());
 }
 
+// A room made with after=computer hands a seat not back after its wait to the computer: the
+// other's screen says so in its language, and so does the person's own when they take the seat
+// again and watch their side played.
+TEST(RoomSession, ASeatNotBackInTimeIsSaidToBePlayedByTheComputer) {
+    RoomSessionOptions made = creating();
+    made.settings.dropWait = 2;
+    made.settings.afterWait = AfterWait::computer;
+    made.language = 0;  // Hungarian
+    Wire wire(small(60000));
+    Peer& ann = wire.connect(made, 300);
+    Peer& bob = wire.connect(joining(), 300);
+    wire.runFor(3000);
+    ASSERT_TRUE(ann.session->started());
+    wire.drop(bob);
+    wire.runFor(1500);
+    EXPECT_FALSE(has(ann.session->frame(false).room, "gép"));  // still waited for
+    wire.runFor(1000);
+    EXPECT_TRUE(has(ann.session->frame(false).room, "bob helyett a gép játszik"))
+        << ::testing::PrintToString(ann.session->frame(false).room);
+    Peer& again = wire.connect(joining(), 300);
+    while (!again.session->started() || again.session->catchingUp())
+        wire.step();
+    EXPECT_TRUE(has(again.session->frame(false).room, "The computer plays for bob (you)"))
+        << ::testing::PrintToString(again.session->frame(false).room);
+}
+
 // A watcher in the room before its start follows the players the watch delay behind, gives
 // nothing whatever its person does (the room refuses a watcher's every message), and ends with
 // the room's recording; the creator's box shows the watch link.

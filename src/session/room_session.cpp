@@ -245,6 +245,11 @@ std::vector<std::string> RoomSession::roomLines() const {
             {{"name", playerName(pause->player)}, {"seconds", std::to_string(pause_.left(now_))}}));
     for (uint8_t p : player_->left())
         out.push_back(filled(Text::roomLeft, l, {{"name", playerName(p)}}));
+    // The players who handed their side to the computer (a seat not back after the wait).
+    if (player_->started())
+        for (uint8_t p = 0; p < kMaxPlayers; ++p)
+            if (handedOver(player_->match().world(), p))
+                out.push_back(filled(Text::roomComputerPlays, l, {{"name", playerName(p)}}));
     for (const auto& [p, until] : back_)
         if (now_ < until) out.push_back(filled(Text::roomBack, l, {{"name", playerName(p)}}));
     if (linksShown_) {

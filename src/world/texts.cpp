@@ -565,6 +565,8 @@ constexpr Row kTexts[] = {
      "--server LINK (or SKIRMISH_SERVER)"},
     {Text::roomOver, "roomOver", "A meccsnek vége (Esc: kilépés)",
      "The match is over (Esc: leave)"},
+    {Text::roomComputerPlays, "roomComputerPlays", "{name} helyett a gép játszik",
+     "The computer plays for {name}"},
     {Text::roomWatching, "roomWatching", "Nézed a szobát: {code}", "Watching room {code}"},
     {Text::roomWatchNotBegun, "roomWatchNotBegun",
      "A meccs akkor kezdődik, amikor minden játékosa megérkezett",

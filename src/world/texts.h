@@ -76,7 +76,7 @@ enum class Text : uint16_t {
     roomConnecting, roomHere, roomWaitingFor, roomSendLink, roomLateServer, roomLatePlayer,
     roomLeft, roomBack, roomDesync, roomLost, roomRefused, roomCatchUp, roomLink, roomOwnDelay,
     roomYou, roomPlayer, roomPausedBy, helpRoomLinks, cardPlayFriend, cardJoin, cardJoinPaste,
-    cardLinkCopied, cardBadLink, cardNoServer, roomOver,
+    cardLinkCopied, cardBadLink, cardNoServer, roomOver, roomComputerPlays,
     // a room watched: what the watcher's screen says, and the watch link shown to its creator
     roomWatching, roomWatchNotBegun, roomWatchLink,
     // the page's room box: a site with no rooms, the link's copy button, a seat taken again
