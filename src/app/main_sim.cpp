@@ -82,8 +82,8 @@ constexpr OptionSpec kSimOptions[] = {
     {"--join", OptionKind::text, "LINK",
      "plays the room of LINK (http://HOST:P/?join=CODE) with --player, in its next free seat"},
     {"--watch", OptionKind::text, "LINK",
-     "watches the room of LINK (http://HOST:P/?join=CODE) to its end, the room's watch delay "
-     "behind its players, and writes its recording with --record"},
+     "watches the room of LINK (http://HOST:P/?watch=CODE, or its ?join= link) to its end, the "
+     "room's watch delay behind its players, and writes its recording with --record"},
     {"--wait", OptionKind::number, "S",
      "with --create: in 1 v 1, the seconds the room waits for a seat that dropped before its "
      "side gives up (60 by default; 0: none)",
@@ -120,7 +120,7 @@ std::string usage() {
            "       skirmish-sim --join http://HOST:P/?join=CODE --player reference[:MS] [--ticks "
            "N]\n"
            "                    [--record FILE] [--desync-at TICK] [--times FILE]\n"
-           "       skirmish-sim --watch http://HOST:P/?join=CODE [--record FILE]\n"
+           "       skirmish-sim --watch http://HOST:P/?watch=CODE [--record FILE]\n"
            "       skirmish-sim --replay FILE [--ticks N] [--assets DIR] [--json FILE|-]\n"
            "                    [--frame FILE.bmp] [--hash-every N] [--plain-scans]\n"
            "       skirmish-sim --help | --version\n" +
@@ -259,6 +259,8 @@ bool parseRoomArgs(const GivenOptions& given, Options& o, std::string& error) {
         return error = std::string(mode) + " takes a room's link, " + link->room("CODE") +
                        ", as its creator was given it",
                false;
+    if (link->watch && !o.watch)
+        return error = "--join plays a seat: a watch link (?watch=CODE) goes with --watch", false;
     o.server = *link;
     return true;
 #endif
