@@ -15,6 +15,7 @@
 #include "match/hash.h"
 #include "match/match.h"
 #include "match/recording.h"
+#include "match/room.h"
 #include "platform/hints_file.h"
 #include "platform/kept_matches.h"
 #include "platform/sound.h"
@@ -628,27 +629,42 @@ TEST(StartCard, ItsButtonsAndKeys) {
     EXPECT_EQ(said, card.note);
 }
 
-// Where a friend's room can be played, its two buttons have a row below the levels, the rest and
-// the kept matches' list below it, nothing overlapping, the list's heading clear of them all.
+// Where a friend's room can be played, its buttons (the room, who the friends are, the join)
+// have a row below the levels, the rest and the kept matches' list below it, nothing overlapping
+// and all on the card whoever the friends are, in either language, the list's heading clear of
+// them all.
 TEST(StartCard, AFriendsRoomHasARowOfItsOwn) {
     RecordingCanvas c;
     StartCard card;
     card.rooms = card.watching = true;
     card.kept = {"2027-01-15 08:01:01  ·  hard"};
-    const std::vector<CardItem> items = cardItems(card, {1280, 720}, c);
-    ASSERT_EQ(items.size(), 11u);
-    EXPECT_EQ(items[4].choice, CardChoice::playFriend);
-    EXPECT_EQ(items[5].choice, CardChoice::join);
-    EXPECT_EQ(items[4].box.y, items[5].box.y);
-    EXPECT_GT(items[4].box.y, items[0].box.y);
-    EXPECT_GT(items[6].box.y, items[4].box.y);  // the watch, help, language and quit row
-    for (std::size_t a = 0; a < items.size(); ++a)
-        for (std::size_t k = a + 1; k < items.size(); ++k) {
-            const Box &b = items[a].box, &o = items[k].box;
-            EXPECT_FALSE(b.x < o.x + o.w && o.x < b.x + b.w && b.y < o.y + o.h && o.y < b.y + b.h)
-                << items[a].caption << " / " << items[k].caption;
+    for (const Friends f : kFriends)
+        for (uint8_t lang = 0; lang < kLanguages; ++lang) {
+            card.friends = f;
+            card.language = lang;
+            const std::vector<CardItem> items = cardItems(card, {1280, 720}, c);
+            ASSERT_EQ(items.size(), 12u);
+            EXPECT_EQ(items[4].choice, CardChoice::playFriend);
+            EXPECT_EQ(items[5].choice, CardChoice::friends);
+            EXPECT_EQ(items[6].choice, CardChoice::join);
+            EXPECT_TRUE(items[4].box.y == items[5].box.y && items[5].box.y == items[6].box.y);
+            EXPECT_GT(items[4].box.y, items[0].box.y);
+            EXPECT_GT(items[7].box.y, items[4].box.y);  // the watch, help, language and quit row
+            for (std::size_t a = 0; a < items.size(); ++a) {
+                const Box& b = items[a].box;
+                EXPECT_TRUE(b.x >= 0 && b.x + b.w <= 1280) << items[a].caption;
+                for (std::size_t k = a + 1; k < items.size(); ++k) {
+                    const Box& o = items[k].box;
+                    EXPECT_FALSE(b.x < o.x + o.w && o.x < b.x + b.w && b.y < o.y + o.h &&
+                                 o.y < b.y + b.h)
+                        << items[a].caption << " / " << items[k].caption;
+                }
+            }
         }
-    const CardItem* hit = cardItemAt(items, {items[5].box.x + 2, items[5].box.y + 2});
+    card.friends = Friends::against;
+    card.language = 0;
+    const std::vector<CardItem> items = cardItems(card, {1280, 720}, c);
+    const CardItem* hit = cardItemAt(items, {items[6].box.x + 2, items[6].box.y + 2});
     ASSERT_NE(hit, nullptr);
     EXPECT_EQ(hit->choice, CardChoice::join);
     // The list's heading lies between the last row of buttons and the first kept match.
@@ -659,10 +675,44 @@ TEST(StartCard, AFriendsRoomHasARowOfItsOwn) {
     for (const Call& t : drawn.only("text"))
         if (t.text.starts_with(heading.substr(0, 10))) {
             seen = true;
-            EXPECT_GT(t.b, items[9].box.y + items[9].box.h) << t.text;
-            EXPECT_LT(t.b, items[10].box.y) << t.text;
+            EXPECT_GT(t.b, items[10].box.y + items[10].box.h) << t.text;
+            EXPECT_LT(t.b, items[11].box.y) << t.text;
         }
     EXPECT_TRUE(seen);
+}
+
+// Who the friends are, as the card's button says it and as the room is asked for: the people of
+// each side (this person's first) and the computer's level, the card's.
+TEST(StartCard, WhoTheFriendsAreMakesTheRoom) {
+    struct Row {
+        Friends friends;
+        Difficulty level;
+        uint8_t language;
+        const char* caption;
+        const char* create;
+    };
+    const Row rows[] = {
+        {Friends::against, Difficulty::normal, kEnglish, "A friend against me",
+         "create 1,1 normal person"},
+        {Friends::with, Difficulty::hard, kEnglish, "A friend with me against the computer (Hard)",
+         "create 2,0 hard person"},
+        {Friends::with, Difficulty::beginner, 0, "Barát velem a gép ellen (Kezdő)",
+         "create 2,0 beginner person"},
+        {Friends::two, Difficulty::easy, kEnglish, "Two friends: two of us against one",
+         "create 2,1 easy person"},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(friendsCaption(r.friends, r.level, r.language), r.caption);
+        RoomSettings settings;
+        settings.people = friendsPeople(r.friends);
+        settings.difficulty = r.level;
+        EXPECT_EQ(RoomPlayer::createMessage(settings, "person"), r.create) << r.caption;
+        // The room the server makes of it seats this person on side 0 and the rest as asked.
+        RoomSettings made;
+        std::string name, error;
+        ASSERT_TRUE(Room::parseCreate(r.create, made, name, error)) << error;
+        EXPECT_EQ(made.people, settings.people);
+    }
 }
 
 // The hints' mark is a file the game owns: found only under an absolute config folder, made only

@@ -918,6 +918,17 @@ TEST(GameOptions, GoodAndBadValues) {
         {{"--join", "http://h:1/?join=0123456789abcdef", "--difficulty", "easy"},
          "the room's level is its creator's: --difficulty goes with --create"},
         {{"--server", "http://h:1/"}, "--server goes with --card (its \"Play a friend\")"},
+        // Who the friends are: the people of each side, this one's on side 0.
+        {{"--create", "http://h:1/", "--people", "2,1"}, ""},
+        {{"--people", "2,0"}, "--people goes with --create"},
+        {{"--join", "http://h:1/?join=0123456789abcdef", "--people", "2,0"},
+         "--people goes with --create"},
+        {{"--create", "http://h:1/", "--people", "0,2"},
+         "--people names 1 to 4 people in all, one at least on side 0 (yours)"},
+        {{"--create", "http://h:1/", "--people", "3,2"},
+         "--people names 1 to 4 people in all, one at least on side 0 (yours)"},
+        {{"--create", "http://h:1/", "--people", "2"},
+         "--people takes P0,P1, 2 whole numbers from 0 to 4, not \"2\""},
         // A room watched: by --watch with either link, or --join's watch link (the desktop
         // entry's); no seat to play.
         {{"--watch", "http://h:1/?join=0123456789abcdef", "--record", "a.txt"}, ""},
@@ -955,6 +966,11 @@ TEST(GameOptions, GoodAndBadValues) {
     std::string why;
     ASSERT_TRUE(parseGameOptions(3, handed, h, why)) << why;
     EXPECT_TRUE(h.join && h.join->watch);
+    const char* team[] = {"skirmish", "--create", "http://h:1/", "--people", "2,0"};
+    GameOptions t;
+    ASSERT_TRUE(parseGameOptions(5, team, t, why)) << why;
+    EXPECT_EQ(t.people, (std::array<uint8_t, kSides>{2, 0}));
+    EXPECT_EQ(h.people, (std::array<uint8_t, kSides>{1, 1}));  // one a side unless told
     GameOptions o;
     std::string error;
     const char* argv[] = {"skirmish", "--window", "800x600", "--lang", "en", "--seed", "42"};

@@ -200,6 +200,43 @@ TEST(RoomSession, TwoPlayARoomPacedByItsTurnsAndWriteItsRecording) {
     EXPECT_NE(rec.find(" build 1 "), std::string::npos);
 }
 
+// A room of two friends with the creator and one against them (2,1): the creator's create
+// message asks for it, the box names everyone awaited as each comes, and the three play it to
+// the room's end, two on side 0.
+TEST(RoomSession, ARoomOfThreeWaitsForEachAndPlaysWithTwoOnOneSide) {
+    Wire wire(small(1000));
+    RoomSessionOptions three = creating();
+    three.settings.people = {2, 1};
+    Peer& ann = wire.connect(three, 300);
+    wire.runFor(5);
+    ASSERT_TRUE(wire.room);
+    EXPECT_EQ(wire.room->settings().people, three.settings.people);
+    EXPECT_TRUE(has(ann.session->waitingLines(), "In the room: player 1 (you)"));
+    EXPECT_TRUE(has(ann.session->waitingLines(), "Waiting for player 2 and player 3"));
+    Peer& bob = wire.connect(joining(), 300);
+    wire.runFor(5);
+    for (Peer* p : {&ann, &bob}) {
+        ASSERT_FALSE(p->session->started());
+        const std::vector<std::string> lines = p->session->waitingLines();
+        EXPECT_TRUE(has(lines, p == &ann ? "In the room: player 1 (you) and player 2"
+                                         : "In the room: player 1 and player 2 (you)"))
+            << lines[0];
+        EXPECT_TRUE(has(lines, "Waiting for player 3")) << lines[1];
+    }
+    RoomSessionOptions hungarian = joining();
+    hungarian.name = "cy";
+    hungarian.language = 0;
+    Peer& cy = wire.connect(hungarian, 300);
+    wire.run(30000);
+    ASSERT_TRUE(wire.room->over());
+    for (Peer* p : {&ann, &bob, &cy}) {
+        ASSERT_FALSE(p->session->failed()) << p->session->error();
+        EXPECT_EQ(p->session->recording(), wire.room->recording());
+    }
+    const std::string& rec = wire.room->recording();
+    EXPECT_NE(rec.find("\nplayer 0 ann\nplayer 0 bob\nplayer 1 cy\n"), std::string::npos) << rec;
+}
+
 TEST(RoomSession, ALateTurnIsSaidAndTheRoomsKeysAreItsOwn) {
     Wire wire(small(20000));
     Peer& ann = wire.connect(creating(), std::nullopt);

@@ -41,6 +41,7 @@ function relabel(force = false) {
   for (const el of document.querySelectorAll('[data-key="F1"]')) el.dataset.title = state.touch ? "pageHelpTouch" : "pageHelp";
   for (const el of document.querySelectorAll("[data-text]")) el.textContent = t(el.dataset.text);
   for (const el of document.querySelectorAll("[data-title]")) el.title = el.ariaLabel = t(el.dataset.title);
+  $("card-friends").textContent = friendsCaption();
 }
 
 // A touch screen: buttons for the keys and words for the fingers. Known at start from the
@@ -549,13 +550,24 @@ function addressRoom(code, watch = false) {
   history.replaceState(null, "", `${location.pathname}${search ? `?${search}` : ""}`);
 }
 
+// Who the friends of a room made are, the card's button turning through them: one against this
+// person, one with them against the computer (on the card's level, the last one played), or one
+// with them and one against them. Each is the people of side 0, this person's, and of side 1.
+const FRIENDS = [["cardFriendsAgainst", 1, 1], ["cardFriendsWith", 2, 0], ["cardFriendsTwo", 2, 1]];
+let friendsChosen = 0;
+function friendsCaption() {
+  const level = `card${state.difficulty[0].toUpperCase()}${state.difficulty.slice(1)}`;
+  return t(FRIENDS[friendsChosen][0]).replace("{level}", t(level));
+}
+
 // A room made (`create`), joined by its code, or watched (`watch`): the module's room, then the
 // socket.
 function openRoom(create, code = "", watch = false) {
   closeRoom();
   const mod = state.mod;
-  if (!mod.ccall("sk_room_open", "number", ["number", "string", "string", "string", "string"],
-                 [create ? 1 : watch ? 2 : 0, code, personName(), siteURL(), state.difficulty]))
+  const [, people0, people1] = create ? FRIENDS[friendsChosen] : FRIENDS[0];
+  if (!mod.ccall("sk_room_open", "number", ["number", "string", "string", "string", "string", "number", "number"],
+                 [create ? 1 : watch ? 2 : 0, code, personName(), siteURL(), state.difficulty, people0, people1]))
     return fail(mod.UTF8ToString(mod._sk_error()));
   state.room = { create, code, watch, socket: null, opened: false, lines: "", started: false, done: false };
   state.mode = "room";
@@ -739,6 +751,10 @@ async function copyLink() {
 
 function roomButtons() {
   $("card-friend").onclick = () => { startAudio(); openRoom(true); };
+  $("card-friends").onclick = () => {
+    friendsChosen = (friendsChosen + 1) % FRIENDS.length;
+    $("card-friends").textContent = friendsCaption();
+  };
   $("card-join").onclick = () => showJoinBox();
   $("join-go").onclick = () => joinPasted();
   $("join-link").addEventListener("keydown", (e) => { if (e.key === "Enter") { e.preventDefault(); joinPasted(); } });

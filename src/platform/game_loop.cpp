@@ -261,6 +261,12 @@ CardLeaves cardLoop(StartCard& card, Screen& screen, Size size,
                     chosen.choice = CardChoice::join;
                     break;
                 }
+                // F: who the friends of the room made are.
+                if (card.rooms && !card.helpOpen && e.key.keysym.sym == SDLK_f &&
+                    !(e.key.keysym.mod & (KMOD_CTRL | KMOD_ALT))) {
+                    chosen.choice = CardChoice::friends;
+                    break;
+                }
                 const KeyMeaning m = keyMeaningOf(e);
                 chosen = cardKey(card, m.gameCode.value_or(0), m.digit.value_or(0),
                                  m.player == PlayerKey::help);
@@ -305,6 +311,10 @@ CardLeaves cardLoop(StartCard& card, Screen& screen, Size size,
                 return {};
             case CardChoice::playFriend:
                 return {CardLeaves::friendRoom, Difficulty::normal, {}};
+            case CardChoice::friends:
+                card.friends =
+                    kFriends[(static_cast<std::size_t>(card.friends) + 1) % std::size(kFriends)];
+                break;
             case CardChoice::join: {
                 char* pasted = SDL_GetClipboardText();
                 CardLeaves leaves{CardLeaves::joinRoom, Difficulty::normal, pasted ? pasted : ""};

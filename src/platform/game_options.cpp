@@ -43,8 +43,12 @@ constexpr OptionSpec kGameOptions[] = {
      "watch the room of LINK (http://HOST:P/?watch=CODE, or its ?join= link) a little behind its "
      "players, to its end"},
     {"--create", OptionKind::text, "LINK",
-     "make a room for one friend on the match server at LINK (http://HOST:P/), say its link and "
-     "wait for the friend"},
+     "make a room on the match server at LINK (http://HOST:P/), for one friend unless --people "
+     "says more, say its link and wait for them"},
+    {"--people", OptionKind::numbers, "P0,P1",
+     "with --create: the people on each side, you on side 0 (1,1 by default; 2,0 you and a "
+     "friend against the computer; 2,1 two of you against one)",
+     0, kMaxPlayers, 1, 0, 0, "", false, 2},
     {"--server", OptionKind::text, "LINK",
      "with --card: the match server the card's \"Play a friend\" makes its room on (else "
      "SKIRMISH_SERVER)"},
@@ -81,8 +85,9 @@ std::string gameUsage() {
            "                [--player reference [--reaction MS]] [--card]\n"
            "       skirmish --replay FILE [--side 0|1|all] [--window WxH] [--mute]\n"
            "       skirmish --resume FILE [--speed PERCENT] [--mute]\n"
-           "       skirmish --join LINK | --create LINK [--difficulty LEVEL] [--record FILE]\n"
-           "                [--player reference [--reaction MS]] [--window WxH] [--mute]\n"
+           "       skirmish --join LINK | --create LINK [--people P0,P1] [--difficulty LEVEL]\n"
+           "                [--record FILE] [--player reference [--reaction MS]] [--window WxH]\n"
+           "                [--mute]\n"
            "       skirmish --watch LINK [--record FILE] [--window WxH] [--mute]\n"
            "       skirmish --help | --version\n" +
            optionHelp(kGameOptions) +
@@ -152,6 +157,15 @@ bool parseGameOptions(int argc, const char* const* argv, GameOptions& o, std::st
         !readLink(given, "--server", o.server, error))
         return false;
     if (watched) o.join = watched;
+    if (given.has("--people")) {
+        if (!o.create) return error = "--people goes with --create", false;
+        const std::vector<uint64_t> n = given.numbers("--people");
+        if (n[0] == 0 || n[0] + n[1] > kMaxPlayers)
+            return error = "--people names 1 to " + std::to_string(kMaxPlayers) +
+                           " people in all, one at least on side 0 (yours)",
+                   false;
+        o.people = {static_cast<uint8_t>(n[0]), static_cast<uint8_t>(n[1])};
+    }
     if (o.join && o.create)
         return error =
                    "--create and --join do not go together: one makes a room, the other plays "

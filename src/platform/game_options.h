@@ -2,6 +2,7 @@
 // nothing written.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,6 +31,9 @@ struct GameOptions {
     // `join->watch`); --create LINK: a room made on the link's server, for one
     // friend; --server LINK: the server the start card's "Play a friend" makes its room on.
     std::optional<ServerLink> join, create, server;
+    // --people P0,P1: with --create, the people on each side (this one on side 0); 2,0 two
+    // against the computer, on --difficulty's level.
+    std::array<uint8_t, kSides> people{1, 1};
     bool help = false, version = false;
 };
 

@@ -82,6 +82,7 @@ RoomGame roomGame(const GameOptions& options, const ServerLink& link, bool creat
     game.create = create;
     game.watch = !create && link.watch;
     game.settings.difficulty = options.rules.difficulty;
+    game.settings.people = options.people;
     game.name = options.player ? "reference:" + std::to_string(options.reactionMs) : "person";
     game.language = options.language.value_or(desktopLanguage().value_or(0));
     game.muted = options.mute;
@@ -168,6 +169,7 @@ int cardGame(const GameOptions& options, const PictureFiles& pictures, Screen& s
     StartCard card;
     card.language = options.language.value_or(desktopLanguage().value_or(0));
     card.rooms = true;
+    card.level = options.rules.difficulty;
     const std::filesystem::path folder = keptMatchesFolder();
     card.folder = folder.string();
     const auto help = [&](uint8_t language) {
@@ -202,6 +204,8 @@ int cardGame(const GameOptions& options, const PictureFiles& pictures, Screen& s
             if (!link) continue;
             RoomGame game = roomGame(options, *link, create);
             game.language = card.language;
+            game.settings.people = friendsPeople(card.friends);
+            game.settings.difficulty = card.level;
             // No server here where ./play --server starts one: the card says how to have one.
             if (playRoomGame(game, pictures.sizes(), screen, size, &card.note) != 0 && guessed)
                 card.note +=
@@ -234,6 +238,7 @@ int cardGame(const GameOptions& options, const PictureFiles& pictures, Screen& s
         }
         GameOptions chosen = options;
         chosen.rules = rulesOnLevel(leaves.level, options.rules);
+        card.level = leaves.level;  // the computer's in a friends' room made next
         Recorder recorder;
         const std::filesystem::path path =
             newKeptMatch(folder, leaves.level, std::time(nullptr), error);

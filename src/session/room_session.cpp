@@ -126,16 +126,23 @@ std::vector<std::string> RoomSession::waitingLines() const {
         return p == player_->player() ? filled(Text::roomYou, l, {{"name", n}}) : n;
     };
     const std::vector<uint8_t>& waiting = player_->waitingFor();
-    std::string here, away;
+    // "player 1, player 2 and player 3"
+    const auto listed = [&](const std::vector<uint8_t>& players) {
+        if (players.empty()) return std::string();
+        std::string names;
+        for (std::size_t k = 0; k + 1 < players.size(); ++k)
+            names += (names.empty() ? "" : ", ") + named(players[k]);
+        const std::string last = named(players.back());
+        return names.empty() ? last : filled(Text::roomAnd, l, {{"names", names}, {"last", last}});
+    };
+    std::vector<uint8_t> there;
     const std::size_t seats =
         options_.create
             ? static_cast<std::size_t>(options_.settings.people[0]) + options_.settings.people[1]
             : 0;
     for (uint8_t p = 0; p < std::max<std::size_t>(seats, 1 + *player_->player()); ++p)
-        if (std::find(waiting.begin(), waiting.end(), p) == waiting.end())
-            here += (here.empty() ? "" : ", ") + named(p);
-    for (uint8_t p : waiting)
-        away += (away.empty() ? "" : ", ") + named(p);
+        if (std::find(waiting.begin(), waiting.end(), p) == waiting.end()) there.push_back(p);
+    const std::string here = listed(there), away = listed(waiting);
     out.push_back(filled(Text::roomHere, l, {{"names", here}}));
     if (!away.empty()) out.push_back(filled(Text::roomWaitingFor, l, {{"names", away}}));
     out.emplace_back(text(Text::roomSendLink, l));

@@ -69,6 +69,34 @@ std::string keptMatchCaption(const KeptMatch& kept, uint8_t language) {
            filled(kHow[static_cast<std::size_t>(*kept.outcome)], language, {{"time", time}});
 }
 
+std::array<uint8_t, kSides> friendsPeople(Friends f) {
+    switch (f) {
+        case Friends::with:
+            return {2, 0};
+        case Friends::two:
+            return {2, 1};
+        case Friends::against:
+            break;
+    }
+    return {1, 1};
+}
+
+std::string friendsCaption(Friends f, Difficulty level, uint8_t language) {
+    switch (f) {
+        case Friends::with:
+            for (std::size_t k = 0; k < std::size(kDifficulties); ++k)
+                if (kDifficulties[k] == level)
+                    return filled(Text::cardFriendsWith, language,
+                                  {{"level", std::string(text(kLevelWords[k], language))}});
+            break;
+        case Friends::two:
+            return std::string(text(Text::cardFriendsTwo, language));
+        case Friends::against:
+            break;
+    }
+    return std::string(text(Text::cardFriendsAgainst, language));
+}
+
 std::vector<CardItem> cardItems(const StartCard& card, Size screen, Canvas& c) {
     std::vector<CardItem> out;
     const uint8_t lang = card.language;
@@ -94,6 +122,11 @@ std::vector<CardItem> cardItems(const StartCard& card, Size screen, Canvas& c) {
     if (card.rooms) {
         row(out,
             {{CardChoice::playFriend, {}, -1, {}, std::string(text(Text::cardPlayFriend, lang))},
+             {CardChoice::friends,
+              card.level,
+              -1,
+              {},
+              friendsCaption(card.friends, card.level, lang) + " (F)"},
              {CardChoice::join, {}, -1, {}, std::string(text(Text::cardJoin, lang)) + " (Ctrl+V)"}},
             screen.w, y, c, widest);
         y += kButtonH + kGap;

@@ -3,6 +3,7 @@
 // the window), the help and the language. It only lays out and draws; the window runs it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,7 +27,18 @@ enum class CardChoice : uint8_t {
     quit,
     playFriend,  // make a room on the match server and wait for a friend
     join,        // join the room of the link on the clipboard
+    friends,     // the next choice of who the friends of a room made are
 };
+
+// Who the friends of a room made on the card are: one against this person (one a side), one
+// with them against the computer on the card's level (two on side 0), or two, one with them and
+// one against them (two on side 0, one on side 1).
+enum class Friends : uint8_t { against, with, two };
+inline constexpr Friends kFriends[] = {Friends::against, Friends::with, Friends::two};
+// The people on each side of such a room, this person on side 0.
+std::array<uint8_t, kSides> friendsPeople(Friends f);
+// The choice's words, `level` the computer's: "A friend with me against the computer (Hard)".
+std::string friendsCaption(Friends f, Difficulty level, uint8_t language);
 
 struct CardItem {
     CardChoice choice = CardChoice::none;
@@ -60,6 +72,8 @@ struct StartCard {
     std::string folder;           // where they are kept
     std::string note;             // a recording that could not be shown, and why
     bool rooms = false;           // a friend's room can be played: "Play a friend" and "Join"
+    Friends friends = Friends::against;     // who the friends of the room made are
+    Difficulty level = Difficulty::normal;  // the computer's in that room: the last one played
 };
 
 // The card's buttons on a screen of `screen`, measured by `c`.
@@ -69,7 +83,8 @@ const CardItem* cardItemAt(const std::vector<CardItem>& items, Point p);
 // The answer points into `items`: a list that is gone by the time it is read cannot be asked.
 const CardItem* cardItemAt(std::vector<CardItem>&& items, Point p) = delete;
 // A key: 1 to 4 the levels, Enter normal, L the language, F1 the help, Esc back or quit; while the
-// help is open the arrows and Space turn its pages.
+// help is open the arrows and Space turn its pages. (The window reads F, who the friends are, and
+// Ctrl+V, the join, itself: they are not the match's keys.)
 CardItem cardKey(const StartCard& card, int32_t gameKey, int32_t digit, bool help);
 // The card, with `helpLines` over it while the help is open.
 void drawStartCard(const StartCard& card, Size screen, Canvas& c, Point pointer,

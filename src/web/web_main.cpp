@@ -626,12 +626,14 @@ EMSCRIPTEN_KEEPALIVE void sk_finish() {
 }
 
 // ---- a room of a match server: the page's script carries the bytes
-// A room to create (`create` 1: one friend against this person, the computer's level by name), to
-// join by its `code` (0), or to watch by it (2), as `name`; `server` is the address the friend
-// opens ("http://HOST:P/"), which the room's link begins with. 0 with the error for a level the
-// game has not. The script opens the socket and sends sk_room_hello() first.
+// A room to create (`create` 1: `people0` on this person's side and `people1` on the other, the
+// computer's level by name), to join by its `code` (0), or to watch by it (2), as `name`; `server`
+// is the address the friend opens ("http://HOST:P/"), which the room's link begins with. 0 with
+// the error for a level the game has not, or people no room has. The script opens the socket and
+// sends sk_room_hello() first.
 EMSCRIPTEN_KEEPALIVE int sk_room_open(int create, const char* code, const char* name,
-                                      const char* server, const char* difficulty) {
+                                      const char* server, const char* difficulty, int people0,
+                                      int people1) {
     RoomSessionOptions o;
     o.create = create == 1;
     o.watch = create == 2;
@@ -642,6 +644,12 @@ EMSCRIPTEN_KEEPALIVE int sk_room_open(int create, const char* code, const char* 
     const std::optional<Difficulty> level = difficultyNamed(difficulty ? difficulty : "normal");
     if (!level) return page.error = "the difficulty must be beginner, easy, normal or hard", 0;
     o.settings.difficulty = *level;
+    // The people on each side of a room made: this page's person on side 0.
+    if (people0 < 1 || people1 < 0 || people0 + people1 > kMaxPlayers)
+        return page.error = "a room has 1 to " + std::to_string(kMaxPlayers) +
+                            " people, one at least on side 0",
+               0;
+    o.settings.people = {static_cast<uint8_t>(people0), static_cast<uint8_t>(people1)};
     o.session = SessionOptions{100, page.link.muted, page.hints, page.touchScreen};
     if (page.session && !page.session->finished()) page.session->finish();
     page.session.reset();

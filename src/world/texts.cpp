@@ -580,6 +580,12 @@ constexpr Row kTexts[] = {
      "opens this page with the rooms."},
     {Text::pageCopyLink, "pageCopyLink", "Link másolása", "Copy the link"},
     {Text::pageRejoin, "pageRejoin", "Vissza a szobába", "Back into the room"},
+    {Text::cardFriendsAgainst, "cardFriendsAgainst", "Barát ellenem", "A friend against me"},
+    {Text::cardFriendsWith, "cardFriendsWith", "Barát velem a gép ellen ({level})",
+     "A friend with me against the computer ({level})"},
+    {Text::cardFriendsTwo, "cardFriendsTwo", "Két barát: ketten egy ellen",
+     "Two friends: two of us against one"},
+    {Text::roomAnd, "roomAnd", "{names} és {last}", "{names} and {last}"},
 };
 static_assert(std::size(kTexts) == static_cast<std::size_t>(Text::count));
 

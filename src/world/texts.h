@@ -81,6 +81,8 @@ enum class Text : uint16_t {
     roomWatching, roomWatchNotBegun, roomWatchLink,
     // the page's room box: a site with no rooms, the link's copy button, a seat taken again
     pageFriendNeedsServer, pageCopyLink, pageRejoin,
+    // who the friends of a room made from the start card are, and the last of those in a room
+    cardFriendsAgainst, cardFriendsWith, cardFriendsTwo, roomAnd,
     count
 };
 // clang-format on

@@ -7,7 +7,8 @@ on 127.0.0.1.
 
 A server on a port the system gives, ending each room's match at --ticks. The runner makes a
 room (its first line the link) and the window joins it by that link; then the window makes one
-(its first line the link, as it puts it on the clipboard) and the runner joins. Each seat is
+(its first line the link, as it puts it on the clipboard) and the runner joins, and once more
+with the two of them on one side against the computer (--people 2,0). Each seat is
 played by the reference player (the window's --player), every seat ends with status 0 and the
 same last line, the window's recording, the runner's and the server's are the same bytes, and the
 recording replays to its end hash. The window watches a room of two runners by its watch link
@@ -92,6 +93,25 @@ def window_creates(a, server, out):
                             rec)
     print(f"the window made room {code} and the runner joined it: both {end}, the recordings "
           f"the server's byte for byte ({size} bytes)")
+
+
+def window_team(a, server, out):
+    """The window makes a room of two friends on one side against the computer (--people 2,0)
+    and the runner joins it as the second: both play side 0 to the end, the computer side 1, and
+    the recordings are the server's bytes."""
+    url = server[1]
+    rec = [os.path.join(out, n) for n in ("team-window.txt", "team-runner.txt")]
+    creator = window(a, ["--create", url, "--people", "2,0", "--difficulty", "easy", "--record",
+                         rec[0]], out, "team-window")
+    link, code = first_link(creator, url)
+    joiner = runner(a, ["--join", link, "--record", rec[1]], out, "team-runner")
+    end, size = room_played(a, server, (("the window", creator), ("the runner", joiner)), code,
+                            rec)
+    sides = re.findall(rb"^player (\d) ", read(rec[0]), re.M)
+    if sides != [b"0", b"0"]:
+        raise Failure(f"{rec[0]}: its players' sides are {sides}, not two on side 0")
+    print(f"the window made room {code} of two friends against the computer and the runner "
+          f"joined it as the second: both {end}, the recordings the server's ({size} bytes)")
 
 
 def window_rejoins(a, server, out):
@@ -190,7 +210,8 @@ def main():
                       SDL_AUDIODRIVER="dummy", XDG_CONFIG_HOME=os.path.join(out, "config"))
     try:
         server = start_server(a.server, a.assets, out, "server", a.ticks)
-        for check in (window_joins, window_creates, window_rejoins, window_watches, refusals):
+        for check in (window_joins, window_creates, window_team, window_rejoins, window_watches,
+                      refusals):
             check(a, server, out)
     finally:
         for p in started:

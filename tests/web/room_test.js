@@ -391,6 +391,30 @@ async function main() {
       }
     });
 
+    await check("the card's \"A friend with me against the computer\" makes a room of two on one side that a runner joins: the same bytes", async () => {
+      const page = await opened(browser);
+      await page.goto(`${server.url}?lang=en`);
+      await page.waitForFunction(() => document.getElementById("card").style.display === "flex", { timeout: LINE_WAIT });
+      const said = () => page.$eval("#card-friends", (b) => b.textContent);
+      expect(await said() === "A friend against me", `the friends' button says ${JSON.stringify(await said())}`);
+      // Touched, as a finger does, it turns to the next choice, the computer's level the card's.
+      await page.tap("#card-friends");
+      expect(await said() === "A friend with me against the computer (Normal)", `the friends' button says ${JSON.stringify(await said())}`);
+      await page.click("#card-friend");
+      const r = await roomIs(page, "waiting", (x) => /^[0-9a-f]{16}$/.test(x.code) && x.player === 0);
+      await page.waitForFunction(() => document.getElementById("room-lines").textContent.includes("Waiting for player 2"), { timeout: LINE_WAIT });
+      const file = path.join(out, "team-joiner.txt");
+      const joiner = program(sim, ["--join", r.link, "--player", "reference", "--record", file], "team-joiner", assets);
+      await roomIs(page, "playing", (x) => x.code === r.code && x.player === 0);
+      await page.evaluate(() => window.skirmish.autoplay(300));
+      await roomIs(page, "over", () => true, MATCH_WAIT);
+      await sameBytes(page, r.code, file, server, joiner);
+      const sides = [...fs.readFileSync(file, "utf8").matchAll(/^player (\d) /gm)].map((m) => m[1]);
+      expect(sides.join() === "0,0", `the room's players are on sides ${sides}, not two on side 0`);
+      expect(page.errors.length === 0, `page errors: ${page.errors}`);
+      await page.close();
+    });
+
     // What the room box says when it cannot be: the words are the module's, in English here.
     for (const [what, open, says] of [
       ["a pasted link that is not a room's", async (p) => { await p.click("#card-join"); await p.type("#join-link", "http://127.0.0.1/?join=12ab"); await p.click("#join-go"); },
