@@ -4,9 +4,10 @@
 # BUILD_DIR/skirmish-sim.js is the runner for node; BUILD_DIR/site is the page with the module
 # and the pictures and sounds of ASSETS_DIR (made by the desktop build's tools).
 set -euo pipefail
+# Both folders are where the caller names them (the build reads the assets from its own folder).
+out=$(realpath -m "${1:?build directory}")
+assets=$(realpath -m "${2:?assets directory}")
 cd "$(dirname "$0")/.."
-out=${1:?build directory}
-assets=${2:?assets directory}
 # Debian's emscripten finds its node modules here.
 export NODE_PATH=/usr/share/nodejs
 emcmake cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSKIRMISH_TESTS=OFF \

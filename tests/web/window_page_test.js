@@ -10,7 +10,7 @@
 // they replay.
 //   node tests/web/window_page_test.js --site build/web/site --game build/test/skirmish \
 //        --sim build/test/skirmish-sim --server build/test/skirmish-server \
-//        --assets build/test/assets [--ticks 2000]
+//        --assets build/test/assets [--ticks 6000]
 // Every program is started here (the server on 127.0.0.1, a port the system gives) and stopped
 // at the end. Every wait is for a line, a file, a pixel or a state of the page, bounded by a
 // generous deadline.
@@ -30,8 +30,9 @@ const sim = path.resolve(args.sim || "build/test/skirmish-sim");
 const serverProgram = path.resolve(args.server || "build/test/skirmish-server");
 const assets = path.resolve(args.assets || "build/test/assets");
 // The room's match ends at this tick, a hundred ticks a second on the server's clock: time for
-// both clicks, the reload and a click after it on a busy machine.
-const TICKS = Number(args.ticks || 2000);
+// both clicks, the reload and a click after it on a busy machine of two cores (a minute: the
+// steps take some 20 s on a fast one).
+const TICKS = Number(args.ticks || 6000);
 // Generous: a busy machine is slower, never wrong. These only bound a wait for what is needed.
 const WAIT = 120000, MATCH_WAIT = WAIT + TICKS * 10 * 3;
 // The room's screen (the server's rooms are played at 1920x1080): the window is made that size
@@ -256,11 +257,13 @@ async function main() {
       xdo("mousemove", 10 + (nudge++ % 2), PANEL_TOP + 2);
       return false;
     });
-    // A worker: a group of gold alone (the town hall's gold lies in several groups side by side).
+    // A worker: a group of gold with one other at most near it (the other worker: the two may
+    // stand close together), where the town hall's gold lies in five groups side by side.
     const worker = await until("a worker of the window's on its screen", async () => {
       const g = shot().gold();
-      const alone = g.filter((a) => a.n > 10 && g.every((b) => b === a || Math.abs(a.x - b.x) + Math.abs(a.y - b.y) > 100));
-      return alone.length ? alone.reduce((a, b) => (b.n > a.n ? b : a)) : null;
+      const near = (a, b) => b !== a && Math.abs(a.x - b.x) + Math.abs(a.y - b.y) <= 150;
+      const workers = g.filter((a) => a.n > 10 && g.filter((b) => near(a, b)).length <= 1);
+      return workers.length ? workers.reduce((a, b) => (b.n > a.n ? b : a)) : null;
     });
     await wclick(worker.x, worker.y);
     await until("the window's worker menu", async () => shot().count(ICON_BACK, 0, PANEL_TOP, 400, H) > 500);
