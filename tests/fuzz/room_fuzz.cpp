@@ -26,7 +26,8 @@ namespace {
 constexpr Connection kAlice = 1, kBob = 2, kFirstStranger = 3;
 // Short matches: the room ends undecided at this tick, so a run ends within a few dozen turns.
 constexpr uint64_t kTickLimit = 300;
-// A dropped seat is waited for this long (20 turns), then its side gives up.
+// A dropped seat is waited for this long (20 turns), then its side gives up or, in an input of
+// an odd number of steps, the computer takes it.
 constexpr uint32_t kDropWait = 2;
 // The most turns the clock may take to end the match after the strangers are done: its ticks, a
 // drop's wait and a pause under way.
@@ -61,6 +62,7 @@ void fuzzRoom(const std::vector<std::string>& input) {
     settings.seed = 5;
     settings.tickLimit = kTickLimit;
     settings.dropWait = kDropWait;
+    settings.afterWait = input.size() % 2 ? AfterWait::computer : AfterWait::win;
     Room room("0123456789abcdef", settings, fuzz::sizes());
     Honest alice{kAlice}, bob{kBob};
     bool bobAsked = false;
