@@ -5,8 +5,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 
 #include "match/output_file.h"
+#include "platform/kept_matches.h"
 #include "platform/room_connection.h"
 #include "platform/sdl_input.h"
 #include "players/reference_player.h"
@@ -51,6 +53,18 @@ bool writeRecording(std::FILE* file, const std::string& path, const std::string&
         return false;
     }
     return true;
+}
+
+// The room's match kept among the card's, named by its level and the time it is kept; one that
+// cannot be is said (the server keeps the room's recording all the same).
+void keep(const std::filesystem::path& folder, const std::string& recording,
+          const RoomSession& room) {
+    std::string error;
+    const Difficulty level = room.session() ? room.world().rules.difficulty : Difficulty::normal;
+    const std::filesystem::path path = newKeptMatch(folder, level, std::time(nullptr), error);
+    std::FILE* file = path.empty() ? nullptr : openOutput(path.string(), error);
+    if (!file || !writeRecording(file, path.string(), recording, error))
+        std::fprintf(stderr, "skirmish: %s (the room's match is not kept here)\n", error.c_str());
 }
 
 }  // namespace
@@ -194,6 +208,10 @@ int playRoomGame(const RoomGame& game, const LoadedSizes& sizes, Screen& screen,
         !writeRecording(recordFile, game.record, recording, error))
         return fail(error, said);
     if (recordFile && recording.empty()) closeOutput(recordFile, game.record, error);
+    // A lost connection's part is not kept: the seat is taken again by the same link, and the
+    // match kept whole then.
+    if (!game.keep.empty() && !recording.empty() && !room.failed())
+        keep(game.keep, recording, room);
     if (room.failed()) {
         // Said on the card in the person's language where it is ours to say.
         const int status = fail(room.error(), said);

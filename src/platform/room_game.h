@@ -4,6 +4,7 @@
 // A room watched is the same without a seat: its turns a little behind the players'.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -24,6 +25,9 @@ struct RoomGame {
     bool muted = false;
     std::optional<uint32_t> playerMs;  // the reference player plays the seat, acting this often
     std::string record;                // where the recording goes ("": nowhere)
+    // Without a recording asked for: the kept matches' folder, where the room's match is kept
+    // with the card's own once it ends or is left ("": not kept).
+    std::filesystem::path keep;
 };
 
 // Plays the room in the window until the match ends or the person leaves it (Esc before the

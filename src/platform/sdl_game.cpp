@@ -88,6 +88,7 @@ RoomGame roomGame(const GameOptions& options, const ServerLink& link, bool creat
     game.muted = options.mute;
     if (options.player) game.playerMs = options.reactionMs;
     game.record = options.record;
+    if (game.record.empty()) game.keep = keptMatchesFolder();
     return game;
 }
 

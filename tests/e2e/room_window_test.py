@@ -6,7 +6,8 @@ on 127.0.0.1.
         --server build/test/skirmish-server --assets build/test/assets [--ticks 1500] [--out DIR]
 
 A server on a port the system gives, ending each room's match at --ticks. The runner makes a
-room (its first line the link) and the window joins it by that link; then the window makes one
+room (its first line the link) and the window joins it by that link alone (its match kept with
+the card's, in the data folder); then the window makes one
 (its first line the link, as it puts it on the clipboard) and the runner joins, and once more
 with the two of them on one side against the computer (--people 2,0). Each seat is
 played by the reference player (the window's --player), every seat ends with status 0 and the
@@ -51,9 +52,12 @@ def first_link(program, url):
 
 
 def room_played(a, server, seats, code, recordings):
-    """Every seat ends alike; their recordings and the server's are the same bytes and replay."""
+    """Every seat ends alike; their recordings (or what gives them once the seats have ended)
+    and the server's are the same bytes and replay."""
     match_wait = FIRST_LINE_WAIT + a.ticks // 10
     end = ended_alike(seats, match_wait)
+    if callable(recordings):
+        recordings = recordings()
     while not re.match(rf"room {code} ended\b", server[0].line(SERVER_WAIT) or ""):
         if server[0].p.poll() is not None:
             raise Failure(f"the server stopped: {server[0].said!r}{server[0].errors()}")
@@ -71,14 +75,28 @@ def room_played(a, server, seats, code, recordings):
 
 
 def window_joins(a, server, out):
+    """The window joins by the link alone, as the desktop entry opens one: its match is kept
+    with the card's, the server's bytes."""
     url = server[1]
-    rec = [os.path.join(out, n) for n in ("joined-runner.txt", "joined-window.txt")]
+    kept = os.path.join(os.environ["XDG_DATA_HOME"], "skirmish", "matches")
+    rec = [os.path.join(out, "joined-runner.txt")]
     creator = runner(a, ["--create", url, "--record", rec[0]], out, "joined-runner")
     link, code = first_link(creator, url)
-    joiner = window(a, ["--join", link, "--record", rec[1]], out, "joined-window")
-    end, size = room_played(a, server, (("the runner", creator), ("the window", joiner)), code, rec)
-    print(f"the window joined room {code} by its link: both {end}, the recordings the "
-          f"server's byte for byte ({size} bytes), and it replays")
+    joiner = window(a, ["--join", link], out, "joined-window")
+    found = []
+
+    def kept_one():
+        found.extend(sorted(os.listdir(kept)) if os.path.isdir(kept) else [])
+        name = r"\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d_normal\.txt"
+        if len(found) != 1 or not re.fullmatch(name, found[0]):
+            raise Failure(f"the window's kept matches: {found}, not the room's match once")
+        return rec + [os.path.join(kept, found[0])]
+
+    end, size = room_played(a, server, (("the runner", creator), ("the window", joiner)), code,
+                            kept_one)
+    print(f"the window joined room {code} by its link: both {end}, its match kept as "
+          f"{found[0]} with the card's, the recordings the server's byte for byte "
+          f"({size} bytes), and it replays")
 
 
 def window_creates(a, server, out):
@@ -207,7 +225,8 @@ def main():
     xvfb, display = start_display()
     # Every program started here sees the display (the runners and the server need none).
     os.environ.update(DISPLAY=display, SDL_RENDER_DRIVER="software", LANG="C.UTF-8",
-                      SDL_AUDIODRIVER="dummy", XDG_CONFIG_HOME=os.path.join(out, "config"))
+                      SDL_AUDIODRIVER="dummy", XDG_CONFIG_HOME=os.path.join(out, "config"),
+                      XDG_DATA_HOME=os.path.join(out, "data"))
     try:
         server = start_server(a.server, a.assets, out, "server", a.ticks)
         for check in (window_joins, window_creates, window_team, window_rejoins, window_watches,
