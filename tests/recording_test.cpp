@@ -929,6 +929,12 @@ TEST(GameOptions, GoodAndBadValues) {
          "--people names 1 to 4 people in all, one at least on side 0 (yours)"},
         {{"--create", "http://h:1/", "--people", "2"},
          "--people takes P0,P1, 2 whole numbers from 0 to 4, not \"2\""},
+        // What comes of a dropped friend not back in time: as the room is made.
+        {{"--create", "http://h:1/", "--after", "computer"}, ""},
+        {{"--join", "http://h:1/?join=0123456789abcdef", "--after", "computer"},
+         "--after goes with --create"},
+        {{"--create", "http://h:1/", "--after", "nobody"},
+         "--after takes win or computer, not \"nobody\""},
         // A room watched: by --watch with either link, or --join's watch link (the desktop
         // entry's); no seat to play.
         {{"--watch", "http://h:1/?join=0123456789abcdef", "--record", "a.txt"}, ""},
@@ -971,6 +977,11 @@ TEST(GameOptions, GoodAndBadValues) {
     ASSERT_TRUE(parseGameOptions(5, team, t, why)) << why;
     EXPECT_EQ(t.people, (std::array<uint8_t, kSides>{2, 0}));
     EXPECT_EQ(h.people, (std::array<uint8_t, kSides>{1, 1}));  // one a side unless told
+    const char* after[] = {"skirmish", "--create", "http://h:1/", "--after", "computer"};
+    GameOptions c;
+    ASSERT_TRUE(parseGameOptions(5, after, c, why)) << why;
+    EXPECT_TRUE(c.computerAfterWait);
+    EXPECT_FALSE(t.computerAfterWait);  // the other side wins unless told
     GameOptions o;
     std::string error;
     const char* argv[] = {"skirmish", "--window", "800x600", "--lang", "en", "--seed", "42"};

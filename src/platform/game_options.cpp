@@ -49,6 +49,10 @@ constexpr OptionSpec kGameOptions[] = {
      "with --create: the people on each side, you on side 0 (1,1 by default; 2,0 you and a "
      "friend against the computer; 2,1 two of you against one)",
      0, kMaxPlayers, 1, 0, 0, "", false, 2},
+    {"--after", OptionKind::choice, "win|computer",
+     "with --create: what comes when a dropped friend is not back after the room's wait: their "
+     "side gives up and the other wins (win, by default), or the computer plays it (computer)",
+     0, 0, 1, 0, 0, "win|computer"},
     {"--server", OptionKind::text, "LINK",
      "with --card: the match server the card's \"Play a friend\" makes its room on (else "
      "SKIRMISH_SERVER)"},
@@ -165,6 +169,10 @@ bool parseGameOptions(int argc, const char* const* argv, GameOptions& o, std::st
                            " people in all, one at least on side 0 (yours)",
                    false;
         o.people = {static_cast<uint8_t>(n[0]), static_cast<uint8_t>(n[1])};
+    }
+    if (given.has("--after")) {
+        if (!o.create) return error = "--after goes with --create", false;
+        o.computerAfterWait = given.text("--after") == "computer";
     }
     if (o.join && o.create)
         return error =

@@ -34,6 +34,9 @@ struct GameOptions {
     // --people P0,P1: with --create, the people on each side (this one on side 0); 2,0 two
     // against the computer, on --difficulty's level.
     std::array<uint8_t, kSides> people{1, 1};
+    // --after win|computer: with --create, what comes when a dropped seat is not back after the
+    // room's wait: its side gives up (win), or the computer plays it on (computer).
+    bool computerAfterWait = false;
     bool help = false, version = false;
 };
 

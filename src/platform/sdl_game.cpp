@@ -83,6 +83,7 @@ RoomGame roomGame(const GameOptions& options, const ServerLink& link, bool creat
     game.watch = !create && link.watch;
     game.settings.difficulty = options.rules.difficulty;
     game.settings.people = options.people;
+    if (options.computerAfterWait) game.settings.afterWait = AfterWait::computer;
     game.name = options.player ? "reference:" + std::to_string(options.reactionMs) : "person";
     game.language = options.language.value_or(desktopLanguage().value_or(0));
     game.muted = options.mute;
