@@ -222,27 +222,35 @@ def kill_seat(seat, server, code):
     return said
 
 
-def rejoin(a, server, assets, out):
-    """A seat killed mid-match takes its seat again by the same link: the room's recording."""
+def seat_killed_mid_match(a, server, assets, out, name, create, record):
+    """A runner makes a room (`create`: its options, `record`: its recording) and a second joins
+    it, killed with SIGKILL once a command of turn 100 or later has run on it: the creator, the
+    room's link and code, and the server's line that the seat left."""
     url = server[1]
-    rec = [os.path.join(out, n) for n in ("rejoin-created.txt", "rejoin-again.txt")]
-    times = os.path.join(out, "rejoin-killed.times")
-    for r in rec + [times]:
+    times = os.path.join(out, f"{name}-killed.times")
+    for r in (record, times):
         if os.path.exists(r):
             os.remove(r)
     player = ["--player", "reference:1000"]
-    creator = Program([a.sim, "--create", url, *player, "--record", rec[0]], assets,
-                      os.path.join(out, "rejoin-creator.err"))
+    creator = Program([a.sim, "--create", url, *player, *create, "--record", record], assets,
+                      os.path.join(out, f"{name}-creator.err"))
     link = creator.line(FIRST_LINE_WAIT)
     m = re.fullmatch(re.escape(url) + r"\?join=([0-9a-f]{16})", link or "")
     if not m:
         raise Failure(f"the creator's first line is {link!r}{creator.errors()}")
-    code = m.group(1)
     killed = Program([a.sim, "--join", link, *player, "--times", times], assets,
-                     os.path.join(out, "rejoin-killed.err"))
-    # Mid-match: a command of turn 100 or later has run on the seat to be killed.
+                     os.path.join(out, f"{name}-killed.err"))
     wait_for_line(times, r"ran \d+ (1\d\d|[2-9]\d\d|\d{4,}) ", killed, FIRST_LINE_WAIT)
-    said = kill_seat(killed, server, code)
+    return creator, link, m.group(1), kill_seat(killed, server, m.group(1))
+
+
+def rejoin(a, server, assets, out):
+    """A seat killed mid-match takes its seat again by the same link: the room's recording."""
+    rec = [os.path.join(out, n) for n in ("rejoin-created.txt", "rejoin-again.txt")]
+    if os.path.exists(rec[1]):
+        os.remove(rec[1])
+    creator, link, code, said = seat_killed_mid_match(a, server, assets, out, "rejoin", [], rec[0])
+    player = ["--player", "reference:1000"]
     again = Program([a.sim, "--join", link, *player, "--record", rec[1]], assets,
                     os.path.join(out, "rejoin-again.err"))
     match_wait = FIRST_LINE_WAIT + a.ticks // 10
@@ -270,24 +278,9 @@ def taken_by_the_computer(a, server, assets, out):
     """A room made with --wait 2 --after computer: a seat killed mid-match is not back in time,
     and the computer takes its side by a command in the next turn; the other plays on to the end,
     its recording the server's byte for byte, and it replays."""
-    url = server[1]
     rec = os.path.join(out, "computer-created.txt")
-    times = os.path.join(out, "computer-killed.times")
-    for r in (rec, times):
-        if os.path.exists(r):
-            os.remove(r)
-    player = ["--player", "reference:1000"]
-    creator = Program([a.sim, "--create", url, *player, "--wait", "2", "--after", "computer",
-                       "--record", rec], assets, os.path.join(out, "computer-creator.err"))
-    link = creator.line(FIRST_LINE_WAIT)
-    m = re.fullmatch(re.escape(url) + r"\?join=([0-9a-f]{16})", link or "")
-    if not m:
-        raise Failure(f"the creator's first line is {link!r}{creator.errors()}")
-    code = m.group(1)
-    killed = Program([a.sim, "--join", link, *player, "--times", times], assets,
-                     os.path.join(out, "computer-killed.err"))
-    wait_for_line(times, r"ran \d+ (1\d\d|[2-9]\d\d|\d{4,}) ", killed, FIRST_LINE_WAIT)
-    left = kill_seat(killed, server, code)
+    creator, _, code, left = seat_killed_mid_match(a, server, assets, out, "computer",
+                                                   ["--wait", "2", "--after", "computer"], rec)
     left_at = int(re.search(r"at turn (\d+)", left).group(1))
     end = ended_alike((("the creator", creator),), FIRST_LINE_WAIT + a.ticks // 10)
     said = ""
@@ -384,7 +377,7 @@ def refusals(a, server, assets, out):
         expect_refused(f"--join {link}", run([a.sim, "--join", link, "--player", "reference"],
                                              assets), 2, says)
     expect_refused(f"--watch {url}", run([a.sim, "--watch", url], assets), 2,
-                   "--watch takes a room's link")
+                   f"--watch takes a room's link, {url}?watch=CODE,")
     expect_refused("--watch with --player",
                    run([a.sim, "--watch", f"{url}?join=0123456789abcdef", "--player", "reference"],
                        assets), 2, "--watch plays no seat")

@@ -256,7 +256,8 @@ bool parseRoomArgs(const GivenOptions& given, Options& o, std::string& error) {
                        ", without ?join=",
                false;
     if (!o.join.empty() && link->code.empty())
-        return error = std::string(mode) + " takes a room's link, " + link->room("CODE") +
+        return error = std::string(mode) + " takes a room's link, " +
+                       (o.watch ? link->watching("CODE") : link->room("CODE")) +
                        ", as its creator was given it",
                false;
     if (link->watch && !o.watch)
