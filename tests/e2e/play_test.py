@@ -1119,8 +1119,9 @@ def check_start_card(s):
     s.xdo("mousemove", 5, 5)  # off the buttons: one under the pointer is lit
     card = s.wait_for("the start card", lambda sh: sh.px(5, 5) == CARD_BLUE and len(card_rows(sh)) == 3, 5.0)
     card.save_png(os.path.join(s.out, "card-en.png"))
-    # The levels, a friend's room (Play a friend, Join), then watch, help, language and quit.
-    check([len(r) for r in card_rows(card)] == [4, 2, 4], f"the card's rows: {card_rows(card)}")
+    # The levels, a friend's room (Play a friend, who the friends are, Join), then watch, help,
+    # language and quit.
+    check([len(r) for r in card_rows(card)] == [4, 3, 4], f"the card's rows: {card_rows(card)}")
     s.key("2")
     s.wait_for("the easy match", lambda sh: sh.px(640, 300) == BLUE and sh.px(640, 700) == GREEN, 5.0)
     names = os.listdir(kept) if os.path.isdir(kept) else []
