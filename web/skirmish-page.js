@@ -702,9 +702,13 @@ function showRoomBox(now) {
   const link = room ? mod.UTF8ToString(mod._sk_room_link()) : "";
   // A socket that never opened: this page's server has no rooms.
   const lines = !room ? [] : room.noRooms ? [t("pageFriendNeedsServer")]
-    : mod.UTF8ToString(mod._sk_room_lines()).split("\n").filter((l) => l && l !== link);
-  const text = lines.join("\n");
+    : mod.UTF8ToString(mod._sk_room_lines()).split("\n").filter((l) => l);
+  // The line that says to send the link stands right above the link's box; the watch link's
+  // lines come after it.
+  const at = link ? lines.indexOf(link) : -1;
+  const text = (at < 0 ? lines : lines.slice(0, at)).join("\n"), more = at < 0 ? "" : lines.slice(at + 1).join("\n");
   if ($("room-lines").textContent !== text) $("room-lines").textContent = text;
+  if ($("room-more").textContent !== more) $("room-more").textContent = more;
   $("room-share").style.display = link && now === "waiting" ? "" : "none";
   if ($("room-link").value !== link) $("room-link").value = link;
   $("room-rejoin").style.display = now === "failed" && room && room.code ? "" : "none";
@@ -1133,7 +1137,7 @@ window.skirmish = {
     const mod = state.mod, str = (f) => mod.UTF8ToString(f());
     return { state: ROOM_STATES[mod._sk_room_state()], code: str(mod._sk_room_code), link: str(mod._sk_room_link),
              watchLink: str(mod._sk_room_watch_link),
-             player: mod._sk_room_player(), lines: $("room-lines").textContent, error: str(mod._sk_room_error),
+             player: mod._sk_room_player(), lines: [$("room-lines").textContent, $("room-more").textContent].filter((l) => l).join("\n"), error: str(mod._sk_room_error),
              desync: str(mod._sk_room_desync) };
   },
   // For the tests: the reference player plays the room's match from here on, looking every `ms`.
@@ -1287,9 +1291,10 @@ async function start() {
     // visit if not now.
     writeRunning().catch(() => { /* the last write before it stays */ });
   });
-  // A running match asks before the page is left (its recording is kept either way).
+  // A running match asks before the page is left (its recording is kept either way); a room's
+  // match over or left asks no more.
   window.addEventListener("beforeunload", (e) => {
-    if (state.mode === "play" && !state.mod._sk_closed()) {
+    if (state.mode === "play" && !state.mod._sk_closed() && !(state.room && state.room.done)) {
       e.preventDefault();
       e.returnValue = "";
     }

@@ -373,6 +373,13 @@ async function main() {
         const watching = `${server.url}?watch=${r.code}`;
         expect(r.watchLink === watching && (await room(page)).lines.includes(`Anyone may watch it by this link:\n${watching}`),
                `the watch link: ${JSON.stringify(await room(page))}`);
+        // The line that says to send the link is right above the link's box, the watch link after it.
+        const order = await page.evaluate(() => ["room-lines", "room-share", "room-more"].map((id) => {
+          const e = document.getElementById(id);
+          return [e.getBoundingClientRect().top, id === "room-lines" ? e.textContent.split("\n").pop() : e.textContent];
+        }));
+        expect(order[0][1] === "Send your friend this link:" && order[2][1] === `Anyone may watch it by this link:\n${watching}` &&
+               order[0][0] < order[1][0] && order[1][0] < order[2][0], `the room box's order: ${JSON.stringify(order)}`);
         // The address names the room: a reload comes back into it.
         expect((await page.evaluate(() => location.search)).includes(`join=${r.code}`), "the address does not name the room");
         await page.click("#room-copy");
