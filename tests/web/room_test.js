@@ -150,13 +150,14 @@ async function roomIs(page, want, test = () => true, ms = LINE_WAIT) {
 }
 
 // A new tab in English whose dialogs (the page asks before a running match is left) are
-// accepted, its page errors kept.
+// accepted and their kinds kept ("beforeunload", ...), its page errors kept.
 async function opened(where) {
   const p = await where.newPage();
   await p.setViewport({ width: 1280, height: 720 });
   p.errors = [];
   p.on("pageerror", (e) => p.errors.push(e.message));
-  p.on("dialog", (d) => d.accept().catch(() => { /* gone with its page */ }));
+  p.dialogs = [];
+  p.on("dialog", (d) => { p.dialogs.push(d.type()); d.accept().catch(() => { /* gone with its page */ }); });
   return p;
 }
 
@@ -225,7 +226,12 @@ async function playReloaded(page, link, code) {
   await page.waitForFunction((t) => /\btick=(\d+)/.exec(window.skirmish.status())[1] >= t &&
     /^\d+ [a-z]+ 1 /m.test(window.skirmish.recording()), { timeout: MATCH_WAIT, polling: 100 }, TICKS / 3);
   const before = await tickOf(page);
+  // A key pressed (F2 there and back) makes the page one the person has used: the running
+  // room's match asks before the page is left.
+  await page.focus("#game");
+  for (const k of ["F2", "F2"]) await page.keyboard.press(k);
   await page.reload();
+  expect(page.dialogs.includes("beforeunload"), `no question before leaving a running room's match: ${page.dialogs}`);
   const back = await roomIs(page, "playing", (x) => x.code === code && x.player === 1);
   expect(back.link === link, `back in ${back.link}, not ${link}`);
   // Caught up: the match so far was run again here, past where the page was reloaded.
@@ -393,6 +399,11 @@ async function main() {
         await roomIs(page, "over", () => true, MATCH_WAIT);
         await sameBytes(page, r.code, file, server, joiner);
         expect(page.errors.length === 0, `page errors: ${page.errors}`);
+        // Its match over and kept, the page is left without a question.
+        await page.waitForFunction(() => !location.search.includes("join="), { timeout: LINE_WAIT });
+        await page.reload();
+        await page.waitForFunction(() => document.getElementById("card").style.display === "flex", { timeout: LINE_WAIT });
+        expect(!page.dialogs.includes("beforeunload"), `asked before leaving a room whose match is over: ${page.dialogs}`);
       } finally {
         await ctx.close();
       }
