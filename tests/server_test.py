@@ -453,6 +453,23 @@ def check_room(port, server, matches):
         recording = f.read()
     check(recording.startswith(header + "\n") and f"\n{ran * 10} {walk}\n" in recording,
           f"the room's recording: its header and alice's walk: {recording[:200]!r}")
+    # A room gone is refused by why: its match over, or closed before its start.
+    carol = WebSocket(port)
+    carol.send("create 1,1 normal carol")
+    m = re.fullmatch(r"room ([0-9a-f]{16}) 0", carol.text() or "")
+    check(m, "a second room made")
+    carol.close()
+    closed = m.group(1) if m else "0" * 16
+    check(server.wait_line(rf"room {closed} closed: nobody waits in it") is not None,
+          "the room nobody waits in closes")
+    for first, reason in ((f"join {code} eve", "the room's match is over"),
+                          (f"watch {code}", "the room's match is over"),
+                          (f"join {closed} eve", "the room closed before its match began"),
+                          (f"watch {closed}", "the room closed before its match began")):
+        ws = WebSocket(port)
+        ws.send(first)
+        ok, said = refused_and_closed(ws, re.escape(reason))
+        check(ok, f"{first}: refused as {reason!r}: {said!r}")
 
 
 # ---- bad input beside a room that plays

@@ -591,6 +591,8 @@ function connect(room) {
   };
   ws.onmessage = (e) => {
     if (state.room !== room || typeof e.data !== "string") return;
+    // A refusal (no such room, its match over, no seat) is not undone by trying again.
+    if (e.data.startsWith("refused ")) room.refused = true;
     toModule(e.data);
     sendOutgoing();
     roomChanged();
@@ -711,7 +713,7 @@ function showRoomBox(now) {
   if ($("room-more").textContent !== more) $("room-more").textContent = more;
   $("room-share").style.display = link && now === "waiting" ? "" : "none";
   if ($("room-link").value !== link) $("room-link").value = link;
-  $("room-rejoin").style.display = now === "failed" && room && room.code ? "" : "none";
+  $("room-rejoin").style.display = now === "failed" && room && room.code && !room.refused ? "" : "none";
 }
 
 // The join box: a friend's link pasted.

@@ -199,8 +199,19 @@ std::string RoomsServer::newCode() {
     for (;;) {
         const uint64_t bits = (static_cast<uint64_t>(source()) << 32) | source();
         std::string code = hex16(bits);
-        if (!rooms_.count(code)) return code;
+        if (!rooms_.count(code) && !gone_.count(code)) return code;
     }
+}
+
+std::string RoomsServer::whyNoRoom(const std::string& code) const {
+    const auto at = gone_.find(code);
+    std::error_code ec;
+    // A match kept in the folder is over, this server's run or an earlier one's.
+    if ((at != gone_.end() && at->second) ||
+        std::filesystem::exists(std::filesystem::path(matches_) / (code + ".txt"), ec))
+        return "the room's match is over";
+    if (at != gone_.end()) return "the room closed before its match began";
+    return "no such room";
 }
 
 std::vector<Outgoing> RoomsServer::receive(Connection c, const std::string& bytes) {
@@ -232,11 +243,11 @@ std::vector<Outgoing> RoomsServer::first(Connection c, const std::string& bytes)
              std::string(difficultyName(settings.difficulty)));
     } else if (word == "join") {
         if (!Room::parseJoin(bytes, code, name, why)) return refusal(c, why);
-        if (!rooms_.count(code)) return refusal(c, "no such room");
+        if (!rooms_.count(code)) return refusal(c, whyNoRoom(code));
     } else if (word == "watch") {
         if (!Room::parseWatch(bytes, code, why)) return refusal(c, why);
         const auto at = rooms_.find(code);
-        if (at == rooms_.end()) return refusal(c, "no such room");
+        if (at == rooms_.end()) return refusal(c, whyNoRoom(code));
         std::vector<Outgoing> out = at->second.room->watch(c);
         if (!closes(out, c)) {
             roomOf_[c] = code;
@@ -410,6 +421,9 @@ void RoomsServer::drop(const std::string& code, const std::string& why) {
         if (at != roomOf_.end()) at->second.clear();
     }
     if (!why.empty()) say_("room " + code + " " + why);
+    if (gone_.size() >= kGoneKept) gone_.erase(goneOrder_.front()), goneOrder_.pop_front();
+    gone_[code] = k.room->started();
+    goneOrder_.push_back(code);
     rooms_.erase(code);
 }
 

@@ -141,6 +141,9 @@ class RoomsServer {
     void drop(const std::string& code, const std::string& why);
     std::string newCode();
     bool folderReady();
+    // Why a join or watch of a code no room has is refused: its room's match is over (its
+    // recording kept), or it closed before its match began, or there never was such a room.
+    std::string whyNoRoom(const std::string& code) const;
 
     std::string matches_;
     LoadedSizes sizes_;
@@ -150,6 +153,11 @@ class RoomsServer {
     // Every seated connection's room; a connection whose room has ended stays with an empty
     // code, so that what it still sends is dropped in silence.
     std::map<Connection, std::string> roomOf_;
+    // The codes of the rooms that are gone (the last kGoneKept of them), and whether their match
+    // had begun.
+    static constexpr std::size_t kGoneKept = 100000;
+    std::map<std::string, bool> gone_;
+    std::deque<std::string> goneOrder_;
     std::vector<std::string> sent_;  // the rooms whose turn is sent, their referees' still to run
     Workers referees_;
     RefereeViews views_;  // last: it ends first, once every view asked for is written

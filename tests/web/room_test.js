@@ -404,6 +404,11 @@ async function main() {
         await page.reload();
         await page.waitForFunction(() => document.getElementById("card").style.display === "flex", { timeout: LINE_WAIT });
         expect(!page.dialogs.includes("beforeunload"), `asked before leaving a room whose match is over: ${page.dialogs}`);
+        // Its watch link now says the match is over, and offers no way back into the room.
+        await page.goto(`${watching}&lang=en`);
+        await page.waitForFunction(() => document.getElementById("room-lines").textContent.includes("refused: the room's match is over"), { timeout: LINE_WAIT })
+          .catch(async () => { throw new Error(`the ended room's watch: ${JSON.stringify(await room(page))}`); });
+        expect(await page.$eval("#room-rejoin", (b) => getComputedStyle(b).display) === "none", "the refused watch offers to go back into the room");
       } finally {
         await ctx.close();
       }
@@ -451,6 +456,8 @@ async function main() {
           { timeout: LINE_WAIT }, says).catch(async () => {
           throw new Error(`not said: ${JSON.stringify(await page.evaluate(() => [document.getElementById("join-said").textContent, document.getElementById("room-lines").textContent]))}`);
         });
+        // A refusal is not undone by trying again: no button to go back into the room.
+        expect(await page.$eval("#room-rejoin", (b) => getComputedStyle(b).display) === "none", "a refused room offers to go back into it");
         // Back to the card, which plays on as ever.
         await page.keyboard.press("Escape");
         await page.waitForFunction(() => document.getElementById("card-main").style.display === "" && window.skirmish.room().state === "none", { timeout: LINE_WAIT });
