@@ -1282,7 +1282,15 @@ async function start() {
     for (const k of ["ArrowLeft", "ArrowUp", "ArrowRight", "ArrowDown"])
       state.mod.ccall("sk_keyup", null, ["string", "string"], [k, k]);
   });
-  $("again").onclick = () => newMatch();
+  // After a room's match (played or watched), the next begins at the start card, where a friend
+  // is played again or a level chosen.
+  $("again").onclick = () => {
+    if (!state.room) return newMatch();
+    closeRoom();
+    addressRoom("");
+    $("overlay").style.display = "none";
+    showCard();
+  };
   roomButtons();
   // Leaving the page ends the match there: its recording is kept like any other.
   window.addEventListener("pagehide", () => {

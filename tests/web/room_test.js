@@ -284,6 +284,11 @@ async function main() {
       await page.mouse.click(yx, yy);
       await page.waitForFunction(() => document.getElementById("overlay").style.display === "flex", { timeout: LINE_WAIT });
       await sameBytes(page, code, file, server, runner);
+      // The end box's New match leads back to the start card (a friend again, or a level).
+      await page.click("#again");
+      const after = await page.evaluate(() => [window.skirmish.mode(), document.getElementById("overlay").style.display,
+                                              document.getElementById("card-main").style.display, window.skirmish.room().state]);
+      expect(after.join() === "card,none,,none", `after New match: ${after}`);
       expect(page.errors.length === 0, `page errors: ${page.errors}`);
       await page.close();
     });
