@@ -271,6 +271,11 @@ TEST(RoomSession, ALateTurnIsSaidAndTheRoomsKeysAreItsOwn) {
     EXPECT_TRUE(has(links, "ann (you): round trip ")) << ::testing::PrintToString(links);
     EXPECT_TRUE(has(links, "bob: round trip "));
     EXPECT_TRUE(has(links, "input delay 200 ms"));
+    // L switches them with the rest of the screen.
+    s.input(Input{Input::key, MouseButton::left, 0, 0, kKeyL});
+    EXPECT_TRUE(has(s.frame(false).room, "ann (te): oda-vissza "))
+        << ::testing::PrintToString(s.frame(false).room);
+    s.input(Input{Input::key, MouseButton::left, 0, 0, kKeyL});
     s.key(PlayerKey::links);
     EXPECT_FALSE(has(s.frame(false).room, "input delay"));
     // The help holds no game others play on, and says F2.
@@ -298,6 +303,7 @@ TEST(RoomSession, ALateTurnIsSaidAndTheRoomsKeysAreItsOwn) {
     wire.runFor(1500);
     EXPECT_LE(b.world().tick, pausedAt + kRoomTurnTicks);  // at most the turn under way
     EXPECT_TRUE(has(b.frame(false).room, "s left)"));
+    EXPECT_FALSE(has(b.frame(false).room, "Waiting for the server"));  // no turns while paused
     b.key(PlayerKey::pause);
     wire.runFor(500);
     EXPECT_FALSE(wire.room->paused());
@@ -357,9 +363,11 @@ TEST(RoomSession, ADroppedPlayerIsWaitedForAndTakesItsSeatAgainByCatchingUpInSli
     RoomSession& a = *ann.session;
     ASSERT_TRUE(a.started());
     // Bob's window is gone: Ann's says so at once, and who the room waits for and how long.
+    // One line while he is waited for: who, and how long.
     wire.drop(bob);
     wire.runFor(1);
-    EXPECT_TRUE(has(a.frame(false).room, "bob left the match"));
+    EXPECT_TRUE(has(a.frame(false).room, "Waiting for bob"));
+    EXPECT_FALSE(has(a.frame(false).room, "bob left the match"));
     wire.runFor(2500);
     EXPECT_TRUE(has(a.frame(false).room, "Waiting for bob (28 s left)"))
         << ::testing::PrintToString(a.frame(false).room);
@@ -413,6 +421,76 @@ TEST(RoomSession, ASeatNotBackInTimeIsSaidToBePlayedByTheComputer) {
         wire.step();
     EXPECT_TRUE(has(again.session->frame(false).room, "The computer plays for bob (you)"))
         << ::testing::PrintToString(again.session->frame(false).room);
+}
+
+// A seat not back after its wait gives its side up (the room's default): the other player's
+// screen says why they won, and a watcher's end names the side that won, in the screen's
+// language, over a summary of both sides. A watcher has no first-match hints.
+TEST(RoomSession, ASideGivenUpIsSaidAndAWatchersEndNamesTheSideThatWon) {
+    RoomSessionOptions made = creating();
+    made.settings.dropWait = 2;
+    RoomSettings settings = small(60000);
+    settings.watchDelay = 1;
+    Wire wire(settings);
+    Peer& ann = wire.connect(made, std::nullopt);
+    Peer& bob = wire.connect(joining(), std::nullopt);
+    Peer& eve = wire.connect(watching(), std::nullopt);
+    wire.runFor(3000);
+    RoomSession& a = *ann.session;
+    RoomSession& w = *eve.session;
+    ASSERT_TRUE(a.started() && w.started());
+    EXPECT_FALSE(a.frame(false).hint.empty());
+    EXPECT_TRUE(w.frame(false).hint.empty());
+    EXPECT_TRUE(w.frame(false).endCaption.empty());  // nothing decided yet
+    wire.drop(bob);
+    wire.runFor(2500);
+    const std::vector<std::string> lines = a.frame(false).room;
+    EXPECT_TRUE(has(lines, "bob did not come back: their side gave up"))
+        << ::testing::PrintToString(lines);
+    EXPECT_FALSE(has(lines, "Waiting for bob"));
+    EXPECT_FALSE(has(lines, "left the match"));
+    ASSERT_TRUE(a.world().endButton);
+    EXPECT_EQ(a.world().endButton->outcome, Outcome::won);
+    EXPECT_TRUE(a.frame(false).endCaption.empty());  // a player's own outcome
+    EXPECT_FALSE(a.frame(false).wholeField);
+    wire.runFor(1500);  // the watch delay behind
+    ASSERT_TRUE(w.world().endButton);
+    EXPECT_EQ(w.frame(false).endCaption, "Side 0 won");
+    EXPECT_TRUE(w.frame(false).wholeField);
+    EXPECT_EQ(watchEndText(w.world()), Text::watchWonSide0);  // the page's end box
+    w.input(Input{Input::key, MouseButton::left, 0, 0, kKeyL});
+    EXPECT_EQ(w.frame(false).endCaption, "A 0. oldal győzött");
+    const uint64_t hash = stateHash(a.world());
+    EXPECT_EQ(stateHash(w.world()), hash);  // words on the screen only
+}
+
+// The server's fixed reasons in the person's language; any other as the server gave it.
+TEST(RoomSession, TheServersRefusalsAreSaidInThePersonsWords) {
+    const struct {
+        const char* why;
+        uint8_t language;
+        const char* said;
+    } rows[] = {
+        {"no such room", 0, "nincs ilyen szoba"},
+        {"no such room", 1, "no such room"},
+        {"the room's match is over", 0, "a szoba meccsének már vége"},
+        {"the room closed before its match began", 0,
+         "a szoba bezárt, mielőtt a meccse elkezdődött"},
+        {"room 0123456789abcdef is full", 0, "a szoba megtelt"},
+        {"room 0123456789abcdef is full", 1, "the room is full"},
+        {"the server has no room for more rooms", 0, "a szerveren nincs hely több szobának"},
+        {"a name is 1-32 of A-Za-z0-9:+._-", 0, "a name is 1-32 of A-Za-z0-9:+._-"},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(refusalWords(r.why, r.language), r.said) << r.why;
+    // Through the session: the line shown, and the error in English.
+    RoomSessionOptions hu = joining();
+    hu.language = 0;
+    RoomSession s(fixtureSizes(), hu);
+    EXPECT_FALSE(s.received("refused no such room"));
+    EXPECT_EQ(s.waitingLines(),
+              std::vector<std::string>{"A szerver elutasította: nincs ilyen szoba"});
+    EXPECT_EQ(s.error(), "the server refused: no such room");
 }
 
 // A watcher in the room before its start follows the players the watch delay behind, gives

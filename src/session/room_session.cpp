@@ -25,7 +25,8 @@ RoomSession::RoomSession(const LoadedSizes& sizes, RoomSessionOptions options)
     : options_(std::move(options)),
       player_(std::make_unique<RoomPlayer>(sizes)),
       pace_(std::make_unique<Pace>(*this)) {
-    if (options_.watch) options_.create = false;
+    // A watcher gives no orders: the first-match hints have nothing to teach them.
+    if (options_.watch) options_.create = false, options_.session.hints = false;
     player_->queueTurns(true);
 }
 
@@ -61,7 +62,8 @@ bool RoomSession::received(const std::string& bytes) {
         const std::string refused = "the server refused: ";
         if (error_.starts_with(refused))
             shownError_ =
-                filled(Text::roomRefused, language(), {{"why", error_.substr(refused.size())}});
+                filled(Text::roomRefused, language(),
+                       {{"why", refusalWords(error_.substr(refused.size()), language())}});
         return false;
     }
     if (player_->started() && !session_) {
@@ -102,7 +104,33 @@ std::string RoomSession::watchLink() const {
 }
 
 uint8_t RoomSession::language() const {
-    return options_.language;
+    // Once the match runs, the language its screen is in (L switches it).
+    return session_ ? world().language : options_.language;
+}
+
+std::string refusalWords(const std::string& why, uint8_t language) {
+    static constexpr std::pair<std::string_view, Text> kKnown[] = {
+        {"no such room", Text::roomNoSuchRoom},
+        {"the room's match is over", Text::roomMatchIsOver},
+        {"the room closed before its match began", Text::roomClosedBeforeStart},
+        {"the server has no room for more rooms", Text::roomNoMoreRooms},
+    };
+    for (const auto& [said, words] : kKnown)
+        if (why == said) return std::string(text(words, language));
+    // "room CODE is full"
+    if (why.starts_with("room ") && why.ends_with(" is full"))
+        return std::string(text(Text::roomIsFull, language));
+    return why;
+}
+
+Text watchEndText(const World& w) {
+    const std::optional<uint8_t> side = winner(w);
+    return !side ? Text::pageMatchOver : *side == 0 ? Text::watchWonSide0 : Text::watchWonSide1;
+}
+
+std::string RoomSession::endCaption() const {
+    if (!options_.watch || !session_ || !winner(world())) return {};
+    return std::string(text(watchEndText(world()), language()));
 }
 
 std::vector<std::string> RoomSession::waitingLines() const {
@@ -243,15 +271,24 @@ std::vector<std::string> RoomSession::roomLines() const {
             Text::roomLatePlayer, l,
             {{"name", playerName(wait->player)}, {"seconds", std::to_string(wait_.left(now_))}}));
     // (A watcher's first turn comes the watch delay after the start.)
-    else if (!failed() && !player_->over() && now_ - heardAt_ > kLateTurnMs &&
+    // (No turns come while the room is paused.)
+    else if (!failed() && !player_->over() && !player_->paused() && now_ - heardAt_ > kLateTurnMs &&
              (!options_.watch || player_->turnsHeard() > 0))
         out.emplace_back(text(Text::roomLateServer, l));
     if (const auto& pause = pause_.said)
         out.push_back(filled(
             Text::roomPausedBy, l,
             {{"name", playerName(pause->player)}, {"seconds", std::to_string(pause_.left(now_))}}));
-    for (uint8_t p : player_->left())
-        out.push_back(filled(Text::roomLeft, l, {{"name", playerName(p)}}));
+    // One who left: while the room waits for them that is said above; after the wait, their
+    // side gave up, or the computer plays for them (below).
+    const World* w = player_->started() ? &player_->match().world() : nullptr;
+    for (uint8_t p : player_->left()) {
+        if (wait_.said && wait_.said->player == p) continue;
+        const bool gaveUp = w && p < w->rules.players && p < kMaxPlayers &&
+                            (w->conceded >> w->rules.playerSides[p] & 1u) != 0;
+        out.push_back(
+            filled(gaveUp ? Text::roomConceded : Text::roomLeft, l, {{"name", playerName(p)}}));
+    }
     // The players who handed their side to the computer (a seat not back after the wait).
     if (player_->started())
         for (uint8_t p = 0; p < kMaxPlayers; ++p)
@@ -287,6 +324,11 @@ FrameOptions RoomSession::frame(bool allBars) const {
     FrameOptions f = session_->frame(allBars);
     f.paused = player_->paused().has_value();
     f.room = roomLines();
+    if (options_.watch) {
+        // A watcher is on neither side: the end names the side that won, the summary both.
+        f.endCaption = endCaption();
+        f.wholeField = true;
+    }
     return f;
 }
 

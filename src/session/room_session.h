@@ -43,6 +43,7 @@
 
 #include "match/room.h"
 #include "session/session.h"
+#include "world/texts.h"
 
 namespace skirmish {
 
@@ -72,6 +73,13 @@ struct RoomSessionOptions {
     uint8_t language = kEnglish;
     SessionOptions session{};
 };
+
+// The server's refusal `why` in `language`: its fixed reasons a person meets (no such room, the
+// room is full, ...) in that language's words, any other as the server said it.
+std::string refusalWords(const std::string& why, uint8_t language);
+
+// What a watcher's end says: which side won, else that the match is over.
+Text watchEndText(const World& w);
 
 class RoomSession {
   public:
@@ -135,6 +143,9 @@ class RoomSession {
     // match at its tick limit. Empty before the start.
     std::string recording() const;
     const RoomPlayer& player() const { return *player_; }
+    // A watcher's words for the match's end: which side won, in the screen's language (empty
+    // for a player, and before the match is decided).
+    std::string endCaption() const;
 
   private:
     class Pace;

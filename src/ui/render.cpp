@@ -179,7 +179,7 @@ void drawSummary(const World& w, Canvas& c, const Box& under, bool wholeField) {
                k == 0 ? kYellow : kWhite);
 }
 
-void drawButtons(const World& w, Canvas& c, Point p, bool wholeField) {
+void drawButtons(const World& w, Canvas& c, Point p, bool wholeField, std::string_view endCaption) {
     const Widget hover = widgetAt(w, p);
     auto look = [&](Widget which, const Box& box, std::string_view caption) {
         drawPushButton(c, box, caption, hover == which, hover == which && w.view.pressed == which);
@@ -187,7 +187,10 @@ void drawButtons(const World& w, Canvas& c, Point p, bool wholeField) {
     look(Widget::exitButton, boxOf(w.exitButton), text(Text::exitButton, w.language));
     if (w.endButton) {
         look(Widget::endButton, boxOf(*w.endButton),
-             text(w.endButton->outcome == Outcome::lost ? Text::lost : Text::victory, w.language));
+             !endCaption.empty()
+                 ? endCaption
+                 : text(w.endButton->outcome == Outcome::lost ? Text::lost : Text::victory,
+                        w.language));
         drawSummary(w, c, boxOf(*w.endButton), wholeField);
     }
     if (!w.view.exitPrompt) return;
@@ -496,7 +499,7 @@ void FormPaint(const World& w, Canvas& c, Point pointer, const FrameOptions& opt
     if (!options.hint.empty()) drawHint(w, c, options.hint, 54, pointer, options.allBars);
     if (!options.room.empty()) drawRoomLines(w, c, options.room, 54);
     drawRefusal(w, c);
-    drawButtons(w, c, pointer, options.wholeField);
+    drawButtons(w, c, pointer, options.wholeField, options.endCaption);
     // Over everything, the exit button too: while it is open Esc closes it.
     drawHelpBox(c, {w.screenW, w.screenH}, w.screenH - kPanelHeight, w.language, options.help,
                 options.helpPage, options.touch);

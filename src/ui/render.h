@@ -45,6 +45,9 @@ struct FrameOptions {
     std::vector<Wreck> wrecks;
     // A recording watched over the whole field, from no side: the summary names the sides.
     bool wholeField = false;
+    // The end button's words in place of the outcome for the view's side (a watcher's, which
+    // names the side that won); empty: the outcome's.
+    std::string endCaption;
     // What a match through a room says (a turn waited for, who left or came back, the catch-up,
     // the link figures): white lines in a box at the top right, below the status line.
     std::vector<std::string> room;

@@ -184,8 +184,11 @@ std::string fileText(const char* path) {
 // The page is told that the match has ended, with its recording, how it ended and what becomes
 // of the first-match hints.
 void tellEnded(const Session& s, const std::string& recording) {
-    const Outcome o = s.outcome();
-    const Text said = o == Outcome::won    ? Text::victory
+    // A room's watcher is on neither side: the end names the side that won, and no win is theirs.
+    const bool watched = page.room && page.room->watching() && page.room->session() == &s;
+    const Outcome o = watched ? Outcome::undecided : s.outcome();
+    const Text said = watched              ? watchEndText(s.world())
+                      : o == Outcome::won  ? Text::victory
                       : o == Outcome::lost ? Text::lost
                                            : Text::pageMatchOver;
     const int hints = o == Outcome::won ? 1 : s.hintsBroughtBack() ? 2 : 0;

@@ -586,6 +586,18 @@ constexpr Row kTexts[] = {
     {Text::cardFriendsTwo, "cardFriendsTwo", "Két barát: ketten egy ellen",
      "Two friends: two of us against one"},
     {Text::roomAnd, "roomAnd", "{names} és {last}", "{names} and {last}"},
+    {Text::watchWonSide0, "watchWonSide0", "A 0. oldal győzött", "Side 0 won"},
+    {Text::watchWonSide1, "watchWonSide1", "Az 1. oldal győzött", "Side 1 won"},
+    {Text::roomConceded, "roomConceded", "{name} nem tért vissza: az oldala feladta a meccset",
+     "{name} did not come back: their side gave up"},
+    {Text::roomNoSuchRoom, "roomNoSuchRoom", "nincs ilyen szoba", "no such room"},
+    {Text::roomMatchIsOver, "roomMatchIsOver", "a szoba meccsének már vége",
+     "the room's match is over"},
+    {Text::roomClosedBeforeStart, "roomClosedBeforeStart",
+     "a szoba bezárt, mielőtt a meccse elkezdődött", "the room closed before its match began"},
+    {Text::roomIsFull, "roomIsFull", "a szoba megtelt", "the room is full"},
+    {Text::roomNoMoreRooms, "roomNoMoreRooms", "a szerveren nincs hely több szobának",
+     "the server has no room for more rooms"},
 };
 static_assert(std::size(kTexts) == static_cast<std::size_t>(Text::count));
 

@@ -83,6 +83,10 @@ enum class Text : uint16_t {
     pageFriendNeedsServer, pageCopyLink, pageRejoin,
     // who the friends of a room made from the start card are, and the last of those in a room
     cardFriendsAgainst, cardFriendsWith, cardFriendsTwo, roomAnd,
+    // a room's match as its watcher sees it end, and a side given up after its player's wait
+    watchWonSide0, watchWonSide1, roomConceded,
+    // the server's refusals a person meets, in their words
+    roomNoSuchRoom, roomMatchIsOver, roomClosedBeforeStart, roomIsFull, roomNoMoreRooms,
     count
 };
 // clang-format on
