@@ -257,26 +257,26 @@ TEST(Commands, EachDoesItsWorkOrIsRefusedWithItsReason) {
         {"train 0 $K puffancs", nullptr, Text::refusedCannotTrain},
         {"untrain 0 $L puffancs", nullptr, Text::refusedCannotTrain},
         {"rally 0 700 710 $H $L", nullptr, Text::refusedCannotTrain},
-        // From version 5 a player may hand their side to the computer; every command of theirs
+        // From version 6 a player may hand their side to the computer; every command of theirs
         // after it is refused, a second handover and a concede too, and the other's still run.
         {"handover 0",
          [](const Scene& s) { EXPECT_EQ(s.w.handedOver, 1); },
          {},
-         [](Scene& s) { s.w.rules.version = 5; }},
+         [](Scene& s) { s.w.rules.version = 6; }},
         {"handover 1",
          [](const Scene& s) { EXPECT_EQ(s.w.handedOver, 3); },
          {},
-         [](Scene& s) { s.w.rules.version = 5, s.w.handedOver = 1; }},
+         [](Scene& s) { s.w.rules.version = 6, s.w.handedOver = 1; }},
         {"walk 0 400 310 $A", nullptr, Text::refusedHandedOver,
-         [](Scene& s) { s.w.rules.version = 5, s.w.handedOver = 1; }},
+         [](Scene& s) { s.w.rules.version = 6, s.w.handedOver = 1; }},
         {"handover 0", nullptr, Text::refusedHandedOver,
-         [](Scene& s) { s.w.rules.version = 5, s.w.handedOver = 1; }},
+         [](Scene& s) { s.w.rules.version = 6, s.w.handedOver = 1; }},
         {"concede 0", nullptr, Text::refusedHandedOver,
-         [](Scene& s) { s.w.rules.version = 5, s.w.handedOver = 1; }},
+         [](Scene& s) { s.w.rules.version = 6, s.w.handedOver = 1; }},
         {"walk 1 2100 2100 $E",
          [](const Scene& s) { walksTo(s.u("E"), 2100, 2100); },
          {},
-         [](Scene& s) { s.w.rules.version = 5, s.w.handedOver = 1; }},
+         [](Scene& s) { s.w.rules.version = 6, s.w.handedOver = 1; }},
     };
     for (const CommandCase& r : rows) {
         SCOPED_TRACE(r.line);

@@ -230,8 +230,8 @@ TEST(Fields, EveryFieldMovesTheHashAndTheJson) {
             ++fields;
             const bool isView = view.count(p.name) || p.name.ends_with(".selected") ||
                                 p.name.starts_with("endButtons.");
-            // The ids came with version 4, whether a side gave up or was handed over with
-            // version 5.
+            // The ids came with version 4, whether a side gave up (version 5) or was handed over
+            // (version 6).
             const bool isId = p.name.ends_with(".id") || p.name == "nextId" ||
                               p.name == "conceded" || p.name == "handedOver";
             const bool hashedByName = !unhashed.count(p.name) && (shared ? !isId : !isView);

@@ -287,7 +287,7 @@ TEST(Room, TheFirstMessagesAreReadAndTheSeatsTaken) {
     out = room.receive(3, "join " + kCode + " cy");
     ASSERT_TRUE(room.started());
     const std::string start =
-        "start\nseed 7\nscreen 1280x720\nlanguage 0\nrules 5\nplayer 0 bob\nplayer 1 cy";
+        "start\nseed 7\nscreen 1280x720\nlanguage 0\nrules 6\nplayer 0 bob\nplayer 1 cy";
     EXPECT_EQ(to(out, 2), (std::vector<std::string>{start}));
     EXPECT_EQ(to(out, 3), (std::vector<std::string>{"room " + kCode + " 1", start}));
     EXPECT_EQ(room.recording(), start.substr(6) + "\n");
@@ -1035,7 +1035,7 @@ TEST(Room, ATurnIsSentBeforeItsRefereeRunsAndSaysWhatClosingItSays) {
 TEST(RoomPlayer, QueuedTurnsRunInSlicesAsTheyWouldHaveRunAtOnce) {
     const std::vector<std::string> messages = {
         "room " + kCode + " 1",
-        "start\nseed 1\nscreen 1280x720\nlanguage 0\nrules 5\nplayer 0 a\nplayer 1 b",
+        "start\nseed 1\nscreen 1280x720\nlanguage 0\nrules 6\nplayer 0 a\nplayer 1 b",
         "turn 0\n0 walk 1 400 300 1",
         "turn 1",
         "turn 2\n20 walk 0 500 500 1\n20 train 1 2 kozkatona",
@@ -1095,7 +1095,7 @@ TEST(RoomPlayer, CommandsLateInOneTurnRaiseTheDelayOnce) {
         return c;
     };
     hear("room " + kCode + " 1");
-    hear("start\nseed 1\nscreen 1280x720\nlanguage 0\nrules 5\nplayer 0 a\nplayer 1 b");
+    hear("start\nseed 1\nscreen 1280x720\nlanguage 0\nrules 6\nplayer 0 a\nplayer 1 b");
     ASSERT_EQ(m.inputDelayTurns(), kFirstDelayTurns);
     EXPECT_EQ(m.give({walk(400), walk(401), walk(402)}),
               (std::vector<std::string>{"cmd 20 walk 1 400 300 9998", "cmd 20 walk 1 401 300 9998",
@@ -1116,7 +1116,7 @@ TEST(RoomPlayer, CommandsLateInOneTurnRaiseTheDelayOnce) {
 TEST(RoomPlayer, WhatTheServerMayNotSendStopsTheMachine) {
     const std::string seated = "room " + kCode + " 1";
     const std::string start =
-        "start\nseed 1\nscreen 1280x720\nlanguage 0\nrules 5\nplayer 0 a\n"
+        "start\nseed 1\nscreen 1280x720\nlanguage 0\nrules 6\nplayer 0 a\n"
         "player 1 b";
     struct Row {
         std::vector<std::string> messages;  // the last is the one refused
@@ -1130,11 +1130,11 @@ TEST(RoomPlayer, WhatTheServerMayNotSendStopsTheMachine) {
         {{seated, seated}, "not a seat"},
         {{seated, "waiting x"}, "not a list of players"},
         {{seated, "start\nseed 1\nscreen 1280x720\nlanguage 0\nrules 3"}, "names no player 1"},
-        {{seated, "start\nseed 1\nscreen 1280x720\nlanguage 0\nrules 5\nplayer 0 a"},
+        {{seated, "start\nseed 1\nscreen 1280x720\nlanguage 0\nrules 6\nplayer 0 a"},
          "names no player 1"},
         {{seated, start + "\n0 walk 0 1 1 1"}, "holds more than its header"},
         {{seated,
-          "start\nseed 1\nscreen 1280x720\nlanguage 0\nrules 5\nplayer 0 a\nplayer 1 b "
+          "start\nseed 1\nscreen 1280x720\nlanguage 0\nrules 6\nplayer 0 a\nplayer 1 b "
           "# b"},
          "is not written as it reads"},
         {{seated, start, "turn 1"}, "turn 1 when turn 0 is next"},

@@ -322,8 +322,8 @@ TEST(Script, MalformedLinesAreNamed) {
         {"rules 1\nrules 1\n", "line 2: \"rules\" is given twice"},
         {"rules 0\n", "line 1: \"0\" is not a rules version"},
         {"rules one\n", "line 1: \"one\" is not a rules version"},
-        {"rules 6\n",
-         "line 1: the match was played by rules 6, newer than this game's (it knows rules 1 to 5): "
+        {"rules 7\n",
+         "line 1: the match was played by rules 7, newer than this game's (it knows rules 1 to 6): "
          "a newer Skirmish replays it"},
         {"screen 800x600\nlanguage 1\nscreen 800x600", "line 3: \"screen\" is given twice"},
         {"0 key 76\n50 key 76\nend 40 0123456789abcdef",
@@ -831,7 +831,7 @@ TEST(Runner, MatchesOfPlayersThroughTheTurns) {
         EXPECT_TRUE(last.rfind("side ", 0) == 0 || last.rfind("undecided at tick ", 0) == 0)
             << last;
         const std::string recording = readFile(path);
-        EXPECT_NE(recording.find("rules 5\n"), std::string::npos);
+        EXPECT_NE(recording.find("rules 6\n"), std::string::npos);
         for (const char* line : r.header)
             EXPECT_NE(recording.find(std::string(line) + "\n"), std::string::npos) << line;
         const std::string replayed = run("--replay '" + path + "'", status);

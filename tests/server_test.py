@@ -375,7 +375,7 @@ def check_room(port, server, matches):
     bob.send(f"join {code} bob")
     check(bob.text() == f"room {code} 1", "join: the joiner is player 1")
     starts = [alice.text() or "", bob.text() or ""]
-    check(starts[0] == starts[1] and starts[0].startswith("start\n") and "rules 5" in starts[0],
+    check(starts[0] == starts[1] and starts[0].startswith("start\n") and "rules 6" in starts[0],
           f"both are told the start with the same header: {starts[0][:80]!r}")
     check(server.wait_line(rf"room {code} started") is not None, "the server tells the start")
 

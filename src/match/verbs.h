@@ -46,6 +46,7 @@ enum class Verb : uint8_t {
     rally,
     // from rules version 5
     concede,
+    // from rules version 6
     handover
 };
 inline constexpr Verb kFirstCommandVerb = Verb::walk;

@@ -228,7 +228,7 @@ constexpr CommandRow kRows[] = {
     {CommandKind::untrain, 4, false, 5, checkTrain, applyUntrain},
     {CommandKind::rally, 4, false, 5, checkRally, applyRally},
     {CommandKind::concede, 5, false, 1, checkConcede, applyConcede},
-    {CommandKind::handover, 5, false, 1, checkHandover, applyHandover},
+    {CommandKind::handover, 6, false, 1, checkHandover, applyHandover},
 };
 consteval bool rowsInOrder() {
     for (std::size_t k = 0; k < std::size(kRows); ++k)

@@ -75,7 +75,7 @@ void initiativeRule(World& w, Host& host, int32_t unitIndex) {
     if (!acts(w, host, true)) return;
     Tpuffancsok& u = w.units[static_cast<std::size_t>(unitIndex)];
     if (w.rules.has(Change::sides) ? isWorker(u.kind) : u.kind == UnitKind::ellpuffancs) {
-        // From version 5 a side handed to the computer may hold a foundation its person began:
+        // From version 6 a side handed to the computer may hold a foundation its person began:
         // the first in the list is built up (the computer's own side never has one).
         if (!w.rules.has(Change::handover)) return;
         for (int32_t j = 0; j < w.buildingCount; ++j) {

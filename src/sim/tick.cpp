@@ -77,7 +77,7 @@ void train(World& w, int32_t bi, uint8_t threshold, UnitKind kind, uint8_t Tepul
 
 // Whether the computer trains what the building trains: the `ell` kinds always did, whoever
 // stood the building up; from rules version 4 the computer trains for the sides it plays (from
-// version 5 a side handed to it too), and a person's side trains as side 0 does, with its queues.
+// version 6 a side handed to it too), and a person's side trains as side 0 does, with its queues.
 bool byComputer(const World& w, int32_t bi) {
     const Tepuletek& b = w.buildings[static_cast<std::size_t>(bi)];
     if (!w.rules.has(Change::sides))

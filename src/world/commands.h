@@ -15,7 +15,7 @@
 //   rally P X Y BUILDING...   the buildings' rally point
 //   concede P             the player's side gives up: the other has won (rules version 5)
 //   handover P            the computer plays the player's side from this tick on; the player's
-//                         commands after it are refused (rules version 5)
+//                         commands after it are refused (rules version 6)
 //
 // P is the player who gave it; kinds are named by their plain names and mean the player's side's.
 #pragma once

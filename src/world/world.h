@@ -223,7 +223,7 @@ inline constexpr uint8_t kFirstRulesVersion = 1;
 inline constexpr uint8_t kRulesVersion = 3;  // the version a new match of one person is played by
 // The newest version the game knows: a match of several people is played by it (a person alone
 // may choose it too).
-inline constexpr uint8_t kLatestRulesVersion = 5;
+inline constexpr uint8_t kLatestRulesVersion = 6;
 
 // Every change of the rules since the first version, by name, with the version it came with: a
 // rule asks `rules.has(Change::heldScroll)`, never for a bare version number, and a new version
@@ -249,8 +249,9 @@ enum class Change : uint8_t {
     sides,     // each side is played by people or by the computer (the header's players): a
                // person's side starts with two workers and a foundation in its corner
     // version 5
-    concede,   // a side may give up (the command `concede P`): the other has won at that tick
-               // (`conceded`)
+    concede,  // a side may give up (the command `concede P`): the other has won at that tick
+              // (`conceded`)
+    // version 6
     handover,  // a person may hand their side to the computer (the command `handover P`), which
                // plays it from that tick as it plays its own (`handedOver`); a side it plays
                // has its idle workers build up its foundations
@@ -275,7 +276,7 @@ inline constexpr ChangeRow kChanges[] = {
     {Change::commands, 4, "commands"},
     {Change::sides, 4, "sides"},
     {Change::concede, 5, "concede"},
-    {Change::handover, 5, "handover"},
+    {Change::handover, 6, "handover"},
 };
 // The table is in the enum's order, each version's rows after the last's, none past the newest.
 consteval bool changesInOrder() {
@@ -368,7 +369,7 @@ struct World {
     uint32_t nextId = 1;
     // The sides that gave up, a bit each (from rules version 5 in the state).
     uint8_t conceded = 0;
-    // The players who handed their side to the computer, a bit each (from rules version 5 in the
+    // The players who handed their side to the computer, a bit each (from rules version 6 in the
     // state).
     uint8_t handedOver = 0;
     std::vector<Tgombok> buttons;
